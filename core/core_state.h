@@ -1,0 +1,42 @@
+// Run-wide state of the spine: what the next pass rebuilds, the shift state
+// the key reader leaves, the active mask, the screen facts, and what start-up
+// keeps of the user's machine to give back at the end.
+#pragma once
+
+#include <cstdint>
+
+// What the next pass of the main loop rebuilds: 0 nothing, 1 cursor to its
+// start and all below, 2 marks cleared and below, 3 directory read and
+// sorted, 4 screen redrawn.
+extern uint16_t redraw_level;
+// Bit 0 a Shift key, bit 2 Ctrl, bit 3 Alt; "Shift held" is exactly 1.
+extern uint16_t shift_state;
+extern uint16_t extended_key_flag;
+// The upper-row label naming the active mask: 4 the typed wild card, 5 all
+// files (F6), 6 to 11 the masks of F7 to F12.
+extern uint16_t mask_selector;
+
+// Screen facts from query_display.
+extern uint8_t screen_mode;
+extern uint16_t screen_columns;
+extern uint16_t screen_rows;
+extern uint16_t screen_status_line;
+extern uint16_t screen_dbcs;
+
+// 1 when F11 and F12 exist.
+extern uint16_t enhanced_keyboard;
+// The user's break-checking state and palette, given back by leave_screen.
+extern uint8_t user_break_state;
+extern uint8_t user_palette[17];
+
+// The start drive ("C:") and its directory, empty when the drive is small;
+// put back when the program ends.
+struct start_directory_record {
+    char drive[3];
+    char path[66];
+};
+extern start_directory_record start_directory;
+
+inline bool is_shift_held() {
+    return shift_state == 1;
+}

@@ -1,0 +1,78 @@
+#include "core/main_loop.h"
+
+#include "core/core_state.h"
+#include "core/key_dispatch.h"
+#include "core/layout.h"
+#include "core/screen_handover.h"
+#include "errors/error_codes.h"
+#include "panel/disk_info.h"
+#include "panel/file_entries.h"
+#include "panel/file_list.h"
+#include "panel/marks.h"
+#include "panel/sort.h"
+#include "screen/keyboard.h"
+#include "screen/number_output.h"
+#include "settings/settings_block.h"
+
+namespace {
+
+constexpr uint8_t directory_bit = 0x10;
+
+// After going up, the cursor goes to the directory just left; only
+// directories are searched, so a file of the same name does not catch it.
+void restore_cursor_to_left_directory() {
+    if (restore_pending == 0) return;
+    restore_pending = 0;
+    for (int i = drive_entry_count; i < entry_count; ++i) {
+        if (entry_has_attr(i, directory_bit) && wild_match(restore_name, entry_table[i].name) &&
+            wild_match(restore_ext, entry_table[i].ext)) {
+            cursor_index = static_cast<int16_t>(i);
+            return;
+        }
+    }
+}
+
+void reread_listing() {
+    read_directory();
+    sort_entries(sort_key);
+    restore_cursor_to_left_directory();
+    if (cursor_index >= entry_count) cursor_index = static_cast<int16_t>(entry_count - 1);
+}
+
+void redraw_screen() {
+    blank_screen(static_cast<uint8_t>(settings_block.attr_background));
+    compute_list_geometry();
+    draw_info_frame();
+    draw_info_values();
+    draw_page(cursor_index, 1);
+    draw_cursor_line(cursor_index, 1, 1);
+}
+
+void update_clock() {
+    uint16_t attribute =
+        screen_layout.kind == layout_kind::wide ? settings_block.attr_clock_wide : settings_block.attr_title;
+    put_clock(screen_layout.date_column, screen_layout.date_row, screen_layout.time_column,
+              screen_layout.time_row, static_cast<uint8_t>(attribute));
+}
+
+}  // namespace
+
+void rebuild(uint16_t level) {
+    if (level == 0) return;
+    if (level <= 1) cursor_to_start();
+    if (level <= 2) reset_marks(0);
+    if (level <= 3) reread_listing();
+    if (level <= 4) redraw_screen();
+}
+
+void main_loop() {
+    for (;;) {
+        rebuild(redraw_level);
+        redraw_level = 0;
+        error_code = no_error;
+        update_clock();
+        draw_key_labels(mask_selector);
+        uint16_t key_code = poll_key(extended_key_flag, shift_state);
+        if (key_code != 0) dispatch_key(key_code);
+    }
+}

@@ -1,0 +1,42 @@
+#include "core/screen_handover.h"
+
+#include "core/core_state.h"
+#include "platform/dos.h"
+#include "screen/keyboard.h"
+#include "screen/video.h"
+#include "settings/settings_block.h"
+
+namespace {
+constexpr uint8_t user_attribute = 0x07;
+constexpr uint8_t exit_code_after_quit = 1;
+}  // namespace
+
+void blank_screen(uint8_t attribute) {
+    for (int row = 0; row < screen_rows; ++row)
+        put_text(0, row, attribute, spaces_of(screen_columns), 0);
+    bool status_line_reserved = screen_dbcs == 1 && screen_status_line == 0;
+    if (status_line_reserved) put_text(0, screen_rows, user_attribute, spaces_of(screen_columns), 0);
+}
+
+void leave_screen() {
+    set_break_state(user_break_state);
+    palette_io(1, user_palette);
+    blank_screen(user_attribute);
+    set_cursor_pos(0, 0);
+    show_cursor(1);
+}
+
+void enter_screen() {
+    set_break_state(0);
+    set_cursor_pos(0, 0);
+    show_cursor(0);
+    palette_io(1, settings_block.palette);
+}
+
+void quit_program() {
+    leave_screen();
+    // Errors here are of no use to anyone: the program is ending.
+    (void)dos_select_disk(static_cast<uint8_t>(start_directory.drive[0] - 'A'));
+    if (start_directory.path[0] != '\0') (void)dos_change_dir(start_directory.path);
+    dos_terminate(exit_code_after_quit);
+}

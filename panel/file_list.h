@@ -1,0 +1,53 @@
+// The entry table shown as pages of columns, in the long or the short
+// format, with the cursor bar and its moves.
+#pragma once
+
+#include <cstdint>
+
+namespace list_format {
+constexpr uint16_t long_format = 1;
+constexpr uint16_t short_format = 2;
+}  // namespace list_format
+
+extern uint16_t display_mode;
+extern uint16_t current_page;
+extern uint16_t page_size;
+extern uint16_t last_page;
+
+struct list_geometry_record {
+    uint16_t columns;       // list columns
+    uint16_t column_width;  // cells of one column
+    uint16_t gap;           // between columns
+    uint16_t left;          // left edge of the first column (with the centring offset)
+    uint16_t rows;          // rows per column
+    uint16_t dot_offset;    // 8, or none in the packed short form
+    uint16_t ext_offset;    // 9, or 8 in the packed short form
+    bool packed;            // short format of the narrow layout: no dot
+    uint16_t size_offset, size_width;
+    uint16_t date_offset;
+    uint16_t time_offset, time_width;
+    uint16_t class_offset;
+    uint16_t free_offset, free_width;
+    uint16_t bytes_offset;
+    uint16_t message_column;
+};
+extern list_geometry_record list_geometry;
+
+void compute_list_geometry();
+void entry_position(int index, int& x, int& y);
+uint8_t entry_attribute(int index, int highlight);
+void draw_entry(int index, int highlight);
+void draw_cursor_line(int index, int allow_page_switch, int highlight);
+void draw_page(int index, int force);
+void draw_page_numbers();
+void clear_list_row(int row);
+void clear_list_area();
+void clear_message_row();
+void toggle_display_mode();
+void cursor_to_start();
+void cursor_up();
+void cursor_down();
+void column_left();
+void column_right();
+void page_forward();
+void page_back();

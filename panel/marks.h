@@ -1,0 +1,19 @@
+// Marking files: each mark is a running number, and commands take marked
+// files in the order they were marked.
+#pragma once
+
+#include <cstdint>
+
+extern uint16_t mark_counter;
+extern int16_t marked_count;
+extern uint32_t marked_bytes;
+
+uint32_t allocated_size(int index);
+void toggle_mark();
+void mark_and_stay();
+void mark_and_down();
+void reset_marks(int toggle_all);
+void invert_marks();
+void draw_mark(int index);
+void draw_page_marks();
+void draw_mark_totals();

@@ -1,0 +1,10 @@
+// Sorting the entry table by name, extension or time stamp.
+#pragma once
+
+#include <cstdint>
+
+// 0 name, 1 extension, 2 time stamp, 3 no sorting.
+extern uint16_t sort_key;
+
+void sort_entries(int key);
+void sort_menu();

@@ -1,0 +1,187 @@
+// The DOS the program runs on: one plain function per interrupt 21h service
+// it uses, with the service's own arguments and results.
+//
+// A service that can fail returns a dos_result: carry set means failure and
+// ax then holds the DOS error code; with carry clear ax holds the service's
+// result (a handle, a count, an attribute word...). Drive numbers follow each
+// service's own convention (0 = A for 0Eh and 19h, 0 = default and 1 = A for
+// 36h, 44h and 47h). Paths are NUL-terminated DOS texts ("C:\DIR\NAME.EXT",
+// relative ones against DOS's current drive and directory).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+struct [[nodiscard]] dos_result {
+    uint16_t ax;
+    bool carry;
+};
+
+// DOS error codes as interrupt 21h reports them.
+namespace dos_error {
+constexpr uint16_t invalid_function = 0x01;
+constexpr uint16_t file_not_found = 0x02;
+constexpr uint16_t path_not_found = 0x03;
+constexpr uint16_t too_many_open_files = 0x04;
+constexpr uint16_t access_denied = 0x05;
+constexpr uint16_t invalid_handle = 0x06;
+constexpr uint16_t insufficient_memory = 0x08;
+constexpr uint16_t invalid_block = 0x09;
+constexpr uint16_t invalid_access = 0x0C;
+constexpr uint16_t invalid_drive = 0x0F;
+constexpr uint16_t current_directory = 0x10;
+constexpr uint16_t not_same_device = 0x11;
+constexpr uint16_t no_more_files = 0x12;
+constexpr uint16_t write_protected = 0x13;
+constexpr uint16_t not_ready = 0x15;
+constexpr uint16_t write_fault = 0x1D;
+constexpr uint16_t read_fault = 0x1E;
+constexpr uint16_t general_failure = 0x1F;
+constexpr uint16_t file_exists = 0x50;
+constexpr uint16_t fail_on_int24 = 0x53;
+}  // namespace dos_error
+
+// DOS file attribute bits.
+namespace dos_attr {
+constexpr uint8_t read_only = 0x01;
+constexpr uint8_t hidden = 0x02;
+constexpr uint8_t system = 0x04;
+constexpr uint8_t volume_label = 0x08;
+constexpr uint8_t directory = 0x10;
+constexpr uint8_t archive = 0x20;
+}  // namespace dos_attr
+
+// The 43-byte find record that 4Eh and 4Fh fill in the disk transfer area.
+// The first 21 bytes belong to DOS: it keeps its search state there.
+#pragma pack(push, 1)
+struct dos_find_record {
+    uint8_t reserved[21];
+    uint8_t attr;
+    uint16_t time;
+    uint16_t date;
+    uint32_t size;
+    char name[13];
+};
+#pragma pack(pop)
+static_assert(sizeof(dos_find_record) == 43);
+
+// The registers an interrupt handler sees. For interrupt 24h: AH bit 7 clear
+// for a disk error, bit 0 set for a write, bits 3, 4, 5 fail, retry and
+// ignore allowed; AL the drive (0 = A); DI the critical-error code. The
+// handler answers in AL: 0 ignore, 1 retry, 2 abort, 3 fail.
+struct interrupt_frame {
+    uint16_t ax, bx, cx, dx, si, di;
+};
+using dos_vector = void (*)(interrupt_frame& frame);
+
+// Critical-error codes (interrupt 24h, DI).
+namespace critical_code {
+constexpr uint16_t write_protected = 0x00;
+constexpr uint16_t unknown_unit = 0x01;
+constexpr uint16_t drive_not_ready = 0x02;
+constexpr uint16_t write_fault = 0x0A;
+constexpr uint16_t read_fault = 0x0B;
+constexpr uint16_t general_failure = 0x0C;
+}  // namespace critical_code
+
+// --- Console ------------------------------------------------------------
+
+// 06h with DL = character: direct console output.
+void dos_direct_console_output(uint8_t character);
+// 06h with DL = FFh: direct console input without waiting; true and the
+// character when one was waiting.
+bool dos_direct_console_input(uint8_t& character);
+// 08h: console input without echo; waits. An extended key gives 0 first
+// and its scan code on the next call.
+uint8_t dos_read_char_no_echo();
+// 0Ch: flush the type-ahead buffer, then run input function al (0 = none).
+void dos_flush_keyboard(uint8_t al);
+
+// --- Drives and directories ----------------------------------------------
+
+// 0Eh: select the default drive (0 = A); returns the number of drives.
+uint8_t dos_select_disk(uint8_t drive);
+// 19h: the default drive (0 = A).
+uint8_t dos_get_default_drive();
+// 36h: free space of drive (0 = default, 1 = A). Returns AX: sectors per
+// cluster, or FFFFh for a drive DOS does not know.
+uint16_t dos_get_free_space(uint8_t drive, uint16_t& available_clusters, uint16_t& bytes_per_sector,
+                            uint16_t& total_clusters);
+dos_result dos_make_dir(const char* path);    // 39h
+dos_result dos_remove_dir(const char* path);  // 3Ah
+dos_result dos_change_dir(const char* path);  // 3Bh
+// 47h: current directory of drive (0 = default, 1 = A) into a 64-byte
+// buffer, without drive and leading backslash.
+dos_result dos_get_current_dir(uint8_t drive, char* buffer);
+// 4408h: AX 0 removable, 1 fixed.
+dos_result dos_ioctl_is_removable(uint8_t drive);
+// 4409h: DX bit 12 set when the drive is remote.
+dos_result dos_ioctl_is_remote(uint8_t drive, uint16_t& dx);
+// 52h: the list of lists; the byte at 20h (DOS 3.1 and later) or 10h (DOS
+// 2.x and 3.0) is the number of block devices.
+const uint8_t* dos_get_list_of_lists();
+
+// --- Files ----------------------------------------------------------------
+
+// 1Ah / 2Fh: the disk transfer area that find first and next fill.
+void dos_set_dta(void* dta);
+void* dos_get_dta();
+dos_result dos_create(const char* path, uint16_t attr);                     // 3Ch
+dos_result dos_open(const char* path, uint8_t access);                      // 3Dh: 0 read, 1 write, 2 both
+dos_result dos_close(uint16_t handle);                                      // 3Eh
+dos_result dos_read(uint16_t handle, void* buffer, uint16_t count);         // 3Fh
+dos_result dos_write(uint16_t handle, const void* buffer, uint16_t count);  // 40h: 0 bytes sets the size
+dos_result dos_delete(const char* path);                                    // 41h
+// 42h: method 0 from the start, 1 from the current position, 2 from the end.
+dos_result dos_seek(uint16_t handle, uint8_t method, int32_t offset, uint32_t& position);
+dos_result dos_get_attributes(const char* path);                                // 4300h: CX in ax
+dos_result dos_set_attributes(const char* path, uint16_t attr);                 // 4301h
+dos_result dos_find_first(const char* pattern, uint16_t attr);                  // 4Eh, into the DTA
+dos_result dos_find_next();                                                     // 4Fh, from the DTA
+dos_result dos_rename(const char* from, const char* to);                        // 56h
+dos_result dos_get_file_time(uint16_t handle, uint16_t& time, uint16_t& date);  // 5700h
+dos_result dos_set_file_time(uint16_t handle, uint16_t time, uint16_t date);    // 5701h
+// A file stream over a DOS path, for the parts that read and write files as
+// streams; mode as for fopen.
+std::FILE* dos_stream_open(const char* path, const char* mode);
+
+// --- Memory ---------------------------------------------------------------
+
+// 48h: a block of paragraphs (16 bytes each); on failure largest gets the
+// largest block available.
+dos_result dos_allocate(uint16_t paragraphs, void*& block, uint16_t& largest);
+dos_result dos_free(void* block);  // 49h
+
+// --- Interrupt vectors ----------------------------------------------------
+
+dos_vector dos_get_vector(uint8_t number);                // 35h
+void dos_set_vector(uint8_t number, dos_vector handler);  // 25h
+
+// --- Machine --------------------------------------------------------------
+
+// 2Ah: date; 2Ch: time.
+void dos_get_date(uint16_t& year, uint8_t& month, uint8_t& day, uint8_t& weekday);
+void dos_get_time(uint8_t& hour, uint8_t& minute, uint8_t& second, uint8_t& hundredths);
+// 30h: AL major, AH minor version.
+uint16_t dos_get_version();
+// 3300h / 3301h: break checking, 0 off, 1 on.
+uint8_t dos_get_break_state();
+void dos_set_break_state(uint8_t state);
+// 6300h: the DBCS lead-byte table: pairs of first and last lead byte,
+// ended by a zero word.
+const uint8_t* dos_get_dbcs_table();
+// The command tail of the program segment prefix (PSP:80h): a length byte,
+// then the text of the command line after the program name.
+const uint8_t* dos_get_command_tail();
+// 4Ch: end the program with an exit code.
+[[noreturn]] void dos_terminate(uint8_t exit_code);
+
+// --- Command interpreter --------------------------------------------------
+
+// Run a command line through the command interpreter, in DOS's current
+// drive and directory; returns the interpreter's exit status, or -1 when it
+// could not be started.
+int dos_run_command(const char* command_line);
+// Run tool_command with file_name appended as one argument that no
+// character of it can turn into more than a file name.
+int dos_run_tool(const char* tool_command, const char* file_name);

@@ -1,0 +1,122 @@
+// The video BIOS over the host's text buffer.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/host/pc_machine.h"
+#include "platform/pc.h"
+
+namespace host {
+text_screen screen = {
+    .cells = {},
+    .columns = 80,
+    .rows = 25,
+    .cursor_row = 0,
+    .cursor_column = 0,
+    .cursor_shape = 0x0607,
+    // The adapter's power-on palette.
+    .palette = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E,
+                0x3F, 0x00},
+    .blink = true,
+    .refresh_noted = false,
+    .cursor_changed = false,
+    .shift_status_line = 0x0001,
+};
+}  // namespace host
+
+using host::screen;
+
+namespace {
+
+// 80 x 25 colour text; the host reports its other sizes in the same mode.
+constexpr uint8_t colour_text_mode = 3;
+// The widest row that a run of blanks can cover, and the rows byte's limit.
+constexpr uint16_t widest_mode = 254;
+constexpr uint16_t tallest_mode = 255;
+
+int cell_count() {
+    return screen.columns * screen.rows;
+}
+
+}  // namespace
+
+void bios_get_video_mode(uint8_t& mode, uint8_t& columns, uint8_t& page) {
+    uint16_t width = 0, height = 0;
+    host::current_front_end().screen_size(width, height);
+    uint16_t new_columns = std::clamp<uint16_t>(width, 80, widest_mode);
+    uint16_t new_rows = std::clamp<uint16_t>(height, 25, tallest_mode);
+    if (new_columns != screen.columns || new_rows != screen.rows) {
+        screen.columns = new_columns;
+        screen.rows = new_rows;
+        screen.refresh_noted = true;
+    }
+    mode = colour_text_mode;
+    columns = static_cast<uint8_t>(screen.columns);
+    page = 0;
+}
+
+uint8_t bios_data_area_byte(uint16_t offset) {
+    if (offset == 0x84) return static_cast<uint8_t>(screen.rows - 1);
+    if (offset == 0x4A) return static_cast<uint8_t>(screen.columns);
+    return 0;
+}
+
+void bios_set_cursor_type(uint16_t cx) {
+    screen.cursor_shape = cx;
+    screen.cursor_changed = true;
+}
+
+void bios_set_cursor_position(uint8_t page, uint8_t row, uint8_t column) {
+    if (page != 0) return;
+    screen.cursor_row = row;
+    screen.cursor_column = column;
+    screen.cursor_changed = true;
+}
+
+void bios_get_cursor(uint8_t page, uint16_t& shape, uint8_t& row, uint8_t& column) {
+    (void)page;
+    shape = screen.cursor_shape;
+    row = screen.cursor_row;
+    column = screen.cursor_column;
+}
+
+void bios_write_char_attr(uint8_t page, uint8_t character, uint8_t attribute, uint16_t count) {
+    if (page != 0) return;
+    int cell = screen.cursor_row * screen.columns + screen.cursor_column;
+    int end = std::min(cell + static_cast<int>(count), cell_count());
+    for (; cell < end; ++cell) {
+        screen.cells[cell * 2] = character;
+        screen.cells[cell * 2 + 1] = attribute;
+    }
+    screen.refresh_noted = true;
+}
+
+void bios_set_all_palette(const uint8_t* registers) {
+    std::memcpy(screen.palette, registers, sizeof screen.palette);
+    screen.refresh_noted = true;
+}
+
+void bios_set_blink(uint8_t bl) {
+    screen.blink = bl != 0;
+    screen.refresh_noted = true;
+}
+
+void bios_get_all_palette(uint8_t* registers) {
+    std::memcpy(registers, screen.palette, sizeof screen.palette);
+}
+
+uint8_t* bios_get_video_buffer(uint8_t* es_di) {
+    return es_di;
+}
+
+void bios_refresh_cells(const uint8_t* first, uint16_t count) {
+    (void)first;
+    if (count != 0) screen.refresh_noted = true;
+}
+
+uint16_t bios_get_shift_status_line() {
+    return screen.shift_status_line;
+}
+
+uint8_t* bios_default_text_buffer() {
+    return screen.cells;
+}

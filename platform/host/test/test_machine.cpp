@@ -1,0 +1,247 @@
+#include "platform/host/test/test_machine.h"
+
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "platform/host/pc_machine.h"
+
+namespace test_machine {
+namespace {
+
+// Whose turn it is: the test's or the program's. The program hands the turn
+// back whenever it waits for a key, and for good when it ends.
+enum class turn { test, program };
+
+std::mutex mutex;
+std::condition_variable turn_changed;
+turn whose_turn = turn::test;
+bool program_ended = false;
+int program_exit_code = -1;
+
+options machine;
+int bell_count = 0;
+int wait_count = 0;
+std::string console_text;
+
+void hand_turn_to(turn next, std::unique_lock<std::mutex>& lock) {
+    whose_turn = next;
+    turn_changed.notify_all();
+    turn_changed.wait(lock, [next] { return whose_turn != next; });
+}
+
+class test_front_end final : public host::front_end {
+public:
+    void screen_size(uint16_t& columns, uint16_t& rows) override {
+        columns = machine.columns;
+        rows = machine.rows;
+    }
+    void pump_input() override {}
+    void idle() override {
+        std::unique_lock<std::mutex> lock(mutex);
+        hand_turn_to(turn::test, lock);
+    }
+    void present() override {}
+    void bell() override { ++bell_count; }
+    void console_output(uint8_t character) override {
+        console_text.push_back(static_cast<char>(character));
+        host::teletype_output(character);
+    }
+    void sleep_microseconds(uint32_t) override { ++wait_count; }
+    void suspend() override {}
+    void resume() override {}
+    [[noreturn]] void shutdown(uint8_t exit_code) override {
+        std::unique_lock<std::mutex> lock(mutex);
+        program_ended = true;
+        program_exit_code = exit_code;
+        whose_turn = turn::test;
+        turn_changed.notify_all();
+        // The process ends with the test; this thread never runs again.
+        turn_changed.wait(lock, [] { return false; });
+        std::abort();
+    }
+};
+
+test_front_end front;
+
+// Set-1 scan codes of the US keyboard for the printable characters, with
+// the shifted symbols on their keys.
+uint8_t scan_code_of(char c) {
+    static constexpr std::string_view rows[] = {
+        "1234567890-=",
+        "qwertyuiop[]",
+        "asdfghjkl;'`",
+        "\\zxcvbnm,./",
+    };
+    static constexpr std::string_view shifted[] = {
+        "!@#$%^&*()_+",
+        "QWERTYUIOP{}",
+        "ASDFGHJKL:\"~",
+        "|ZXCVBNM<>?",
+    };
+    static constexpr uint8_t first_scan[] = {0x02, 0x10, 0x1E, 0x2B};
+    for (int r = 0; r < 4; ++r) {
+        auto at = rows[r].find(c);
+        if (at == std::string_view::npos) at = shifted[r].find(c);
+        if (at != std::string_view::npos) return static_cast<uint8_t>(first_scan[r] + at);
+    }
+    return c == ' ' ? 0x39 : 0x00;
+}
+
+uint8_t control_scan_code(uint8_t c) {
+    switch (c) {
+        case 0x08:
+            return 0x0E;
+        case 0x09:
+            return 0x0F;
+        case 0x0D:
+            return 0x1C;
+        case 0x1B:
+            return 0x01;
+        default:
+            return scan_code_of(static_cast<char>('a' + c - 1));
+    }
+}
+
+int cell_index(int column, int row) {
+    return (row * host::screen.columns + column) * 2;
+}
+
+}  // namespace
+
+bool power_on(const options& settings, std::string& error) {
+    machine = settings;
+    setenv("LC_ALL", "C", 1);
+    if (settings.double_byte) {
+        setenv("TORV_CODEPAGE", "932", 1);
+    } else {
+        unsetenv("TORV_CODEPAGE");
+    }
+    if (!settings.start_directory.empty() && chdir(settings.start_directory.c_str()) != 0) {
+        error = "cannot enter " + settings.start_directory;
+        return false;
+    }
+    host::set_front_end(&front);
+    host::enhanced_keyboard_bios = settings.enhanced_keyboard;
+    host::screen.shift_status_line = settings.shift_status_line;
+    host::connect_console_to_pc();
+    if (!host::dos_start(settings.drives.empty() ? nullptr : settings.drives.c_str(), error)) return false;
+    if (settings.memory_bytes != 0) host::dos_set_memory_limit(settings.memory_bytes);
+    host::dos_set_fixed_clock(settings.clock);
+    return true;
+}
+
+void boot(void (*entry)()) {
+    std::unique_lock<std::mutex> lock(mutex);
+    whose_turn = turn::program;
+    std::thread([entry] {
+        {
+            std::unique_lock<std::mutex> wait_for_turn(mutex);
+            turn_changed.wait(wait_for_turn, [] { return whose_turn == turn::program; });
+        }
+        entry();
+        front.shutdown(255);  // an entry that returns has ended badly
+    }).detach();
+    turn_changed.notify_all();
+    turn_changed.wait(lock, [] { return whose_turn == turn::test; });
+}
+
+void wait_idle() {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (program_ended) return;
+    hand_turn_to(turn::program, lock);
+}
+
+void type_word(uint16_t word, uint8_t shift_flags) {
+    host::key_buffer_push(word, shift_flags);
+}
+
+uint16_t key_word_for(uint16_t key_code) {
+    if (key_code >= 0x1000) return static_cast<uint16_t>((key_code - 0x1000) << 8);
+    auto c = static_cast<uint8_t>(key_code);
+    uint8_t scan = c < 0x20 ? control_scan_code(c) : scan_code_of(static_cast<char>(c));
+    return static_cast<uint16_t>((scan << 8) | c);
+}
+
+void press(uint16_t key_code, uint8_t shift_flags) {
+    type_word(key_word_for(key_code), shift_flags);
+}
+
+void type_text(std::string_view text) {
+    for (char c : text)
+        press(static_cast<uint8_t>(c));
+}
+
+void hold(uint8_t shift_flags) {
+    host::set_held_shift_flags(shift_flags);
+}
+
+bool ended() {
+    return program_ended;
+}
+int exit_code() {
+    return program_exit_code;
+}
+
+uint16_t columns() {
+    return host::screen.columns;
+}
+uint16_t rows() {
+    return host::screen.rows;
+}
+uint8_t character_at(int column, int row) {
+    return host::screen.cells[cell_index(column, row)];
+}
+uint8_t attribute_at(int column, int row) {
+    return host::screen.cells[cell_index(column, row) + 1];
+}
+
+std::string text_at(int column, int row, int length) {
+    std::string text;
+    for (int i = 0; i < length; ++i)
+        text.push_back(static_cast<char>(character_at(column + i, row)));
+    return text;
+}
+
+std::string row_text(int row) {
+    return text_at(0, row, host::screen.columns);
+}
+
+int cursor_column() {
+    return host::screen.cursor_column;
+}
+int cursor_row() {
+    return host::screen.cursor_row;
+}
+uint16_t cursor_shape() {
+    return host::screen.cursor_shape;
+}
+bool cursor_visible() {
+    uint16_t shape = host::screen.cursor_shape;
+    return (shape & 0x2000) == 0 && (shape >> 8) <= (shape & 0x1F);
+}
+const uint8_t* palette() {
+    return host::screen.palette;
+}
+bool blinking() {
+    return host::screen.blink;
+}
+
+int beeps() {
+    return bell_count;
+}
+int delay_ticks() {
+    return wait_count;
+}
+std::string console_output() {
+    return console_text;
+}
+
+void set_clock(const host::dos_clock& clock) {
+    host::dos_set_fixed_clock(clock);
+}
+
+}  // namespace test_machine

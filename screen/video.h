@@ -1,0 +1,43 @@
+// Text output straight into the text buffer, frames, the cursor and the
+// palette: the program's only way to the screen.
+#pragma once
+
+#include <cstdint>
+
+// What query_display found; read by every other operation here.
+extern uint8_t video_mode;
+extern uint16_t video_columns;
+extern uint8_t video_page;
+extern uint16_t video_rows;
+extern uint16_t status_line_value;
+extern uint16_t dbcs_mode;
+extern uint16_t user_cursor_shape;
+extern uint8_t* screen_buffer;
+
+// Finds the text mode, the rows the program may use, whether a double-byte
+// DOS/V system is present (only when country_mode is not 0) and where the
+// text cells live. Returns the video mode.
+uint8_t query_display(uint16_t& columns, uint16_t& rows, uint16_t& status_line, uint16_t& dbcs_flag,
+                      uint16_t country_mode);
+
+// The last n of 254 blanks (0 <= n <= 254; larger n give all 254).
+const char* spaces_of(int n);
+
+// Writes a NUL-terminated text, one cell per byte, in one attribute; with
+// place_cursor not 0 the cursor then stands after it.
+void put_text(int column, int row, uint8_t attribute, const char* text, int place_cursor);
+// The same for exactly count bytes, without moving the cursor.
+void put_cells(int column, int row, uint8_t attribute, const char* text, int count);
+
+// A frame whose corners are the four given cells.
+void draw_frame(int left, int top, int right, int bottom, uint8_t attribute);
+// A horizontal line; ends 0 none, 1 left end piece, 2 right, 3 both.
+void draw_hline(int left, int row, int right, uint8_t attribute, int ends);
+
+void set_cursor_pos(int column, int row);
+// 0: the user's cursor shape; otherwise the taller one of overwrite mode.
+void set_cursor_shape(int tall);
+void show_cursor(int visible);
+// Reads (write 0) or writes the 16 palette registers and the overscan
+// register; a write also makes attribute bit 7 a bright background.
+void palette_io(int write, uint8_t* buffer);

@@ -1,0 +1,4 @@
+// The run-time options menu.
+#pragma once
+
+void settings_menu();

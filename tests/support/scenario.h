@@ -1,0 +1,34 @@
+// Scenario tests: the real program on the test machine, each scenario in a
+// fresh process so that the program's global state starts as at a real
+// start. The body runs in the child; its checks are reported there, and the
+// test fails when the child fails, crashes or runs past its time.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/host/test/test_machine.h"
+
+// A directory of the scenario's own, removed when the scenario ends.
+class scratch_directory {
+public:
+    scratch_directory();
+    ~scratch_directory();
+    scratch_directory(const scratch_directory&) = delete;
+    scratch_directory& operator=(const scratch_directory&) = delete;
+    const std::string& path() const { return root; }
+    // A path below it; make() creates the directories on the way.
+    std::string at(const std::string& relative) const { return root + "/" + relative; }
+    std::string make(const std::string& relative) const;
+    std::string write(const std::string& relative, const std::string& content) const;
+
+private:
+    std::string root;
+};
+
+void run_scenario(const std::function<void(const scratch_directory&)>& body, int seconds = 60);
+
+// The usual start: the machine powered on with the options, TORV booted,
+// the first screen drawn. Fails the test (and returns false) when the
+// machine refuses the options.
+bool start_torv(const test_machine::options& settings);
