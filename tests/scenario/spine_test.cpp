@@ -6,12 +6,10 @@
 
 #include "scenario.h"
 
-namespace tm = test_machine;
-
 namespace {
 
-tm::options drive_c(const scratch_directory& scratch) {
-    tm::options o;
+machine::options drive_c(const scratch_directory& scratch) {
+    machine::options o;
     o.drives = "C=" + scratch.make("c");
     o.start_directory = scratch.at("c");
     return o;
@@ -30,11 +28,11 @@ TEST(spine, esc_q_and_lower_q_all_quit_with_exit_code_1) {
     for (const char* quit_key : {"\x1b", "Q", "q"}) {
         run_scenario([quit_key](const scratch_directory& scratch) {
             ASSERT_TRUE(start_torv(drive_c(scratch)));
-            EXPECT_FALSE(tm::ended());
-            tm::type_text(quit_key);
-            tm::wait_idle();
-            EXPECT_TRUE(tm::ended()) << "key " << int(quit_key[0]);
-            EXPECT_EQ(tm::exit_code(), 1) << "key " << int(quit_key[0]);
+            EXPECT_FALSE(machine::ended());
+            machine::type_text(quit_key);
+            machine::wait_idle();
+            EXPECT_TRUE(machine::ended()) << "key " << int(quit_key[0]);
+            EXPECT_EQ(machine::exit_code(), 1) << "key " << int(quit_key[0]);
         });
     }
 }
@@ -44,24 +42,24 @@ TEST(spine, the_program_takes_the_screen_and_gives_it_back_on_quitting) {
         ASSERT_TRUE(start_torv(drive_c(scratch)));
         // Taken: our palette, bright backgrounds instead of blinking, no
         // cursor.
-        EXPECT_EQ(palette_text(tm::palette()), palette_text(default_palette));
-        EXPECT_FALSE(tm::blinking());
-        EXPECT_FALSE(tm::cursor_visible());
+        EXPECT_EQ(palette_text(machine::palette()), palette_text(default_palette));
+        EXPECT_FALSE(machine::blinking());
+        EXPECT_FALSE(machine::cursor_visible());
 
-        tm::type_text("q");
-        tm::wait_idle();
-        ASSERT_TRUE(tm::ended());
+        machine::type_text("q");
+        machine::wait_idle();
+        ASSERT_TRUE(machine::ended());
         // Given back: the user's palette, a blank screen in 07h, the cursor
         // shown at the top left in the user's shape.
-        EXPECT_EQ(palette_text(tm::palette()), palette_text(power_on_palette));
-        for (int row = 0; row < tm::rows(); ++row) {
-            ASSERT_EQ(tm::row_text(row), std::string(80, ' ')) << "row " << row;
-            ASSERT_EQ(tm::attribute_at(79, row), 0x07) << "row " << row;
+        EXPECT_EQ(palette_text(machine::palette()), palette_text(power_on_palette));
+        for (int row = 0; row < machine::rows(); ++row) {
+            ASSERT_EQ(machine::row_text(row), std::string(80, ' ')) << "row " << row;
+            ASSERT_EQ(machine::attribute_at(79, row), 0x07) << "row " << row;
         }
-        EXPECT_TRUE(tm::cursor_visible());
-        EXPECT_EQ(tm::cursor_shape(), 0x0607);
-        EXPECT_EQ(tm::cursor_column(), 0);
-        EXPECT_EQ(tm::cursor_row(), 0);
+        EXPECT_TRUE(machine::cursor_visible());
+        EXPECT_EQ(machine::cursor_shape(), 0x0607);
+        EXPECT_EQ(machine::cursor_column(), 0);
+        EXPECT_EQ(machine::cursor_row(), 0);
     });
 }
 
@@ -69,9 +67,9 @@ TEST(spine, keys_without_a_command_leave_the_program_running) {
     run_scenario([](const scratch_directory& scratch) {
         ASSERT_TRUE(start_torv(drive_c(scratch)));
         for (uint16_t k : {uint16_t('F'), uint16_t('n'), uint16_t(0x1052), uint16_t('1')})
-            tm::press(k);
-        tm::wait_idle();
-        EXPECT_FALSE(tm::ended());
+            machine::press(k);
+        machine::wait_idle();
+        EXPECT_FALSE(machine::ended());
     });
 }
 

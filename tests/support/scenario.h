@@ -9,6 +9,10 @@
 
 #include "platform/host/test/test_machine.h"
 
+// The short name scenario tests use ("tm" would clash with the C library's
+// struct tm).
+namespace machine = test_machine;
+
 // A directory of the scenario's own, removed when the scenario ends.
 class scratch_directory {
 public:

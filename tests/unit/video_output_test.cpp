@@ -62,8 +62,8 @@ TEST_F(video_output, put_cells_writes_exactly_count_bytes_and_keeps_the_cursor) 
 }
 
 TEST_F(video_output, writes_never_leave_the_screen) {
-    put_text(70, 24, 0x07, "a text much longer than the rest of the last row", 0);
-    EXPECT_EQ(cell_character(79, 24), 'r');
+    put_text(70, 24, 0x07, "0123456789 and more", 0);
+    EXPECT_EQ(text(70, 24, 10), "0123456789");
     EXPECT_EQ(host::screen.cells[80 * 25 * 2], 0);
     put_text(-5, -1, 0x07, "lost", 0);
 }
