@@ -70,6 +70,13 @@ static_assert(offsetof(settings_block_layout, drive_table) == 286);
 // Where the block's first byte lies in the program file.
 constexpr uint32_t settings_block_file_offset = 40480;
 
+// Right behind the block the program file carries this signature, so that
+// TORVSET can tell a TORV.EXE that holds the block from any other file.
+constexpr int settings_signature_size = 16;
+constexpr char settings_signature[settings_signature_size + 1] = "TORV SETTINGS 01";
+constexpr uint32_t settings_signature_file_offset =
+    settings_block_file_offset + sizeof(settings_block_layout);
+
 // The block the program reads and changes at run time.
 extern settings_block_layout settings_block;
 
