@@ -29,18 +29,6 @@ settings_block_layout settings_block = {};
 void settings_load() {}
 void settings_adjust_short_keyboard() {}
 
-// Errors.
-int16_t error_code = no_error;
-void show_error() {
-    error_code = no_error;
-}
-
-// Numbers and the clock.
-void put_clock(int, int, int, int, uint8_t) {}
-
-// Popups.
-int16_t saved_cursor = 0;
-
 // Entries, list, marks, drives, paths.
 file_entry entry_table[entry_table_slots] = {};
 int16_t drive_entry_count = 0;
@@ -81,18 +69,6 @@ void draw_info_values() {}
 void show_size(int) {}
 void show_drive_free(int) {}
 void toggle_drive_free() {}
-char current_drive[4] = "C:";
-char current_path[66] = "\\";
-void current_dir_text(char* dest) {
-    dest[0] = '\0';
-}
-int resolve_path(char*) {
-    return 1;
-}
-void reread_current_dir() {}
-int drive_ready(char, uint8_t*) {
-    return no_error;
-}
 
 // Sorting.
 uint16_t sort_key = 3;

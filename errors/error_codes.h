@@ -4,13 +4,23 @@
 
 #include <cstdint>
 
+#include "platform/dos.h"
+
 constexpr int16_t no_error = 255;
 
 // 255 no error; 0 to 12 DOS's critical-error codes; 13 to 24 the program's.
 extern int16_t error_code;
-extern const char error_messages[25][20];
+
+constexpr int error_message_count = 25;
+constexpr int error_message_size = 20;
+extern const char error_messages[error_message_count][error_message_size];
 
 namespace error {
+constexpr int16_t write_protected = 0;
+constexpr int16_t drive_not_ready = 2;
+constexpr int16_t write_error = 10;
+constexpr int16_t read_error = 11;
+constexpr int16_t something = 12;
 constexpr int16_t drive_or_name = 13;
 constexpr int16_t abnormal_attribute = 14;
 constexpr int16_t disk_full = 15;
@@ -23,16 +33,26 @@ constexpr int16_t no_media = 21;
 constexpr int16_t clear_mark_file = 22;
 constexpr int16_t first_mark_file = 23;
 constexpr int16_t non_empty_directory = 24;
-constexpr int16_t write_error = 10;
-constexpr int16_t read_error = 11;
 }  // namespace error
 
-// The text for a code.
+// The text for a code; a code outside the table (DOS versions newer than
+// the program knows can report more critical codes) gets the text of
+// general failure.
 const char* error_message(int code);
 
+// The interrupt 24h entry: records DI as the pending code and answers
+// ignore. Touches nothing else.
+void critical_error_handler(interrupt_frame& frame);
+// Keeps the current vector 24h and points it at critical_error_handler.
 void install_critical_handler();
+// Puts the vector kept by the last install back.
 void restore_critical_handler();
+// The pending code's low byte (255 when none) and clears it.
 uint16_t take_critical_code();
+// error_code := take_critical_code(), then restore_critical_handler().
 void collect_critical_error();
+// True when a code was pending; clears it.
 bool critical_error_pending();
+// One look at the keyboard: Escape sets error_code to "User Break"; any
+// other waiting key is used up.
 void poll_user_break();

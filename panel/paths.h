@@ -1,6 +1,7 @@
 // The panel's drive and directory, and the text routines every command
 // builds its paths with. Searches for a backslash or a dot step over
-// double-byte characters.
+// double-byte characters, so that a second byte of 5Ch or 2Eh is never
+// taken for a backslash or a dot.
 #pragma once
 
 #include <cstdint>
@@ -11,16 +12,28 @@ extern char resolved_drive[4];
 extern char resolved_path[66];
 
 constexpr int full_path_size = 80;
+// last_component's output: 12 characters and the NUL.
+constexpr int component_size = 13;
 
+// First byte of a Shift-JIS character: 81h to 9Fh or E0h to FCh.
+inline bool is_double_byte_lead(uint8_t byte) {
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+// The routines that write into a buffer take its size. A text that would
+// not fit leaves the buffer as it was and sets error_code to "Drive or Name
+// Error": a cut path would name something else.
 int ends_with_backslash(const char* text);
-void append_backslash(char* text);
+void append_backslash(char* text, int size = full_path_size);
 void strip_backslash(char* text);
-void append_entry_name(char* dest, int index);
-void copy_entry_name(char* dest, int index);
+void append_entry_name(char* dest, int index, int size = full_path_size);
+void copy_entry_name(char* dest, int index, int size = full_path_size);
+// name becomes at most 8 bytes, ext (4 bytes) at most 3.
 void split_name_ext(char* name, char* ext);
+// out holds component_size bytes.
 int last_component(const char* path, char* out);
 void cut_last_component(char* path);
-void current_dir_text(char* dest);
+void current_dir_text(char* dest, int size = full_path_size);
 void set_drive(const char* text);
 int change_dir(const char* path);
 int resolve_path(char* text);
