@@ -18,17 +18,6 @@
 #include "settings/settings_block.h"
 #include "settings/settings_menu.h"
 
-// Screen layout and key labels.
-screen_layout_record screen_layout = {};
-void compute_layout() {}
-void draw_key_labels(int) {}
-void highlight_shift_label(int) {}
-
-// Settings block.
-settings_block_layout settings_block = {};
-void settings_load() {}
-void settings_adjust_short_keyboard() {}
-
 // Entries, list, marks, drives, paths.
 file_entry entry_table[entry_table_slots] = {};
 int16_t drive_entry_count = 0;
