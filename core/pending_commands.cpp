@@ -18,47 +18,6 @@
 #include "settings/settings_block.h"
 #include "settings/settings_menu.h"
 
-// Entries, list, marks, drives, paths.
-file_entry entry_table[entry_table_slots] = {};
-int16_t drive_entry_count = 0;
-int16_t entry_count = 0;
-int16_t cursor_index = 0;
-char wild_name_mask[10] = "*";
-char wild_ext_mask[4] = "*";
-uint16_t restore_pending = 0;
-char restore_name[10] = "";
-char restore_ext[4] = "";
-void init_drive_entries() {}
-void read_directory() {}
-int entry_has_attr(int, uint8_t) {
-    return 0;
-}
-int wild_match(const char*, const char*) {
-    return 0;
-}
-void compute_list_geometry() {}
-void draw_page(int, int) {}
-void draw_cursor_line(int, int, int) {}
-void toggle_display_mode() {}
-void cursor_to_start() {}
-void cursor_up() {}
-void cursor_down() {}
-void column_left() {}
-void column_right() {}
-void page_forward() {}
-void page_back() {}
-void reset_marks(int) {}
-void invert_marks() {}
-void mark_and_stay() {}
-void mark_and_down() {}
-disk_figures panel_disk = {};
-void disk_info(char, int) {}
-void draw_info_frame() {}
-void draw_info_values() {}
-void show_size(int) {}
-void show_drive_free(int) {}
-void toggle_drive_free() {}
-
 // Sorting.
 uint16_t sort_key = 3;
 void sort_entries(int) {}

@@ -13,6 +13,8 @@ struct disk_figures {
 // The last query, and the current drive's figures that the panel shows.
 extern disk_figures disk_query;
 extern disk_figures panel_disk;
+// Free and used bytes of a failed query; shown as " MediaErr ".
+constexpr uint32_t disk_failed = 0xFFFFFFFFu;
 
 namespace drive_class {
 constexpr uint8_t unknown = 0;
@@ -23,6 +25,8 @@ constexpr uint8_t hard_disk = 4;
 constexpr uint8_t ram_disk = 5;
 }  // namespace drive_class
 extern const char drive_class_names[6][9];
+// The class of drive entry index (its pair of the drive table), 0 to 5.
+uint8_t drive_class_at(int index);
 
 extern uint16_t drive_free_shown;
 // Which figure stands in the cursor line: 0 none, 1 a size, 2 free bytes.
@@ -44,3 +48,11 @@ void toggle_drive_free();
 void refresh_free(const char* path);
 void show_destination_free(const char* path);
 void clear_destination_free();
+
+// A byte figure right-aligned in width cells, or " MediaErr " for a failed
+// query.
+void put_free_figure(uint32_t value, int width, int column, int row, uint8_t attribute);
+// draw_cursor_line's last step: when the line drawn holds the size figure,
+// the figure stays in the line's normal colours once the bar has left it,
+// and is gone when the line is drawn as the bar again.
+void redraw_size_figure(int index, int highlight);

@@ -1,0 +1,295 @@
+// The list: pages of columns filled top to bottom, then left to right; the
+// cursor bar is the entry's colour with its two halves exchanged.
+#include "panel/file_list.h"
+
+#include "core/core_state.h"
+#include "core/layout.h"
+#include "errors/error_codes.h"
+#include "panel/disk_info.h"
+#include "panel/file_entries.h"
+#include "panel/marks.h"
+#include "panel/paths.h"
+#include "screen/keyboard.h"
+#include "screen/number_output.h"
+#include "screen/speaker.h"
+#include "screen/video.h"
+#include "settings/settings_block.h"
+
+uint16_t display_mode = list_format::long_format;
+uint16_t current_page = 0;
+uint16_t page_size = 1;
+uint16_t last_page = 0;
+list_geometry_record list_geometry = {};
+
+namespace {
+
+// One layout's columns, in the long and the short format.
+struct layout_columns {
+    uint16_t columns_long, columns_short;
+    uint16_t width_long, width_short;
+    uint16_t gap_long, gap_short;
+    uint16_t left;
+    uint16_t size_offset, size_width;
+    uint16_t date_offset;
+    uint16_t time_offset, time_width;
+    uint16_t class_offset;
+    uint16_t free_offset, free_width;
+    uint16_t bytes_offset;
+};
+constexpr layout_columns layouts[3] = {
+    {2, 6, 37, 11, 2, 2, 3, 12, 9, 23, 32, 5, 12, 21, 10, 32},
+    {2, 6, 44, 12, 5, 4, 4, 13, 10, 26, 36, 8, 14, 23, 11, 36},
+    {3, 9, 39, 12, 3, 2, 3, 12, 10, 25, 34, 5, 13, 22, 11, 34},
+};
+
+constexpr uint16_t dot_offset = 8;
+constexpr uint16_t ext_offset = 9;
+constexpr uint16_t packed_ext_offset = 8;
+
+uint8_t attribute_of(uint16_t slot) {
+    return static_cast<uint8_t>(slot);
+}
+
+uint8_t swap_halves(uint8_t attribute) {
+    return static_cast<uint8_t>((attribute << 4) | (attribute >> 4));
+}
+
+int rows_per_column() {
+    return list_geometry.rows > 0 ? list_geometry.rows : 1;
+}
+
+uint16_t page_of(int index) {
+    return static_cast<uint16_t>(index / page_size);
+}
+
+void update_last_page() {
+    last_page = entry_count > 0 ? page_of(entry_count - 1) : 0;
+}
+
+const char* tag_of(const file_entry& e) {
+    if (e.attr == entry_kind::parent) return "<mother> ";
+    if (e.attr == entry_kind::current) return " <child> ";
+    if ((e.attr & dos_attr::directory) != 0) return " < dir > ";
+    if ((e.attr & dos_attr::volume_label) != 0) return " <label> ";
+    return nullptr;
+}
+
+void draw_name(const file_entry& e, int x, int y, uint8_t a) {
+    put_text(x, y, a, e.name, 0);
+    if (e.ext[0] == '\0') return;
+    if (!list_geometry.packed) put_cells(x + list_geometry.dot_offset, y, a, ".", 1);
+    put_text(x + list_geometry.ext_offset, y, a, e.ext, 0);
+}
+
+void draw_drive_fields(int index, int x, int y, uint8_t a) {
+    put_text(x + list_geometry.class_offset, y, a, drive_class_names[drive_class_at(index)], 0);
+    if (drive_free_shown == 0) return;
+    // Drawing must not disturb the error of the command that is drawing.
+    int16_t kept_error = error_code;
+    disk_info(static_cast<char>(entry_table[index].name[0]), 1);
+    error_code = kept_error;
+    put_free_figure(disk_query.free, list_geometry.free_width, x + list_geometry.free_offset, y, a);
+    put_text(x + list_geometry.bytes_offset, y, a, "bytes", 0);
+}
+
+void draw_file_fields(const file_entry& e, int x, int y, uint8_t a) {
+    const char* tag = tag_of(e);
+    if (tag != nullptr) {
+        put_text(x + list_geometry.size_offset, y, a, tag, 0);
+    } else {
+        put_ulong(e.size, list_geometry.size_width, x + list_geometry.size_offset, y, a);
+    }
+    put_dos_date(e.date, x + list_geometry.date_offset, y, a);
+    put_dos_time(e.time, list_geometry.time_width, x + list_geometry.time_offset, y, a);
+}
+
+// The current drive's entry: where the page moves land on the first page.
+int16_t current_drive_entry() {
+    return static_cast<int16_t>(find_drive_slot(current_drive[0]));
+}
+
+void move_cursor_to(int index) {
+    draw_cursor_line(cursor_index, 0, 0);
+    cursor_index = static_cast<int16_t>(index);
+    draw_cursor_line(cursor_index, 1, 1);
+}
+
+}  // namespace
+
+void compute_list_geometry() {
+    uint16_t kind = screen_layout.kind <= layout_kind::wide ? screen_layout.kind : layout_kind::narrow;
+    const layout_columns& l = layouts[kind];
+    bool is_long = display_mode != list_format::short_format;
+    list_geometry_record& g = list_geometry;
+    g.columns = is_long ? l.columns_long : l.columns_short;
+    g.column_width = is_long ? l.width_long : l.width_short;
+    g.gap = is_long ? l.gap_long : l.gap_short;
+    g.left = static_cast<uint16_t>(l.left + screen_layout.offset);
+    g.rows = screen_layout.list_rows;
+    g.packed = !is_long && kind == layout_kind::narrow;
+    g.dot_offset = dot_offset;
+    g.ext_offset = g.packed ? packed_ext_offset : ext_offset;
+    g.size_offset = l.size_offset;
+    g.size_width = l.size_width;
+    g.date_offset = l.date_offset;
+    g.time_offset = l.time_offset;
+    g.time_width = l.time_width;
+    g.class_offset = l.class_offset;
+    g.free_offset = l.free_offset;
+    g.free_width = l.free_width;
+    g.bytes_offset = l.bytes_offset;
+    g.message_column = g.left;
+    int size = g.columns * rows_per_column();
+    page_size = static_cast<uint16_t>(size > 0 ? size : 1);
+    current_page = page_of(cursor_index);
+    update_last_page();
+}
+
+void entry_position(int index, int& x, int& y) {
+    int p = index % page_size;
+    int rows = rows_per_column();
+    x = list_geometry.left + (p / rows) * (list_geometry.column_width + list_geometry.gap);
+    y = screen_layout.list_top_row + p % rows;
+}
+
+uint8_t entry_attribute(int index, int highlight) {
+    uint8_t kind = entry_table[index].attr;
+    uint16_t slot = settings_block.attr_file;
+    if ((kind & entry_kind::special) != 0) {
+        slot = settings_block.attr_special;
+    } else if ((kind & (dos_attr::hidden | dos_attr::system)) != 0) {
+        slot = settings_block.attr_hidden;
+    } else if ((kind & (dos_attr::read_only | dos_attr::volume_label)) != 0) {
+        slot = settings_block.attr_readonly;
+    } else if ((kind & dos_attr::directory) != 0) {
+        slot = settings_block.attr_directory;
+    }
+    uint8_t a = attribute_of(slot);
+    return highlight != 0 ? swap_halves(a) : a;
+}
+
+void draw_entry(int index, int highlight) {
+    int x = 0;
+    int y = 0;
+    entry_position(index, x, y);
+    uint8_t a = entry_attribute(index, highlight);
+    const file_entry& e = entry_table[index];
+    draw_mark(index);
+    draw_name(e, x, y, a);
+    if (display_mode == list_format::short_format) return;
+    if (index < drive_entry_count) {
+        draw_drive_fields(index, x, y, a);
+    } else {
+        draw_file_fields(e, x, y, a);
+    }
+}
+
+void draw_cursor_line(int index, int allow_page_switch, int highlight) {
+    if (page_of(index) != current_page) {
+        if (allow_page_switch == 0) return;
+        draw_page(index, 1);
+    }
+    int x = 0;
+    int y = 0;
+    entry_position(index, x, y);
+    uint8_t blank = highlight != 0 ? entry_attribute(index, 1) : attribute_of(settings_block.attr_background);
+    put_text(x, y, blank, spaces_of(list_geometry.column_width), 0);
+    draw_entry(index, highlight);
+    show_cursor_details(index);
+    redraw_size_figure(index, highlight);
+}
+
+void draw_page(int index, int force) {
+    uint16_t p = page_of(index);
+    if (p == current_page && force == 0) return;
+    current_page = p;
+    update_last_page();
+    clear_list_area();
+    int end = (p + 1) * page_size;
+    for (int j = p * page_size; j < end && j < entry_count; ++j)
+        draw_entry(j, 0);
+    draw_page_numbers();
+}
+
+void draw_page_numbers() {
+    uint8_t a = attribute_of(screen_layout.kind == layout_kind::wide ? settings_block.attr_info
+                                                                     : settings_block.attr_title);
+    put_int(static_cast<int16_t>(current_page + 1), 2, screen_layout.page_number_column,
+            screen_layout.page_row, a);
+    put_int(static_cast<int16_t>(last_page + 1), 2, screen_layout.page_count_column, screen_layout.page_row,
+            a);
+}
+
+void clear_list_row(int row) {
+    int inside = screen_layout.frame_right - screen_layout.frame_left - 1;
+    put_text(screen_layout.frame_left + 1, row, attribute_of(settings_block.attr_background),
+             spaces_of(inside), 0);
+}
+
+void clear_list_area() {
+    for (int row = screen_layout.list_top_row; row <= screen_layout.list_bottom_row; ++row)
+        clear_list_row(row);
+}
+
+void clear_message_row() {
+    put_text(0, screen_layout.message_row, attribute_of(settings_block.attr_background),
+             spaces_of(screen_columns), 0);
+}
+
+void toggle_display_mode() {
+    flush_keyboard();
+    display_mode =
+        display_mode == list_format::long_format ? list_format::short_format : list_format::long_format;
+    compute_list_geometry();
+    draw_page(cursor_index, 1);
+    draw_cursor_line(cursor_index, 1, 1);
+}
+
+void cursor_to_start() {
+    bool root = current_path[0] == '\\' && current_path[1] == '\0';
+    cursor_index = root ? current_drive_entry() : static_cast<int16_t>(drive_entry_count + 1);
+}
+
+void cursor_up() {
+    move_cursor_to(cursor_index > 0 ? cursor_index - 1 : entry_count - 1);
+}
+
+void cursor_down() {
+    move_cursor_to(cursor_index + 1 < entry_count ? cursor_index + 1 : 0);
+}
+
+void column_left() {
+    int rows = rows_per_column();
+    if (cursor_index < rows) {
+        beep();
+        return;
+    }
+    move_cursor_to(cursor_index - rows);
+}
+
+void column_right() {
+    int target = cursor_index + rows_per_column();
+    if (target < entry_count) {
+        move_cursor_to(target);
+    } else if (current_page == last_page) {
+        beep();
+    } else {
+        move_cursor_to(entry_count - 1);
+    }
+}
+
+void page_forward() {
+    int target = (current_page + 1) * page_size;
+    move_cursor_to(target < entry_count ? target : current_drive_entry());
+}
+
+void page_back() {
+    int target = 0;
+    if (current_page == 0) {
+        target = last_page > 0 ? last_page * page_size : current_drive_entry();
+    } else {
+        target = (current_page - 1) * page_size;
+        if (target < page_size) target = current_drive_entry();
+    }
+    move_cursor_to(target);
+}
