@@ -32,6 +32,10 @@ struct dos_clock {
 void dos_set_fixed_clock(const dos_clock& clock);
 void dos_use_real_clock();
 
+// The exit code of a process that a critical-error handler ended by
+// answering abort.
+constexpr uint8_t critical_abort_exit_code = 4;
+
 // Makes the next read (on_write false) or write (on_write true) of handle
 // fail with an I/O error, as a failing medium would.
 void dos_inject_io_error(uint16_t handle, bool on_write);

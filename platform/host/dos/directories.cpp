@@ -1,0 +1,146 @@
+// Drives and directories: default drive (0Eh, 19h), make, remove and change
+// directory (39h, 3Ah, 3Bh) and the current directory (47h). DOS keeps one
+// current directory per drive; the host process's own working directory
+// follows the default drive's, so that programs started from here begin
+// there.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/dos.h"
+#include "platform/host/dos/console.h"
+#include "platform/host/dos/critical_error.h"
+#include "platform/host/dos/drive_map.h"
+#include "platform/host/dos/path_resolution.h"
+
+namespace host::dos {
+
+// DOS reports at least five logical drives (LASTDRIVE=E).
+constexpr uint8_t minimum_last_drive = 5;
+constexpr uint16_t current_dir_ok = 0x0100;
+
+void follow_with_host_directory() {
+    const drive_state& drive = drives[default_drive];
+    if (!drive.mapped) return;
+    if (chdir(host_path_of(drive, drive.cwd_host).c_str()) != 0) {
+        // The directory has gone; the process stays where it was.
+    }
+}
+
+namespace {
+
+bool is_directory(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+outcome write_protected(int drive) {
+    return device_error(static_cast<uint8_t>(drive), critical_code::write_protected, true);
+}
+
+// A directory service names a missing directory "path not found".
+outcome as_directory_error(outcome o) {
+    if (o.error == dos_error::file_not_found) o.error = dos_error::path_not_found;
+    return o;
+}
+
+bool is_some_current_directory(const std::string& host_path) {
+    for (const drive_state& drive : drives)
+        if (drive.mapped && host_path_of(drive, drive.cwd_host) == host_path) return true;
+    return false;
+}
+
+outcome make_dir(const char* path) {
+    dos_location at;
+    outcome o = resolve_dos_path(path, final_name::to_create, at);
+    if (o.error || o.critical >= 0) return o;
+    if (at.name.empty() || at.exists) return failure(dos_error::access_denied);
+    if (at.dos_path().size() > max_directory_text) return failure(dos_error::path_not_found);
+    if (drives[at.drive].readonly) return write_protected(at.drive);
+    if (!new_host_name(at.drive, at.name, at.host_name)) return failure(dos_error::path_not_found);
+    if (mkdir(at.path().c_str(), 0777) != 0)
+        return from_errno(errno, static_cast<uint8_t>(at.drive), true, dos_error::path_not_found);
+    return success();
+}
+
+outcome remove_dir(const char* path) {
+    dos_location at;
+    outcome o = as_directory_error(resolve_dos_path(path, final_name::existing, at));
+    if (o.error || o.critical >= 0) return o;
+    if (at.name.empty()) return failure(dos_error::access_denied);
+    if (!at.exists || !is_directory(at.path())) return failure(dos_error::path_not_found);
+    if (is_some_current_directory(at.path())) return failure(dos_error::current_directory);
+    if (drives[at.drive].readonly) return write_protected(at.drive);
+    if (rmdir(at.path().c_str()) != 0)
+        return from_errno(errno, static_cast<uint8_t>(at.drive), true, dos_error::path_not_found);
+    return success();
+}
+
+outcome change_dir(const char* path) {
+    dos_location at;
+    outcome o = as_directory_error(resolve_dos_path(path, final_name::existing, at));
+    if (o.error || o.critical >= 0) return o;
+    drive_state& drive = drives[at.drive];
+    if (at.name.empty()) {
+        drive.cwd_host.clear();
+        drive.cwd_dos.clear();
+    } else {
+        if (!at.exists || !is_directory(at.path())) return failure(dos_error::path_not_found);
+        if (at.dos_path().size() > max_directory_text) return failure(dos_error::path_not_found);
+        at.host.push_back(at.host_name);
+        at.dos.push_back(at.name);
+        drive.cwd_host = std::move(at.host);
+        drive.cwd_dos = std::move(at.dos);
+    }
+    if (at.drive == default_drive) follow_with_host_directory();
+    return success();
+}
+
+}  // namespace
+
+}  // namespace host::dos
+
+using namespace host::dos;
+
+uint8_t dos_select_disk(uint8_t drive) {
+    note_disk_activity();
+    if (drive_exists(drive)) {
+        default_drive = drive;
+        follow_with_host_directory();
+    }
+    return static_cast<uint8_t>(drive_count > minimum_last_drive ? drive_count : minimum_last_drive);
+}
+
+uint8_t dos_get_default_drive() {
+    return static_cast<uint8_t>(default_drive);
+}
+
+dos_result dos_make_dir(const char* path) {
+    note_disk_activity();
+    return to_result(guarded([&] { return make_dir(path); }));
+}
+
+dos_result dos_remove_dir(const char* path) {
+    note_disk_activity();
+    return to_result(guarded([&] { return remove_dir(path); }));
+}
+
+dos_result dos_change_dir(const char* path) {
+    note_disk_activity();
+    return to_result(guarded([&] { return change_dir(path); }));
+}
+
+dos_result dos_get_current_dir(uint8_t drive, char* buffer) {
+    note_disk_activity();
+    int unit = drive == 0 ? default_drive : drive - 1;
+    if (!drive_exists(unit)) return {dos_error::invalid_drive, true};
+    outcome o = guarded([&] { return check_drive_ready(unit); });
+    if (o.error) return to_result(o);
+    std::string text = current_directory_text(unit);
+    std::size_t length = text.size() < max_directory_text ? text.size() : max_directory_text;
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
+    return {current_dir_ok, false};
+}

@@ -1,0 +1,165 @@
+// Disk free space (36h), removable and remote drives (4408h, 4409h).
+#include "platform/host/dos/disk_figures.h"
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+#include <sys/vfs.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "platform/dos.h"
+#include "platform/host/dos/console.h"
+#include "platform/host/dos/critical_error.h"
+#include "platform/host/dos/drive_map.h"
+#include "platform/host/dos/path_resolution.h"
+
+namespace host::dos {
+
+namespace {
+
+constexpr uint16_t sector_bytes = 512;
+constexpr uint64_t largest_cluster = 65536;
+constexpr uint64_t max_clusters = 65535;
+constexpr uint16_t unknown_drive = 0xFFFF;
+constexpr uint16_t remote_bit = 0x1000;
+
+// File-system magic numbers of network file systems (statfs f_type).
+constexpr uint32_t network_magic[] = {
+    0x6969,      // NFS
+    0x517B,      // SMB
+    0xFF534D42,  // CIFS
+    0xFE534D42,  // SMB2
+    0x01021997,  // 9P
+    0x5346414F,  // AFS
+    0x6B414653,  // kAFS
+    0x00C36400,  // Ceph
+    0x73757245,  // Coda
+    0x564C,      // NCP
+    0x0BD00BD0,  // Lustre
+    0x47504653,  // GPFS
+    0x20030528,  // OrangeFS
+};
+constexpr uint32_t fuse_magic = 0x65735546;
+
+// FUSE file systems that reach over the network, by subtype.
+constexpr const char* network_fuse[] = {
+    "sshfs",    "rclone",    "s3fs",   "gcsfuse",   "curlftpfs", "davfs",    "davfs2",
+    "smbnetfs", "glusterfs", "ceph",   "ceph-fuse", "goofys",    "blobfuse", "blobfuse2",
+    "httpfs",   "httpdirfs", "ftpfs",  "afpfs",     "cvmfs",     "juicefs",  "seaweedfs",
+    "mfs",      "lizardfs",  "webdav", "nfs",
+};
+
+// The type of the mount whose device is dev ("fuse.sshfs"), from
+// /proc/self/mountinfo; the source too, which older FUSE mounts mark
+// "sshfs#host:dir".
+bool mount_of(dev_t dev, std::string& type, std::string& source) {
+    std::ifstream mounts("/proc/self/mountinfo");
+    std::string line;
+    char wanted[32];
+    std::snprintf(wanted, sizeof wanted, "%u:%u", major(dev), minor(dev));
+    while (std::getline(mounts, line)) {
+        std::istringstream fields(line);
+        std::string id, parent, device;
+        fields >> id >> parent >> device;
+        if (device != wanted) continue;
+        std::size_t separator = line.find(" - ");
+        if (separator == std::string::npos) continue;
+        std::istringstream tail(line.substr(separator + 3));
+        tail >> type >> source;
+        return true;
+    }
+    return false;
+}
+
+bool is_network_fuse(const std::string& dir) {
+    struct stat st;
+    std::string type, source;
+    if (stat(dir.c_str(), &st) != 0 || !mount_of(st.st_dev, type, source)) return false;
+    std::string subtype;
+    if (type.rfind("fuse.", 0) == 0) {
+        subtype = type.substr(5);
+    } else if (std::size_t hash = source.find('#'); hash != std::string::npos) {
+        subtype = source.substr(0, hash);
+    }
+    for (const char* name : network_fuse)
+        if (subtype == name) return true;
+    return false;
+}
+
+int drive_number_of(uint8_t drive) {
+    return drive == 0 ? default_drive : drive - 1;
+}
+
+}  // namespace
+
+disk_figures figures_for(uint64_t total_bytes, uint64_t free_bytes) {
+    uint64_t cluster = sector_bytes;
+    while (total_bytes / cluster > max_clusters && cluster < largest_cluster)
+        cluster *= 2;
+    uint64_t total = total_bytes / cluster;
+    if (total > max_clusters) total = max_clusters;
+    uint64_t available = free_bytes / cluster;
+    if (available > total) available = total;
+    return {static_cast<uint16_t>(cluster / sector_bytes), sector_bytes, static_cast<uint16_t>(total),
+            static_cast<uint16_t>(available)};
+}
+
+bool is_network_directory(const std::string& host_dir) {
+    struct statfs fs;
+    if (statfs(host_dir.c_str(), &fs) != 0) return false;
+    uint32_t type = static_cast<uint32_t>(fs.f_type);
+    for (uint32_t magic : network_magic)
+        if (type == magic) return true;
+    return type == fuse_magic && is_network_fuse(host_dir);
+}
+
+}  // namespace host::dos
+
+using namespace host::dos;
+
+uint16_t dos_get_free_space(uint8_t drive, uint16_t& available_clusters, uint16_t& bytes_per_sector,
+                            uint16_t& total_clusters) {
+    note_disk_activity();
+    int unit = drive_number_of(drive);
+    if (!drive_exists(unit)) return unknown_drive;
+    disk_figures figures{};
+    outcome o = guarded([&] {
+        outcome ready = check_drive_ready(unit);
+        if (ready.error || ready.critical >= 0) return ready;
+        struct statvfs fs;
+        if (statvfs(drives[unit].root.c_str(), &fs) != 0)
+            return from_errno(errno, static_cast<uint8_t>(unit), false, dos_error::path_not_found);
+        uint64_t block = fs.f_frsize ? fs.f_frsize : fs.f_bsize;
+        figures = figures_for(static_cast<uint64_t>(fs.f_blocks) * block,
+                              static_cast<uint64_t>(fs.f_bavail) * block);
+        return success();
+    });
+    if (o.error) return unknown_drive;
+    available_clusters = figures.free_clusters;
+    bytes_per_sector = figures.bytes_per_sector;
+    total_clusters = figures.total_clusters;
+    return figures.sectors_per_cluster;
+}
+
+dos_result dos_ioctl_is_removable(uint8_t drive) {
+    note_disk_activity();
+    int unit = drive_number_of(drive);
+    if (!drive_exists(unit)) return {dos_error::invalid_drive, true};
+    // An unmapped letter is an empty floppy drive.
+    bool removable = !drives[unit].mapped || drives[unit].removable;
+    return {static_cast<uint16_t>(removable ? 0 : 1), false};
+}
+
+dos_result dos_ioctl_is_remote(uint8_t drive, uint16_t& dx) {
+    note_disk_activity();
+    int unit = drive_number_of(drive);
+    if (!drive_exists(unit)) return {dos_error::invalid_drive, true};
+    const drive_state& d = drives[unit];
+    bool remote = d.mapped && (d.remote || is_network_directory(d.root));
+    dx = remote ? remote_bit : 0;
+    return {0, false};
+}

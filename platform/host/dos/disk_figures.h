@@ -1,0 +1,24 @@
+// A host file system's size as DOS function 36h reports a disk: 512-byte
+// sectors, the smallest power-of-two cluster (at most 64 KiB) that keeps
+// the cluster count within 16 bits, counts capped beyond that.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace host::dos {
+
+struct disk_figures {
+    uint16_t sectors_per_cluster;
+    uint16_t bytes_per_sector;
+    uint16_t total_clusters;
+    uint16_t free_clusters;
+};
+
+disk_figures figures_for(uint64_t total_bytes, uint64_t free_bytes);
+
+// A network file system (NFS, SMB/CIFS, 9P, AFS, Ceph, a FUSE network
+// file system such as sshfs, ...) holds host_dir.
+bool is_network_directory(const std::string& host_dir);
+
+}  // namespace host::dos

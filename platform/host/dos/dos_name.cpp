@@ -1,0 +1,133 @@
+// DOS's rules for 8.3 names and wild cards.
+#include "platform/host/dos/dos_name.h"
+
+#include <cstring>
+
+#include "platform/host/dos/code_page.h"
+
+namespace host::dos {
+
+namespace {
+
+constexpr char forbidden[] = " \"*+,./:;<=>?[\\]|";
+
+bool is_trail_byte(uint8_t byte) {
+    return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
+}
+
+// The characters of one part of a name; wild lets "?" and "*" stand too.
+bool valid_part(std::string_view part, bool wild) {
+    for (std::size_t i = 0; i < part.size();) {
+        uint8_t byte = static_cast<uint8_t>(part[i]);
+        if (is_lead_byte(byte)) {
+            if (i + 1 >= part.size() || !is_trail_byte(static_cast<uint8_t>(part[i + 1]))) return false;
+            i += 2;
+            continue;
+        }
+        if (!(wild && (byte == '?' || byte == '*')) && !is_name_char(byte)) return false;
+        ++i;
+    }
+    return true;
+}
+
+std::string change_case(std::string_view name, char from, char to) {
+    std::string out(name);
+    for (std::size_t i = 0; i < out.size();) {
+        std::size_t length = char_length(out, i);
+        if (length == 1 && out[i] >= from && out[i] <= from + 25)
+            out[i] = static_cast<char>(out[i] - from + to);
+        i += length;
+    }
+    return out;
+}
+
+// Copies a part into its padded field, "*" filling the rest with "?";
+// characters beyond the field are dropped, a double-byte one whole.
+void fill_field(std::string_view part, char* field, std::size_t width) {
+    std::memset(field, ' ', width);
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < part.size() && out < width;) {
+        if (part[i] == '*') {
+            std::memset(field + out, '?', width - out);
+            return;
+        }
+        std::size_t length = char_length(part, i);
+        if (out + length > width) return;
+        std::memcpy(field + out, part.data() + i, length);
+        out += length;
+        i += length;
+    }
+}
+
+}  // namespace
+
+bool is_name_char(uint8_t byte) {
+    if (byte < 0x20 || byte == 0x7F) return false;
+    if (byte < 0x80 && std::strchr(forbidden, byte) != nullptr) return false;
+    if (!double_byte_machine() && in_lead_byte_range(byte)) return false;
+    return true;
+}
+
+std::string upcase_name(std::string_view name) {
+    return change_case(name, 'a', 'A');
+}
+std::string downcase_name(std::string_view name) {
+    return change_case(name, 'A', 'a');
+}
+
+bool is_plain_8_3(std::string_view name) {
+    std::size_t dot = name.find('.');
+    std::string_view base = name.substr(0, dot);
+    if (base.empty() || base.size() > 8 || !valid_part(base, false)) return false;
+    if (dot == std::string_view::npos) return true;
+    std::string_view ext = name.substr(dot + 1);
+    return !ext.empty() && ext.size() <= 3 && ext.find('.') == std::string_view::npos &&
+           valid_part(ext, false);
+}
+
+bool canonical_name(std::string_view component, std::string& name) {
+    if (!component.empty() && component.back() == '.' && component.find('.') == component.size() - 1)
+        component.remove_suffix(1);
+    name = upcase_name(component);
+    return is_plain_8_3(name);
+}
+
+void fcb_form(std::string_view name, char (&fcb)[fcb_length]) {
+    if (name == "." || name == "..") {
+        std::memset(fcb, ' ', fcb_length);
+        std::memcpy(fcb, name.data(), name.size());
+        return;
+    }
+    std::size_t dot = name.find('.');
+    fill_field(name.substr(0, dot), fcb, 8);
+    fill_field(dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1), fcb + 8, 3);
+}
+
+bool fcb_pattern(std::string_view pattern, char (&fcb)[fcb_length]) {
+    std::string upper = upcase_name(pattern);
+    if (upper == "." || upper == "..") {
+        fcb_form(upper, fcb);
+        return true;
+    }
+    std::string_view text = upper;
+    std::size_t dot = text.find('.');
+    std::string_view base = text.substr(0, dot);
+    std::string_view ext = dot == std::string_view::npos ? std::string_view{} : text.substr(dot + 1);
+    if (base.empty() || ext.find('.') != std::string_view::npos) return false;
+    if (!valid_part(base, true) || !valid_part(ext, true)) return false;
+    fill_field(base, fcb, 8);
+    fill_field(ext, fcb + 8, 3);
+    return true;
+}
+
+bool fcb_match(const char (&pattern)[fcb_length], const char (&fcb)[fcb_length]) {
+    for (std::size_t i = 0; i < fcb_length; ++i)
+        if (pattern[i] != '?' && pattern[i] != fcb[i]) return false;
+    return true;
+}
+
+bool has_wild_cards(std::string_view component) {
+    return component.find_first_of("*?") != std::string_view::npos;
+}
+
+}  // namespace host::dos

@@ -1,0 +1,47 @@
+// DOS attributes of host files. Directory from the file type, read-only from
+// the owner's write permission, hidden for dot-names; hidden, system and
+// archive also kept in the extended attribute user.DOSATTRIB where the file
+// system has extended attributes. A file without that attribute is archived
+// (DOS marks every file it writes), a directory is not.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace host::dos {
+
+struct file_info {
+    bool is_directory;
+    bool is_regular;
+    uint64_t size;
+    time_t mtime;
+    mode_t mode;
+    uint8_t attr;
+};
+
+// The entry host_name at path; false with errno's value when it does not
+// exist. A symbolic link shows as what it points to, a dangling one as a
+// file.
+bool read_file_info(const std::string& path, std::string_view host_name, file_info& info, int& error);
+
+// Sizes of 4 GiB and more as DOS's 32 bits can hold them.
+inline uint32_t dos_size(uint64_t size) {
+    return size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(size);
+}
+
+// The attributes stored for an open file (-1 when none), and the archive
+// bit set again after a write when the stored attributes lack it.
+int stored_attributes(int fd);
+void mark_archived(int fd);
+
+// 4301h: read-only to the owner's write permission, the rest stored.
+// Gives errno's value of a failure that DOS must report (0 for none).
+int set_file_attributes(const std::string& path, std::string_view host_name, const file_info& info,
+                        uint8_t attr);
+// The attributes of a file just created (3Ch) with attr.
+void set_created_attributes(int fd, uint8_t attr);
+
+}  // namespace host::dos

@@ -1,0 +1,307 @@
+// Create, open, close, read, write and seek (3Ch-42h), and the date and time
+// of an open file (5700h, 5701h).
+//
+// Reads and writes are the one place where a critical error may be
+// ignored: the service then reports the bytes that were really moved. A
+// full disk is no critical error: the write is short, as DOS makes it.
+#include "platform/host/dos/file_handles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/dos.h"
+#include "platform/host/dos/console.h"
+#include "platform/host/dos/dos_time.h"
+#include "platform/host/dos/drive_map.h"
+#include "platform/host/dos/file_attributes.h"
+#include "platform/host/dos/path_resolution.h"
+#include "platform/host/host_dos.h"
+
+namespace host::dos {
+
+namespace {
+
+constexpr int handle_count = 20;
+constexpr int first_file_handle = 5;
+constexpr uint8_t access_read = 0;
+constexpr uint8_t access_write = 1;
+constexpr uint8_t access_both = 2;
+constexpr uint16_t seek_error = 0x19;
+
+struct open_file {
+    bool open = false;
+    bool device = false;
+    int fd = -1;
+    uint8_t access = access_read;
+    uint8_t drive = 0;
+    bool fail_next_read = false;
+    bool fail_next_write = false;
+    bool archived = false;  // the archive bit has been set since opening
+};
+
+open_file handles[handle_count];
+
+// stdin, stdout, stderr, AUX and PRN; the last two lead nowhere.
+void open_devices() {
+    const int fds[first_file_handle] = {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO, -1, -1};
+    const uint8_t modes[first_file_handle] = {access_read, access_write, access_write, access_both,
+                                              access_write};
+    for (int h = 0; h < first_file_handle; ++h)
+        handles[h] = {true, true, fds[h], modes[h], 0, false, false, true};
+}
+
+struct devices_at_start {
+    devices_at_start() { open_devices(); }
+} devices_at_start_instance;
+
+open_file* file_of(uint16_t handle) {
+    if (handle >= handle_count || !handles[handle].open) return nullptr;
+    return &handles[handle];
+}
+
+int free_handle() {
+    for (int h = first_file_handle; h < handle_count; ++h)
+        if (!handles[h].open) return h;
+    return -1;
+}
+
+int open_flags(uint8_t access) {
+    switch (access) {
+        case access_write:
+            return O_WRONLY;
+        case access_both:
+            return O_RDWR;
+        default:
+            return O_RDONLY;
+    }
+}
+
+// Opening without waiting, so that a FIFO that slipped past the checks
+// cannot hang the program; regular files only.
+outcome open_regular(const std::string& path, int flags, uint8_t drive, bool writing, int& fd) {
+    fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) return from_errno(errno, drive, writing, dos_error::file_not_found);
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        fd = -1;
+        return failure(dos_error::access_denied);
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return success();
+}
+
+outcome open_existing(const dos_location& at, const open_request& request, int& fd) {
+    uint8_t drive = static_cast<uint8_t>(at.drive);
+    file_info info;
+    int error;
+    if (!read_file_info(at.path(), at.host_name, info, error))
+        return from_errno(error, drive, false, dos_error::file_not_found);
+    if (info.is_directory || !info.is_regular) return failure(dos_error::access_denied);
+    bool writing = request.access != access_read || request.truncate;
+    if (writing && (info.attr & dos_attr::read_only)) return failure(dos_error::access_denied);
+    if (writing && drives[at.drive].readonly)
+        return device_error(drive, critical_code::write_protected, true);
+    int flags = open_flags(request.access) | (request.truncate ? O_TRUNC : 0);
+    outcome o = open_regular(at.path(), flags, drive, writing, fd);
+    if (o.error == 0 && o.critical < 0 && request.set_attributes) set_created_attributes(fd, request.attr);
+    return o;
+}
+
+outcome open_new(dos_location& at, const open_request& request, int& fd) {
+    uint8_t drive = static_cast<uint8_t>(at.drive);
+    if (drives[at.drive].readonly) return device_error(drive, critical_code::write_protected, true);
+    if (!new_host_name(at.drive, at.name, at.host_name)) return failure(dos_error::path_not_found);
+    int flags = open_flags(request.access) | O_CREAT | O_EXCL;
+    outcome o = open_regular(at.path(), flags, drive, true, fd);
+    if (o.error == dos_error::file_not_found) o.error = dos_error::path_not_found;
+    if (o.error == 0 && o.critical < 0 && request.set_attributes) set_created_attributes(fd, request.attr);
+    return o;
+}
+
+// Moves count bytes; on a device error asks the handler, which may retry
+// (the rest of the transfer), ignore (the bytes moved so far count) or fail.
+outcome transfer(open_file& file, bool writing, uint8_t* buffer, uint16_t count) {
+    std::size_t done = 0;
+    for (int retries = 0;; ++retries) {
+        int error = 0;
+        while (done < count) {
+            bool& injected = writing ? file.fail_next_write : file.fail_next_read;
+            if (injected) {
+                injected = false;
+                error = EIO;
+                break;
+            }
+            ssize_t n = writing ? write(file.fd, buffer + done, count - done)
+                                : read(file.fd, buffer + done, count - done);
+            if (n > 0) {
+                done += static_cast<std::size_t>(n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) error = errno;
+            break;
+        }
+        if (error == 0 || (writing && (error == ENOSPC || error == EDQUOT || error == EFBIG)))
+            return success(done);
+        outcome o = from_errno(error, file.drive, writing, dos_error::access_denied);
+        if (o.critical < 0) return done > 0 ? success(done) : o;
+        answer a = raise_critical_error(file.drive, static_cast<uint8_t>(o.critical), writing, true);
+        if (a == answer::retry && retries < retry_limit) continue;
+        if (a == answer::ignore) return success(done);
+        return failure(failed_error(o.critical));
+    }
+}
+
+// A write of zero bytes sets the file's size to the current position.
+outcome set_size_here(open_file& file) {
+    if (file.fail_next_write) {
+        file.fail_next_write = false;
+        return device_error(file.drive, critical_code::write_fault, true);
+    }
+    off_t here = lseek(file.fd, 0, SEEK_CUR);
+    if (here < 0 || ftruncate(file.fd, here) != 0)
+        return from_errno(errno, file.drive, true, dos_error::access_denied);
+    return success(0);
+}
+
+void note_written(open_file& file) {
+    if (file.archived || file.device) return;
+    mark_archived(file.fd);
+    file.archived = true;
+}
+
+dos_result open_handle(const char* path, const open_request& request) {
+    int handle = free_handle();
+    if (handle < 0) return {dos_error::too_many_open_files, true};
+    int fd = -1;
+    int drive = default_drive;
+    outcome o = guarded([&] {
+        outcome d = drive_of(path, drive);
+        return d.error ? d : open_dos_file(path, request, fd);
+    });
+    if (o.error) return to_result(o);
+    handles[handle] = {true,  false,           fd, request.access, static_cast<uint8_t>(drive), false,
+                       false, request.truncate};
+    if (request.truncate) mark_archived(fd);
+    return {static_cast<uint16_t>(handle), false};
+}
+
+}  // namespace
+
+outcome open_dos_file(const char* path, const open_request& request, int& fd) {
+    dos_location at;
+    outcome o = resolve_dos_path(path, request.create ? final_name::to_create : final_name::existing, at);
+    if (o.error || o.critical >= 0) return o;
+    if (at.name.empty()) return failure(dos_error::access_denied);
+    if (at.exists) return open_existing(at, request, fd);
+    if (!request.create) return failure(dos_error::file_not_found);
+    return open_new(at, request, fd);
+}
+
+void close_all_handles() {
+    for (open_file& file : handles)
+        if (file.open && !file.device) close(file.fd);
+    for (open_file& file : handles)
+        file = open_file{};
+    open_devices();
+}
+
+}  // namespace host::dos
+
+using namespace host::dos;
+
+void host::dos_inject_io_error(uint16_t handle, bool on_write) {
+    open_file* file = file_of(handle);
+    if (file == nullptr) return;
+    (on_write ? file->fail_next_write : file->fail_next_read) = true;
+}
+
+dos_result dos_create(const char* path, uint16_t attr) {
+    note_disk_activity();
+    if (attr & (dos_attr::volume_label | dos_attr::directory)) return {dos_error::access_denied, true};
+    return open_handle(path, {access_both, true, true, true, static_cast<uint8_t>(attr)});
+}
+
+dos_result dos_open(const char* path, uint8_t access) {
+    note_disk_activity();
+    uint8_t mode = access & 0x07;  // sharing and inheritance bits have no meaning here
+    if (mode > access_both) return {dos_error::invalid_access, true};
+    return open_handle(path, {mode, false, false, false, 0});
+}
+
+dos_result dos_close(uint16_t handle) {
+    note_disk_activity();
+    open_file* file = file_of(handle);
+    if (file == nullptr) return {dos_error::invalid_handle, true};
+    if (!file->device) close(file->fd);
+    *file = open_file{};
+    return {0, false};
+}
+
+dos_result dos_read(uint16_t handle, void* buffer, uint16_t count) {
+    note_disk_activity();
+    open_file* file = file_of(handle);
+    if (file == nullptr) return {dos_error::invalid_handle, true};
+    if (file->access == access_write) return {dos_error::access_denied, true};
+    if (file->fd < 0 || count == 0) return {0, false};
+    return to_result(transfer(*file, false, static_cast<uint8_t*>(buffer), count));
+}
+
+dos_result dos_write(uint16_t handle, const void* buffer, uint16_t count) {
+    note_disk_activity();
+    open_file* file = file_of(handle);
+    if (file == nullptr) return {dos_error::invalid_handle, true};
+    if (file->access == access_read) return {dos_error::access_denied, true};
+    if (file->fd < 0) return {count, false};
+    if (count == 0 && file->device) return {0, false};
+    outcome o = count == 0 ? guarded([&] { return set_size_here(*file); })
+                           : transfer(*file, true, static_cast<uint8_t*>(const_cast<void*>(buffer)), count);
+    if (o.error == 0 && (o.value > 0 || count == 0)) note_written(*file);
+    return to_result(o);
+}
+
+dos_result dos_seek(uint16_t handle, uint8_t method, int32_t offset, uint32_t& position) {
+    note_disk_activity();
+    open_file* file = file_of(handle);
+    if (file == nullptr) return {dos_error::invalid_handle, true};
+    if (method > 2) return {dos_error::invalid_function, true};
+    if (file->device) {
+        position = 0;
+        return {0, false};
+    }
+    // From the start, DOS takes CX:DX as an unsigned 32-bit position.
+    off_t distance = method == 0 ? static_cast<off_t>(static_cast<uint32_t>(offset)) : offset;
+    off_t at = lseek(file->fd, distance, method == 0 ? SEEK_SET : method == 1 ? SEEK_CUR : SEEK_END);
+    if (at < 0) return {seek_error, true};
+    position = dos_size(static_cast<uint64_t>(at));
+    return {static_cast<uint16_t>(position), false};
+}
+
+dos_result dos_get_file_time(uint16_t handle, uint16_t& time, uint16_t& date) {
+    note_disk_activity();
+    open_file* file = file_of(handle);
+    if (file == nullptr) return {dos_error::invalid_handle, true};
+    struct stat st;
+    time_t when = file->device || fstat(file->fd, &st) != 0 ? ::time(nullptr) : st.st_mtim.tv_sec;
+    pack_dos_time(when, time, date);
+    return {time, false};
+}
+
+dos_result dos_set_file_time(uint16_t handle, uint16_t time, uint16_t date) {
+    note_disk_activity();
+    open_file* file = file_of(handle);
+    if (file == nullptr) return {dos_error::invalid_handle, true};
+    if (file->device) return {0, false};
+    return to_result(guarded([&] {
+        if (drives[file->drive].readonly)
+            return device_error(file->drive, critical_code::write_protected, true);
+        timespec times[2] = {{0, UTIME_OMIT}, {unpack_dos_time(time, date), 0}};
+        if (futimens(file->fd, times) != 0)
+            return from_errno(errno, file->drive, true, dos_error::access_denied);
+        return success();
+    }));
+}

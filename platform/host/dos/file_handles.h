@@ -1,0 +1,29 @@
+// DOS file handles over host file descriptors. Handles 0 to 4 are the
+// standard devices; the program's files get 5 to 19, as under DOS's default
+// handle table.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/host/dos/critical_error.h"
+
+namespace host::dos {
+
+struct open_request {
+    uint8_t access;       // 0 read, 1 write, 2 both
+    bool create;          // a missing file is created
+    bool truncate;        // an existing file is cut to length 0
+    bool set_attributes;  // 3Ch: the file gets attr (and the archive bit)
+    uint8_t attr;
+};
+
+// Opens the host file a DOS path names, with DOS's checks: no directories
+// or devices, no writing to a read-only file, a write-protected drive
+// raises its critical error, new files by their DOS name. One try; the
+// caller runs it guarded.
+outcome open_dos_file(const char* path, const open_request& request, int& fd);
+
+// Closes every file handle and gives the standard devices back.
+void close_all_handles();
+
+}  // namespace host::dos

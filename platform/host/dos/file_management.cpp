@@ -1,0 +1,176 @@
+// Files by name: delete (41h), rename (56h), attributes (4300h, 4301h), and
+// streams over DOS paths.
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/dos.h"
+#include "platform/host/dos/console.h"
+#include "platform/host/dos/critical_error.h"
+#include "platform/host/dos/drive_map.h"
+#include "platform/host/dos/file_attributes.h"
+#include "platform/host/dos/file_handles.h"
+#include "platform/host/dos/path_resolution.h"
+
+namespace host::dos {
+
+namespace {
+
+constexpr uint8_t settable_attributes =
+    dos_attr::read_only | dos_attr::hidden | dos_attr::system | dos_attr::archive;
+
+outcome write_protected(int drive) {
+    return device_error(static_cast<uint8_t>(drive), critical_code::write_protected, true);
+}
+
+// An existing entry by name, with its attributes.
+outcome find_entry(const char* path, dos_location& at, file_info& info) {
+    outcome o = resolve_dos_path(path, final_name::existing, at);
+    if (o.error || o.critical >= 0) return o;
+    if (at.name.empty() || !at.exists) return failure(dos_error::file_not_found);
+    int error;
+    if (!read_file_info(at.path(), at.host_name, info, error))
+        return from_errno(error, static_cast<uint8_t>(at.drive), false, dos_error::file_not_found);
+    return success();
+}
+
+outcome delete_file(const char* path) {
+    dos_location at;
+    file_info info;
+    outcome o = find_entry(path, at, info);
+    if (o.error || o.critical >= 0) return o;
+    if (info.is_directory || (info.attr & dos_attr::read_only)) return failure(dos_error::access_denied);
+    if (drives[at.drive].readonly) return write_protected(at.drive);
+    if (unlink(at.path().c_str()) != 0)
+        return from_errno(errno, static_cast<uint8_t>(at.drive), true, dos_error::file_not_found);
+    return success();
+}
+
+// Moves without replacing: a host file that DOS could not see is never
+// overwritten.
+int rename_no_replace(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    if (access(to.c_str(), F_OK) == 0 || errno != ENOENT) return EEXIST;
+    return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+outcome rename_entry(const char* from, const char* to) {
+    int from_drive;
+    int to_drive;
+    outcome o = drive_of(from, from_drive);
+    if (o.error) return o;
+    o = drive_of(to, to_drive);
+    if (o.error) return o;
+    if (from_drive != to_drive) return failure(dos_error::not_same_device);
+
+    dos_location source;
+    file_info info;
+    o = find_entry(from, source, info);
+    if (o.error || o.critical >= 0) return o;
+    dos_location target;
+    o = resolve_dos_path(to, final_name::to_create, target);
+    if (o.error || o.critical >= 0) return o;
+    if (target.name.empty() || target.exists) return failure(dos_error::access_denied);
+    // A directory gets a new name, but stays where it is.
+    if (info.is_directory && target.directory_path() != source.directory_path())
+        return failure(dos_error::access_denied);
+    if (drives[source.drive].readonly) return write_protected(source.drive);
+    if (!new_host_name(target.drive, target.name, target.host_name))
+        return failure(dos_error::path_not_found);
+    int error = rename_no_replace(source.path(), target.path());
+    if (error != 0)
+        return from_errno(error, static_cast<uint8_t>(source.drive), true, dos_error::path_not_found);
+    return success();
+}
+
+outcome get_attributes(const char* path) {
+    dos_location at;
+    file_info info;
+    outcome o = find_entry(path, at, info);
+    if (o.error || o.critical >= 0) return o;
+    return success(info.attr);
+}
+
+outcome set_attributes(const char* path, uint16_t attr) {
+    if (attr & ~settable_attributes) return failure(dos_error::access_denied);
+    dos_location at;
+    file_info info;
+    outcome o = find_entry(path, at, info);
+    if (o.error || o.critical >= 0) return o;
+    if (drives[at.drive].readonly) return write_protected(at.drive);
+    int error = set_file_attributes(at.path(), at.host_name, info, static_cast<uint8_t>(attr));
+    if (error != 0) return from_errno(error, static_cast<uint8_t>(at.drive), true, dos_error::file_not_found);
+    return success();
+}
+
+// An fopen mode as an open request; false for a mode fopen would refuse.
+bool request_of(const char* mode, open_request& request, bool& append) {
+    request = {0, false, false, false, 0};
+    append = false;
+    bool plus = std::strchr(mode, '+') != nullptr;
+    switch (mode[0]) {
+        case 'r':
+            request.access = plus ? 2 : 0;
+            return true;
+        case 'w':
+            request = {static_cast<uint8_t>(plus ? 2 : 1), true, true, false, 0};
+            return true;
+        case 'a':
+            request = {static_cast<uint8_t>(plus ? 2 : 1), true, false, false, 0};
+            append = true;
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+}  // namespace host::dos
+
+using namespace host::dos;
+
+dos_result dos_delete(const char* path) {
+    note_disk_activity();
+    return to_result(guarded([&] { return delete_file(path); }));
+}
+
+dos_result dos_rename(const char* from, const char* to) {
+    note_disk_activity();
+    return to_result(guarded([&] { return rename_entry(from, to); }));
+}
+
+dos_result dos_get_attributes(const char* path) {
+    note_disk_activity();
+    return to_result(guarded([&] { return get_attributes(path); }));
+}
+
+dos_result dos_set_attributes(const char* path, uint16_t attr) {
+    note_disk_activity();
+    return to_result(guarded([&] { return set_attributes(path, attr); }));
+}
+
+std::FILE* dos_stream_open(const char* path, const char* mode) {
+    note_disk_activity();
+    open_request request;
+    bool append;
+    if (mode == nullptr || !request_of(mode, request, append)) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    int fd = -1;
+    outcome o = guarded([&] { return open_dos_file(path, request, fd); });
+    if (o.error) {
+        errno =
+            o.error == dos_error::file_not_found || o.error == dos_error::path_not_found ? ENOENT : EACCES;
+        return nullptr;
+    }
+    if (append) lseek(fd, 0, SEEK_END);
+    std::FILE* stream = fdopen(fd, mode);
+    if (stream == nullptr) close(fd);
+    return stream;
+}

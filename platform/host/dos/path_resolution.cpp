@@ -1,0 +1,213 @@
+// Resolving DOS paths inside their drives.
+#include "platform/host/dos/path_resolution.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/host/dos/code_page.h"
+#include "platform/host/dos/dos_name.h"
+#include "platform/host/dos/drive_map.h"
+
+namespace host::dos {
+
+namespace {
+
+constexpr std::size_t max_path_text = 127;
+
+bool is_separator(char c) {
+    return c == '\\' || c == '/';
+}
+
+std::vector<std::string> split_components(std::string_view text) {
+    std::vector<std::string> parts(1);
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t length = char_length(text, i);
+        if (length == 1 && is_separator(text[i])) {
+            parts.emplace_back();
+        } else {
+            parts.back().append(text.substr(i, length));
+        }
+        i += length;
+    }
+    return parts;
+}
+
+bool only_dots(const std::string& name) {
+    return name.find_first_not_of('.') == std::string::npos;
+}
+
+std::string join(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) {
+        if (!text.empty()) text += '\\';
+        text += name;
+    }
+    return text;
+}
+
+// The listing of a directory on the way down; a directory that cannot be
+// read is a missing path, a refused one access denied, a failing one a
+// device error.
+outcome listing_of(int drive, const std::string& host_dir,
+                   std::shared_ptr<const directory_listing>& listing) {
+    int error = 0;
+    listing = read_listing(host_dir, error);
+    if (listing) return success();
+    return from_errno(error, static_cast<uint8_t>(drive), false, dos_error::path_not_found);
+}
+
+bool is_directory(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+std::string dos_location::directory_path() const {
+    return host_path_of(drives[drive], host);
+}
+
+std::string dos_location::path() const {
+    std::string path = directory_path();
+    if (name.empty()) return path;
+    if (path.back() != '/') path += '/';
+    return path + host_name;
+}
+
+std::string dos_location::dos_directory() const {
+    return join(dos);
+}
+
+std::string dos_location::dos_path() const {
+    std::string text = dos_directory();
+    if (name.empty()) return text;
+    return text.empty() ? name : text + '\\' + name;
+}
+
+outcome drive_of(const char* path, int& drive) {
+    drive = default_drive;
+    if (path[0] == '\0' || path[1] != ':') return success();
+    char letter = path[0];
+    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+    if (letter < 'A' || letter > 'Z' || !drive_exists(letter - 'A')) return failure(dos_error::invalid_drive);
+    drive = letter - 'A';
+    return success();
+}
+
+outcome check_drive_ready(int drive) {
+    const drive_state& d = drives[drive];
+    uint8_t unit = static_cast<uint8_t>(drive);
+    if (!d.mapped) return device_error(unit, critical_code::drive_not_ready, false);
+    struct stat st;
+    if (stat(d.root.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return device_error(unit, critical_code::drive_not_ready, false);
+        return from_errno(errno, unit, false, dos_error::path_not_found);
+    }
+    if (!S_ISDIR(st.st_mode)) return device_error(unit, critical_code::drive_not_ready, false);
+    return success();
+}
+
+outcome resolve_dos_path(const char* path, final_name kind, dos_location& location) {
+    if (strnlen(path, max_path_text + 1) > max_path_text) return failure(dos_error::path_not_found);
+    outcome o = drive_of(path, location.drive);
+    if (o.error) return o;
+    o = check_drive_ready(location.drive);
+    if (o.error || o.critical >= 0) return o;
+    const drive_state& drive = drives[location.drive];
+
+    std::string_view rest = path;
+    if (rest.size() >= 2 && rest[1] == ':') rest.remove_prefix(2);
+    bool absolute = !rest.empty() && is_separator(rest[0]);
+    std::vector<std::string> parts = split_components(absolute ? rest.substr(1) : rest);
+    if (parts.size() == 1 && parts[0].empty()) parts.clear();
+
+    location.host = absolute ? std::vector<std::string>{} : drive.cwd_host;
+    location.dos = absolute ? std::vector<std::string>{} : drive.cwd_dos;
+    std::vector<std::string> pending;
+    for (const std::string& part : parts) {
+        if (part.empty()) return failure(dos_error::path_not_found);
+        if (part == ".") continue;
+        if (part == "..") {
+            if (!pending.empty()) {
+                pending.pop_back();
+            } else if (!location.host.empty()) {
+                location.host.pop_back();
+                location.dos.pop_back();
+            }
+            continue;
+        }
+        if (only_dots(part)) return failure(dos_error::path_not_found);
+        pending.push_back(part);
+    }
+
+    std::shared_ptr<const directory_listing> listing;
+    for (std::size_t i = 0; i + 1 < pending.size(); ++i) {
+        std::string name;
+        if (!canonical_name(pending[i], name)) return failure(dos_error::path_not_found);
+        std::string host_dir = host_path_of(drive, location.host);
+        o = listing_of(location.drive, host_dir, listing);
+        if (o.error || o.critical >= 0) return o;
+        long entry = listing->find_dos(name);
+        if (entry < 0) return failure(dos_error::path_not_found);
+        location.host.emplace_back(listing->host_name(listing->entries[entry]));
+        location.dos.push_back(name);
+        if (!is_directory(host_path_of(drive, location.host))) return failure(dos_error::path_not_found);
+    }
+
+    location.name.clear();
+    location.host_name.clear();
+    location.exists = false;
+    if (pending.empty()) {
+        // The path names a directory already known: the root, or one on the
+        // way from the current directory.
+        if (!location.host.empty()) {
+            location.host_name = location.host.back();
+            location.name = location.dos.back();
+            location.host.pop_back();
+            location.dos.pop_back();
+            location.exists = true;
+        }
+    } else if (kind == final_name::pattern) {
+        char fcb[fcb_length];
+        if (!fcb_pattern(pending.back(), fcb)) return failure(dos_error::file_not_found);
+        location.name = upcase_name(pending.back());
+    } else if (!canonical_name(pending.back(), location.name)) {
+        return failure(kind == final_name::existing ? dos_error::file_not_found : dos_error::path_not_found);
+    }
+    if (location.dos_directory().size() > max_directory_text) return failure(dos_error::path_not_found);
+
+    o = listing_of(location.drive, location.directory_path(), location.listing);
+    if (o.error || o.critical >= 0) return o;
+    if (!pending.empty() && kind != final_name::pattern) {
+        long entry = location.listing->find_dos(location.name);
+        if (entry >= 0) {
+            location.exists = true;
+            location.host_name = location.listing->host_name(location.listing->entries[entry]);
+        }
+    }
+    return success();
+}
+
+std::string current_directory_text(int drive) {
+    const drive_state& d = drives[drive];
+    std::vector<std::string> names;
+    std::vector<std::string> host;
+    for (std::size_t i = 0; i < d.cwd_host.size(); ++i) {
+        int error;
+        auto listing = read_listing(host_path_of(d, host), error);
+        long entry = listing ? listing->find_host(d.cwd_host[i]) : -1;
+        if (entry < 0 || listing->entries[entry].dos.length == 0) return join(d.cwd_dos);
+        names.emplace_back(listing->entries[entry].dos.view());
+        host.push_back(d.cwd_host[i]);
+    }
+    return join(names);
+}
+
+bool new_host_name(int drive, const std::string& dos_name, std::string& host_name) {
+    return dos_name_to_host(drives[drive].upper ? dos_name : downcase_name(dos_name), host_name);
+}
+
+}  // namespace host::dos

@@ -1,0 +1,61 @@
+// DOS paths to host paths. "." and ".." are resolved in the DOS text (".."
+// at a root stays there), so a path never leaves its drive's directory; each
+// component is looked up among the DOS names of its host directory, in upper
+// case. DOS's limits hold: 8.3 components, at most 63 characters of
+// directory path after the root's backslash, at most 127 bytes of text.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/host/dos/critical_error.h"
+#include "platform/host/dos/directory_listing.h"
+
+namespace host::dos {
+
+constexpr std::size_t max_directory_text = 63;
+
+struct dos_location {
+    int drive = 0;  // 0 = A
+    // From the root down to the directory that holds the final name.
+    std::vector<std::string> host;
+    std::vector<std::string> dos;
+    // The final name in DOS form (a pattern for a search); empty when the
+    // path names the drive's root itself.
+    std::string name;
+    bool exists = false;
+    std::string host_name;                             // of the final name, when it exists
+    std::shared_ptr<const directory_listing> listing;  // of the directory
+
+    std::string directory_path() const;  // host path of the directory
+    std::string path() const;            // host path of the final name
+    // The directory path as DOS writes it ("DIR\SUB"), with the final name.
+    std::string dos_directory() const;
+    std::string dos_path() const;
+};
+
+enum class final_name {
+    existing,   // must be a valid name: 02h otherwise
+    to_create,  // must be a valid name: 03h otherwise
+    pattern,    // may hold wild cards
+};
+
+// The drive of a path (its letter, or the default drive): 0Fh for a letter
+// that is not a drive.
+outcome drive_of(const char* path, int& drive);
+// The drive must answer: an unmapped letter or a root that is gone is
+// "drive not ready".
+outcome check_drive_ready(int drive);
+
+outcome resolve_dos_path(const char* path, final_name kind, dos_location& location);
+
+// DOS's current directory of a drive, as DOS names read now (the names kept
+// from when it was entered where a directory has gone).
+std::string current_directory_text(int drive);
+
+// The host name a DOS name is created under (lower case unless the drive
+// keeps upper case); false when the name has no host form.
+bool new_host_name(int drive, const std::string& dos_name, std::string& host_name);
+
+}  // namespace host::dos

@@ -1,0 +1,239 @@
+// DOS names of host files: the alias table, the code pages, wild cards, and
+// names resolving back to their host files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <set>
+
+#include "dos_fixture.h"
+#include "platform/host/dos/code_page.h"
+#include "platform/host/dos/directory_listing.h"
+#include "platform/host/dos/dos_name.h"
+
+namespace {
+
+using namespace dos_test;
+using host::dos::make_listing;
+
+std::map<std::string, std::string> aliases(std::vector<std::string> host_names) {
+    auto listing = make_listing(host_names);
+    std::map<std::string, std::string> out;
+    for (const auto& e : listing->entries)
+        out[std::string(listing->host_name(e))] = std::string(e.dos.view());
+    return out;
+}
+
+struct alias_case {
+    int code_page;
+    std::vector<std::string> host_names;
+    std::vector<std::string> dos_names;  // in the order of host_names
+};
+
+class alias_table : public ::testing::TestWithParam<alias_case> {
+protected:
+    void TearDown() override {
+        std::string error;
+        host::dos::select_code_page(437, error);
+    }
+};
+
+TEST_P(alias_table, gives_each_host_name_its_dos_name) {
+    const alias_case& c = GetParam();
+    std::string error;
+    ASSERT_TRUE(host::dos::select_code_page(c.code_page, error)) << error;
+    auto got = aliases(c.host_names);
+    for (std::size_t i = 0; i < c.host_names.size(); ++i)
+        EXPECT_EQ(got[c.host_names[i]], c.dos_names[i]) << "host name " << c.host_names[i];
+}
+
+std::vector<std::string> numbered(const char* format, int count) {
+    std::vector<std::string> out;
+    for (int i = 1; i <= count; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, format, i);
+        out.push_back(name);
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, alias_table,
+    ::testing::Values(
+        alias_case{437, {"readme.txt", "MAKEFILE", "a.b"}, {"README.TXT", "MAKEFILE", "A.B"}},
+        // Names that differ only in case: the first in host order keeps it.
+        alias_case{
+            437, {"README.TXT", "ReadMe.Txt", "readme.txt"}, {"README.TXT", "README~1.TXT", "README~2.TXT"}},
+        alias_case{437, {"a long file name.text"}, {"ALONGF~1.TEX"}},
+        alias_case{437, {"archive.tar.gz"}, {"ARCHIV~1.GZ"}},
+        alias_case{437, {".bashrc", "...."}, {"BASHRC~1", "_~1"}},
+        alias_case{437, {"a+b=c.txt", "a b.c", "tab\there"}, {"A_B_C~1.TXT", "AB~1.C", "TAB_HE~1"}},
+        alias_case{437, {"foo.", "con"}, {"FOO~1", "CON"}},
+        // An alias never takes a name that a file really has.
+        alias_case{437, {"LONGFI~1.TXT", "longfilename.txt"}, {"LONGFI~1.TXT", "LONGFI~2.TXT"}},
+        alias_case{437,
+                   numbered("file name %02d.txt", 10),
+                   {"FILENA~1.TXT", "FILENA~2.TXT", "FILENA~3.TXT", "FILENA~4.TXT", "FILENA~5.TXT",
+                    "FILENA~6.TXT", "FILENA~7.TXT", "FILENA~8.TXT", "FILENA~9.TXT", "FILEN~10.TXT"}},
+        // Code page 437: what it has is shown, but never a byte the path
+        // routines would take for a double-byte lead byte.
+        alias_case{437,
+                   {"ni\xC3\xB1o.txt", "caf\xC3\xA9.txt", "\xC3\x84pfel.txt"},
+                   {"NI\xA4O.TXT", "CAF_~1.TXT", "_PFEL~1.TXT"}},
+        alias_case{
+            437, {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt", "bad\xFF.txt"}, {"___~1.TXT", "BAD_~1.TXT"}},
+        // Code page 932: Shift-JIS names as they stand, aliases cut between
+        // characters, a yen sign never turned into a backslash.
+        alias_case{932,
+                   {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt", "\xE8\xA1\xA8.txt",
+                    "\xEF\xBD\xB6\xEF\xBE\x80\xEF\xBD\xB6\xEF\xBE\x85.txt"},
+                   {"\x93\xFA\x96\x7B\x8C\xEA.TXT", "\x95\x5C.TXT", "\xB6\xC0\xB6\xC5.TXT"}},
+        alias_case{932,
+                   {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3"
+                    "\x83\xAB.txt",
+                    "a\xC2\xA5"
+                    "b.txt"},
+                   {"\x93\xFA\x96\x7B\x8C\xEA~1.TXT", "A_B~1.TXT"}}));
+
+TEST(alias_table_order, does_not_depend_on_the_order_the_host_lists_names) {
+    std::vector<std::string> names = numbered("Report %d of the year.doc", 40);
+    names.push_back("REPORT~1.DOC");
+    names.push_back("report~1.doc");
+    auto first = aliases(names);
+    std::mt19937 random(7);
+    std::shuffle(names.begin(), names.end(), random);
+    EXPECT_EQ(aliases(names), first);
+    std::set<std::string> unique;
+    for (const auto& [host_name, dos_name] : first)
+        EXPECT_TRUE(unique.insert(dos_name).second) << dos_name;
+}
+
+TEST(code_page_437, every_byte_crosses_to_unicode_and_back) {
+    for (int b = 1; b < 256; ++b) {
+        uint8_t back = 0;
+        char32_t c = host::dos::cp437_to_unicode(static_cast<uint8_t>(b));
+        if (b < 0x20 || b == 0x7F) {
+            EXPECT_GE(c, 0x80u) << "byte " << b << " is a glyph";
+        }
+        ASSERT_TRUE(host::dos::unicode_to_cp437(c, back)) << "byte " << b;
+        EXPECT_EQ(back, b);
+    }
+    EXPECT_EQ(host::dos::cp437_to_unicode(0x01), U'\u263A');
+    EXPECT_EQ(host::dos::cp437_to_unicode(0x7F), U'\u2302');
+    EXPECT_EQ(host::dos::cp437_to_unicode(0xE1), U'\u00DF');
+    uint8_t byte;
+    EXPECT_FALSE(host::dos::unicode_to_cp437(U'\t', byte));
+    EXPECT_FALSE(host::dos::unicode_to_cp437(U'\u65E5', byte));
+}
+
+TEST(code_page_932, crosses_only_what_comes_back_unchanged) {
+    std::string error;
+    ASSERT_TRUE(host::dos::select_code_page(932, error)) << error;
+    std::string host_name;
+    EXPECT_TRUE(host::dos::dos_name_to_host("\x95\x5C.TXT", host_name));
+    EXPECT_EQ(host_name, "\xE8\xA1\xA8.TXT");
+    // 8790h and 81E0h are one character in Unicode; only one comes back.
+    EXPECT_FALSE(host::dos::dos_name_to_host("\x87\x90", host_name));
+    EXPECT_FALSE(host::dos::dos_name_to_host("\x95", host_name));  // a lead byte alone
+    ASSERT_TRUE(host::dos::select_code_page(437, error));
+    EXPECT_FALSE(host::dos::select_code_page(850, error));
+}
+
+struct wild_case {
+    const char* pattern;
+    const char* name;
+    bool matches;
+};
+
+TEST(wild_cards, match_the_dos_way) {
+    const wild_case cases[] = {
+        {"*.*", "README.TXT", true},  {"*.*", "README", true},
+        {"*", "README", true},        {"*", "README.TXT", false},
+        {"NAME.*", "NAME", true},     {"NAME.*", "NAME.C", true},
+        {"A?.TXT", "AB.TXT", true},   {"A?.TXT", "A.TXT", true},
+        {"A?.TXT", "ABC.TXT", false}, {"*.C", "MAIN.C", true},
+        {"*.C", "MAIN.CPP", false},   {"A*B.TXT", "AXYZ.TXT", true},
+        {"*.HTML", "PAGE.HTM", true}, {"readme.txt", "README.TXT", true},
+        {"*.*", "..", true},          {"*.", "README", true},
+        {"*.", "README.TXT", false},
+    };
+    for (const wild_case& c : cases) {
+        char pattern[host::dos::fcb_length];
+        char name[host::dos::fcb_length];
+        ASSERT_TRUE(host::dos::fcb_pattern(c.pattern, pattern)) << c.pattern;
+        host::dos::fcb_form(c.name, name);
+        EXPECT_EQ(host::dos::fcb_match(pattern, name), c.matches) << c.pattern << " against " << c.name;
+    }
+    char pattern[host::dos::fcb_length];
+    EXPECT_FALSE(host::dos::fcb_pattern("A|B", pattern));
+    EXPECT_FALSE(host::dos::fcb_pattern("A.B.C", pattern));
+}
+
+class names_on_disk : public sandbox {};
+
+TEST_F(names_on_disk, aliases_and_upper_cased_names_lead_back_to_the_host_file) {
+    fs::path c = dir("c");
+    write_host_file(c / "My Long Document.txt", "long");
+    write_host_file(c / "readme.txt", "lower");
+    write_host_file(c / "README.TXT", "upper");
+    start("C=c");
+    auto found = names_of(find_all("C:\\*.*", 0));
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<std::string>{"MYLONG~1.TXT", "README.TXT", "README~1.TXT"}));
+    // The same aliases on every find.
+    auto again = names_of(find_all("C:\\*.*", 0));
+    std::sort(again.begin(), again.end());
+    EXPECT_EQ(again, found);
+
+    struct expected {
+        const char* dos_path;
+        const char* content;
+    };
+    for (const expected& e : {expected{"C:\\MYLONG~1.TXT", "long"}, expected{"c:\\mylong~1.txt", "long"},
+                              expected{"C:\\README.TXT", "upper"}, expected{"C:\\readme~1.txt", "lower"}}) {
+        dos_result h = dos_open(e.dos_path, 0);
+        ASSERT_FALSE(h.carry) << e.dos_path;
+        char buffer[16] = {};
+        dos_result n = dos_read(h.ax, buffer, sizeof buffer);
+        EXPECT_EQ(std::string(buffer, n.ax), e.content) << e.dos_path;
+        EXPECT_FALSE(dos_close(h.ax).carry);
+    }
+}
+
+TEST_F(names_on_disk, double_byte_names_with_a_backslash_second_byte_are_one_component) {
+    setenv("TORV_CODEPAGE", "932", 1);
+    fs::path c = dir("c");
+    fs::create_directories(c / "\xE8\xA1\xA8");  // second byte 5Ch in Shift-JIS
+    write_host_file(c / "\xE8\xA1\xA8" / "data.txt", "x");
+    start("C=c");
+    EXPECT_FALSE(dos_change_dir("C:\\\x95\x5C").carry);
+    char cwd[64];
+    ASSERT_FALSE(dos_get_current_dir(3, cwd).carry);
+    EXPECT_STREQ(cwd, "\x95\x5C");
+    EXPECT_EQ(names_of(find_all("C:\\\x95\x5C\\*.TXT", 0)), std::vector<std::string>{"DATA.TXT"});
+    // A new double-byte name lands on the host in UTF-8.
+    dos_result h = dos_create("C:\\\x93\xFA.TXT", 0);
+    ASSERT_FALSE(h.carry);
+    EXPECT_FALSE(dos_close(h.ax).carry);
+    EXPECT_TRUE(fs::exists(c / "\xE6\x97\xA5.txt"));
+    const uint8_t* dbcs = dos_get_dbcs_table();
+    EXPECT_EQ(dbcs[0], 0x81);
+    EXPECT_EQ(dbcs[1], 0x9F);
+}
+
+TEST_F(names_on_disk, new_names_are_lower_case_unless_the_drive_keeps_upper_case) {
+    start("C=c;D=d,upper");
+    for (const char* path : {"C:\\NEW.TXT", "D:\\NEW.TXT"}) {
+        dos_result h = dos_create(path, 0);
+        ASSERT_FALSE(h.carry) << path;
+        EXPECT_FALSE(dos_close(h.ax).carry);
+    }
+    EXPECT_FALSE(dos_make_dir("C:\\SUBDIR").carry);
+    EXPECT_TRUE(fs::is_regular_file(root / "c" / "new.txt"));
+    EXPECT_TRUE(fs::is_directory(root / "c" / "subdir"));
+    EXPECT_TRUE(fs::is_regular_file(root / "d" / "NEW.TXT"));
+    EXPECT_EQ(names_of(find_all("C:\\NEW.TXT", 0)), std::vector<std::string>{"NEW.TXT"});
+}
+
+}  // namespace
