@@ -1,0 +1,314 @@
+// TORVSET end to end: the real program on a copy of the built TORV.EXE in a
+// directory of its own, with a table of TORV.CNF files.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "scenario.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct run_result {
+    int exit_code = -1;
+    std::string output;
+};
+
+// Runs TORVSET in dir, that directory being drive C:.
+run_result run_torvset(const std::string& dir, const std::vector<std::string>& arguments = {}) {
+    int out[2];
+    if (pipe(out) != 0) return {};
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        close(out[1]);
+        if (chdir(dir.c_str()) != 0) _exit(127);
+        setenv("TORV_DRIVES", ("C=" + dir).c_str(), 1);
+        std::vector<char*> argv = {const_cast<char*>("TORVSET")};
+        for (const std::string& a : arguments)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(TORVSET_PATH, argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    run_result result;
+    char buffer[4096];
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        pollfd p = {out[0], POLLIN, 0};
+        if (poll(&p, 1, 100) > 0) {
+            ssize_t n = read(out[0], buffer, sizeof buffer);
+            if (n <= 0) break;
+            result.output.append(buffer, static_cast<size_t>(n));
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            ADD_FAILURE() << "TORVSET ran past 30 seconds";
+            break;
+        }
+    }
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+// The program file's time, set to an even second as a DOS time stamp has.
+const std::time_t original_time = [] {
+    std::tm t = {};
+    t.tm_year = 2001 - 1900;
+    t.tm_mon = 1;
+    t.tm_mday = 3;
+    t.tm_hour = 4;
+    t.tm_min = 5;
+    t.tm_sec = 6;
+    t.tm_isdst = -1;
+    return std::mktime(&t);
+}();
+
+std::time_t modification_time(const std::string& path) {
+    struct stat s = {};
+    stat(path.c_str(), &s);
+    return s.st_mtime;
+}
+
+class torvset : public testing::Test {
+protected:
+    void SetUp() override {
+        exe = dir.at("TORV.EXE");
+        cnf = dir.at("TORV.CNF");
+        original = read_file(TORV_EXE_PATH);
+        ASSERT_GT(original.size(), 40818u);
+        put_exe(original);
+    }
+    void put_exe(const std::string& content) {
+        dir.write("TORV.EXE", content);
+        set_time(exe, original_time);
+    }
+    static void set_time(const std::string& path, std::time_t when) {
+        timespec times[2] = {{when, 0}, {when, 0}};
+        utimensat(AT_FDCWD, path.c_str(), times, 0);
+    }
+    run_result run(const std::string& cnf_text, const std::vector<std::string>& arguments = {}) {
+        dir.write("TORV.CNF", cnf_text);
+        return run_torvset(dir.path(), arguments);
+    }
+    scratch_directory dir;
+    std::string exe, cnf, original;
+};
+
+// --- The patch --------------------------------------------------------------
+
+// The six ranges as TORVSET must write them.
+struct patch {
+    std::string palette = std::string(16, '\0');
+    std::string attributes = std::string(36, '\0');
+    std::string labels = std::string(36, '\0');
+    std::string masks = std::string(24, '\0');
+    std::string tools = std::string(27, '\0');
+    std::string options = std::string(22, '\0');
+
+    void word(std::string& range, int index, uint16_t value) {
+        range[2 * index] = static_cast<char>(value & 0xFF);
+        range[2 * index + 1] = static_cast<char>(value >> 8);
+    }
+    void slot(std::string& range, int index, int size, const std::string& text) {
+        std::string s = text;
+        s.resize(size, '\0');
+        range.replace(index * size, size, s);
+    }
+    std::string applied_to(std::string file) const {
+        file.replace(40484, 16, palette);
+        file.replace(40502, 36, attributes);
+        file.replace(40574, 36, labels);
+        file.replace(40686, 24, masks);
+        file.replace(40714, 27, tools);
+        file.replace(40742, 22, options);
+        return file;
+    }
+};
+
+// A plain CNF, one section a line, and the patch it gives.
+const char* const base_cnf =
+    "32,33,34,35,36,37,38,39,40,41,42,43,44,45,46,47\r\n"
+    "0x70,0x71,0x72,0x73,0x74,0x75,0x76,0x77,0x78,0x79,0x7A,0x7B,0x7C,0x7D,0x7E,0x7F,0x170,0x171\r\n"
+    "Lab07,E07,Lab08,E08,Lab09,E09,Lab10,E10,Lab11,E11,Lab12,E12\r\n"
+    "myview,myedit,mybin\r\n"
+    "2,3,4,5,6,7,8,9,10,11,12\r\n";
+
+patch base_patch() {
+    patch p;
+    for (int i = 0; i < 16; ++i)
+        p.palette[i] = static_cast<char>(32 + i);
+    for (int i = 0; i < 16; ++i)
+        p.word(p.attributes, i, static_cast<uint16_t>(0x70 + i));
+    p.word(p.attributes, 16, 0x170);
+    p.word(p.attributes, 17, 0x171);
+    for (int k = 0; k < 6; ++k) {
+        std::string n = (k + 7 < 10 ? "0" : "") + std::to_string(k + 7);
+        p.slot(p.labels, k, 6, "Lab" + n);
+        p.slot(p.masks, k, 4, "E" + n);
+    }
+    p.slot(p.tools, 0, 9, "myview");
+    p.slot(p.tools, 1, 9, "myedit");
+    p.slot(p.tools, 2, 9, "mybin");
+    for (int i = 0; i < 11; ++i)
+        p.word(p.options, i, static_cast<uint16_t>(2 + i));
+    return p;
+}
+
+const std::string success_text = "\r\nInstration of TORV.EXE ends successfully\r\n";
+
+TEST_F(torvset, writes_the_six_ranges_and_nothing_else_and_keeps_the_date_and_time) {
+    struct cnf_case {
+        const char* what;
+        std::string cnf;
+        void (*change)(patch&);
+    };
+    const cnf_case cases[] = {
+        {"one line a section", base_cnf, [](patch&) {}},
+        {"values spread over lines, with comments and empty lines between them",
+         "; TORV.CNF\r\n\r\n32,33,34,35,36,37,38,39\r\n; second half\r\n\r\n40,41,42,43,44,45,46,47\r\n"
+         "0x70,0x71,0x72,0x73,0x74,0x75,0x76,0x77,0x78 ; "
+         "nine\r\n0x79,0x7A,0x7B,0x7C,0x7D,0x7E,0x7F,0x170,0x171\r\n"
+         "Lab07,E07,Lab08\r\n;the extension of F8 follows\r\nE08,Lab09,E09,Lab10,E10,Lab11,E11,Lab12,E12\r\n"
+         "myview\r\nmyedit\r\nmybin\r\n2,3,4,5,6,7,8,9,10,11,12",
+         [](patch&) {}},
+        {"the forms of numbers",
+         "256,-1,0x17,0x17h,017,0X17,23,39,40,41,42,43,44,45,46,47\r\n"
+         "23,0x17,0x17h,017,0X17,-1,256,0x1e,30,0X1E, 5,0x79,0x7A,0x7B,0x7C,0x7D,0x7E,0x7F\r\n"
+         "Lab07,E07,Lab08,E08,Lab09,E09,Lab10,E10,Lab11,E11,Lab12,E12\r\nmyview,myedit,mybin\r\n"
+         "2,3,4,5,6,7,8,9,10,11,12\r\n",
+         [](patch& p) {
+             const uint8_t palette[7] = {0, 0xFF, 23, 23, 17, 0, 23};
+             for (int i = 0; i < 7; ++i)
+                 p.palette[i] = static_cast<char>(palette[i]);
+             const uint16_t words[18] = {23, 23, 23,   17,   0,    0xFFFF, 256,  0x1E, 0x1E,
+                                         0,  5,  0x79, 0x7A, 0x7B, 0x7C,   0x7D, 0x7E, 0x7F};
+             for (int i = 0; i < 18; ++i)
+                 p.word(p.attributes, i, words[i]);
+         }},
+        {"texts keep their blanks, short ones end in NUL bytes, long ones are cut",
+         std::string(base_cnf).replace(std::string(base_cnf).find("Lab07,E07,Lab08,E08"), 19,
+                                       " *.C ,C,ABC,ASMX"),
+         [](patch& p) {
+             p.slot(p.labels, 0, 6, " *.C ");
+             p.slot(p.masks, 0, 4, "C");
+             p.slot(p.labels, 1, 6, "ABC");
+             p.slot(p.masks, 1, 4, "ASM");
+         }},
+        {"a too-long label and command are cut to their slots, surplus fields ignored",
+         "32,33,34,35,36,37,38,39,40,41,42,43,44,45,46,47,99\r\n"
+         "0x70,0x71,0x72,0x73,0x74,0x75,0x76,0x77,0x78,0x79,0x7A,0x7B,0x7C,0x7D,0x7E,0x7F,0x170,0x171\r\n"
+         "LongLabel,E07,Lab08,E08,Lab09,E09,Lab10,E10,Lab11,E11,Lab12,E12,surplus\r\n"
+         "averylongviewer,myedit,mybin\r\n2,3,4,5,6,7,8,9,10,11,12,13\r\n",
+         [](patch& p) {
+             p.slot(p.labels, 0, 6, "LongL");
+             p.slot(p.tools, 0, 9, "averylon");
+         }},
+    };
+    for (const cnf_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put_exe(original);
+        run_result r = run(c.cnf);
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(r.output, success_text);
+        patch expected = base_patch();
+        c.change(expected);
+        EXPECT_TRUE(read_file(exe) == expected.applied_to(original)) << "TORV.EXE differs";
+        EXPECT_EQ(modification_time(exe), original_time);
+    }
+}
+
+// --- Refusals: nothing written, the exit code and the exact text ----------------
+
+const std::string abort_text = "\r\nAbort installing TORV.EXE.\r\n";
+
+void expect_untouched(const std::string& path, const std::string& content) {
+    EXPECT_TRUE(read_file(path) == content) << path << " was changed";
+    EXPECT_EQ(modification_time(path), original_time);
+}
+
+TEST_F(torvset, a_cnf_that_ends_before_the_last_section_is_complete_writes_nothing) {
+    const std::string base = base_cnf;
+    for (const std::string& cnf : {std::string(), base.substr(0, base.find("Lab07")),
+                                   base.substr(0, base.size() - 4), std::string("; only comments\r\n\r\n")}) {
+        run_result r = run(cnf);
+        EXPECT_EQ(r.exit_code, 7) << cnf;
+        EXPECT_EQ(r.output, "\r\nTORV.CNF ends before all of its settings are given.\r\n" + abort_text);
+        expect_untouched(exe, original);
+    }
+}
+
+TEST_F(torvset, the_checks_come_in_order_a_missing_cnf_first_then_arguments_then_a_missing_exe) {
+    const std::string cnf_missing = "\r\nTORv.CNF is not found in current directory.\r\n" + abort_text;
+    const std::string usage = "\r\nUsage is TORVSET to Customize TORV.EXE.\r\n" + abort_text;
+    const std::string exe_missing = "TORV.EXE is not found in current drive.\r\nAbort intalling TORV.EXE\r\n";
+
+    run_result r = run_torvset(dir.path(), {"X"});
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.output, cnf_missing);
+    r = run_torvset(dir.path());
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.output, cnf_missing);
+
+    r = run(base_cnf, {"/X"});
+    EXPECT_EQ(r.exit_code, 3);
+    EXPECT_EQ(r.output, usage);
+    expect_untouched(exe, original);
+
+    fs::remove(exe);
+    r = run(base_cnf, {"X"});
+    EXPECT_EQ(r.exit_code, 3);
+    EXPECT_EQ(r.output, usage);
+    r = run(base_cnf);
+    EXPECT_EQ(r.exit_code, 5);
+    EXPECT_EQ(r.output, exe_missing);
+    EXPECT_FALSE(fs::exists(exe));
+}
+
+TEST_F(torvset, a_file_without_the_settings_block_is_refused_untouched) {
+    const std::string refused =
+        "\r\nTORV.EXE is not a TORV program: its settings block is missing.\r\n" + abort_text;
+    std::string signature_moved = original;
+    signature_moved[40818] ^= 0x20;
+    for (const std::string& foreign : {std::string(50000, 'x'), std::string("MZ tiny"), std::string(),
+                                       original.substr(0, 40830), signature_moved}) {
+        put_exe(foreign);
+        run_result r = run(base_cnf);
+        EXPECT_EQ(r.exit_code, 6) << foreign.size() << " bytes";
+        EXPECT_EQ(r.output, refused);
+        expect_untouched(exe, foreign);
+    }
+}
+
+TEST_F(torvset, a_read_only_program_file_is_refused_untouched) {
+    chmod(exe.c_str(), 0444);
+    run_result r = run(base_cnf);
+    EXPECT_EQ(r.exit_code, 9);
+    EXPECT_EQ(r.output, "\r\nTORV.EXE cannot be opened for writing.\r\n" + abort_text);
+    chmod(exe.c_str(), 0644);
+    expect_untouched(exe, original);
+}
+
+}  // namespace
