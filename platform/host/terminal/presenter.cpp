@@ -1,0 +1,312 @@
+#include "platform/host/terminal/presenter.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/host/terminal/dos_characters.h"
+#include "platform/host/terminal/palette_colours.h"
+#include "platform/host/terminal/utf8.h"
+
+namespace host::terminal {
+namespace {
+
+constexpr std::string_view begin_synchronized = "\x1b[?2026h";
+constexpr std::string_view end_synchronized = "\x1b[?2026l";
+constexpr std::string_view clear_screen = "\x1b[0m\x1b[2J";
+constexpr std::string_view hide_cursor = "\x1b[?25l";
+constexpr std::string_view show_cursor = "\x1b[?25h";
+
+// DECSCUSR styles: steady block and steady underline.
+constexpr int block_cursor = 2;
+constexpr int underline_cursor = 4;
+
+constexpr uint16_t cursor_off_bit = 0x2000;
+constexpr char32_t glyph_not_looked_up = 0xFFFFFFFF;
+
+// Up to this many unchanged cells between two changed ones are sent again
+// rather than stepped over: it costs no more than the step.
+constexpr int longest_rewritten_gap = 3;
+
+void append_number(unsigned value, std::string& out) {
+    char digits[12];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (n > 0)
+        out += digits[--n];
+}
+
+bool cursor_visible(uint16_t shape) {
+    int start = (shape >> 8) & 0x1F;
+    int end = shape & 0x1F;
+    return (shape & cursor_off_bit) == 0 && start <= end;
+}
+
+// A cursor that covers at least the lower half of the cell (its start line
+// at most half its end line) is a block, as the tall cursor of overwrite
+// mode is; a shorter one is the underline that a PC shows by default.
+int cursor_style(uint16_t shape) {
+    int start = (shape >> 8) & 0x1F;
+    int end = shape & 0x1F;
+    return start * 2 <= end ? block_cursor : underline_cursor;
+}
+
+}  // namespace
+
+colour_depth colour_depth_for(const char* colorterm) {
+    if (colorterm != nullptr &&
+        (strcasecmp(colorterm, "truecolor") == 0 || strcasecmp(colorterm, "24bit") == 0))
+        return colour_depth::direct;
+    return colour_depth::sixteen;
+}
+
+presenter::presenter(colour_depth depth, std::vector<lead_byte_range> lead_bytes)
+    : depth_(depth), lead_bytes_(std::move(lead_bytes)) {
+    for (int b = 0; b < 256; ++b) {
+        auto byte = static_cast<uint8_t>(b);
+        single_glyphs_[b] = lead_bytes_.empty() ? cp437_glyph(byte) : single_byte_glyph_932(byte);
+    }
+    if (!lead_bytes_.empty()) pair_glyphs_.assign(0x10000, glyph_not_looked_up);
+    set_terminal_size(smallest_columns, smallest_rows);
+}
+
+void presenter::set_terminal_size(int columns, int rows) {
+    columns = std::max(columns, 1);
+    rows = std::max(rows, 1);
+    if (columns == terminal_columns_ && rows == terminal_rows_ && !shown_.empty()) return;
+    terminal_columns_ = columns;
+    terminal_rows_ = rows;
+    shown_.assign(static_cast<std::size_t>(columns) * rows, look{});
+    wanted_.assign(columns, look{});
+    dirty_.assign(columns, false);
+    invalidate();
+}
+
+void presenter::invalidate() {
+    full_repaint_ = true;
+    showing_notice_ = false;
+    pen_known_ = false;
+    position_known_ = false;
+    cursor_ = cursor_state::unknown;
+    cursor_style_ = 0;
+}
+
+void presenter::render(const text_screen& screen, std::string& out) {
+    if (terminal_columns_ < smallest_columns || terminal_rows_ < smallest_rows) {
+        render_notice(out);
+        return;
+    }
+    if (showing_notice_ || screen.columns != screen_columns_ || screen.rows != screen_rows_) {
+        screen_columns_ = screen.columns;
+        screen_rows_ = screen.rows;
+        invalidate();
+    }
+    std::string frame;
+    if (full_repaint_) start_repaint(frame);
+    take_palette(screen);
+    int visible_columns = std::min<int>(screen.columns, terminal_columns_);
+    int visible_rows = std::min<int>(screen.rows, terminal_rows_);
+    for (int row = 0; row < visible_rows; ++row) {
+        row_looks(screen, row, visible_columns);
+        mark_dirty_row(row, visible_columns);
+        draw_row(row, visible_columns, frame);
+    }
+    if (!frame.empty()) {
+        out += begin_synchronized;
+        out += frame;
+    }
+    place_cursor(screen, visible_columns, visible_rows, out);
+    if (!frame.empty()) out += end_synchronized;
+}
+
+void presenter::render_notice(std::string& out) {
+    if (showing_notice_) return;
+    invalidate();
+    showing_notice_ = true;
+    std::string_view notice =
+        too_small_notice.substr(0, std::min<std::size_t>(too_small_notice.size(), terminal_columns_));
+    out += begin_synchronized;
+    out += clear_screen;
+    out += hide_cursor;
+    out += "\x1b[";
+    append_number(static_cast<unsigned>(terminal_rows_ / 2 + 1), out);
+    out += ';';
+    append_number(static_cast<unsigned>((terminal_columns_ - static_cast<int>(notice.size())) / 2 + 1), out);
+    out += 'H';
+    out += notice;
+    out += end_synchronized;
+    cursor_ = cursor_state::hidden;
+}
+
+void presenter::start_repaint(std::string& frame) {
+    frame += clear_screen;
+    std::fill(shown_.begin(), shown_.end(), look{0, 0, 0, cell_kind::unknown});
+    full_repaint_ = false;
+    pen_known_ = false;
+    position_known_ = false;
+}
+
+void presenter::take_palette(const text_screen& screen) {
+    for (int i = 0; i < 16; ++i) {
+        uint32_t rgb = ega_rgb(screen.palette[i]);
+        colours_[i] = depth_ == colour_depth::direct ? rgb : nearest_terminal_colour(rgb);
+    }
+}
+
+bool presenter::is_lead_byte(uint8_t byte) const {
+    for (const lead_byte_range& range : lead_bytes_) {
+        if (byte >= range.first && byte <= range.last) return true;
+    }
+    return false;
+}
+
+char32_t presenter::pair_glyph(uint8_t lead, uint8_t trail) {
+    char32_t& glyph = pair_glyphs_[lead << 8 | trail];
+    if (glyph == glyph_not_looked_up) glyph = double_byte_glyph(lead, trail);
+    return glyph;
+}
+
+// What each cell of a row should look like. A double-byte character whose
+// trail byte would fall off the terminal is not drawn at all.
+void presenter::row_looks(const text_screen& screen, int row, int visible_columns) {
+    const uint8_t* cells = screen.cells + static_cast<std::size_t>(row) * screen.columns * 2;
+    for (int column = 0; column < visible_columns;) {
+        uint8_t character = cells[column * 2];
+        uint8_t attribute = cells[column * 2 + 1];
+        uint32_t foreground = colours_[attribute & 0x0F];
+        uint32_t background = colours_[screen.blink ? (attribute >> 4) & 0x07 : attribute >> 4];
+        if (!lead_bytes_.empty() && is_lead_byte(character) && column + 1 < screen.columns) {
+            char32_t glyph = pair_glyph(character, cells[column * 2 + 2]);
+            if (glyph != 0) {
+                bool fits = column + 1 < visible_columns;
+                wanted_[column] = {fits ? glyph : U' ', foreground, background,
+                                   fits ? cell_kind::wide : cell_kind::narrow};
+                if (fits) wanted_[column + 1] = {0, foreground, background, cell_kind::wide_tail};
+                column += 2;
+                continue;
+            }
+            wanted_[column++] = {U' ', foreground, background, cell_kind::narrow};
+            continue;
+        }
+        wanted_[column++] = {single_glyphs_[character], foreground, background, cell_kind::narrow};
+    }
+}
+
+// A cell is drawn again when its look changed. Both halves of a wide
+// character carry its kind, so a change to either half, or a narrow
+// character replacing it, marks both: a terminal cannot redraw half a wide
+// character.
+void presenter::mark_dirty_row(int row, int visible_columns) {
+    const look* shown = &shown_[static_cast<std::size_t>(row) * terminal_columns_];
+    for (int column = 0; column < visible_columns; ++column)
+        dirty_[column] = !(wanted_[column] == shown[column]);
+}
+
+void presenter::draw_row(int row, int visible_columns, std::string& frame) {
+    look* shown = &shown_[static_cast<std::size_t>(row) * terminal_columns_];
+    for (int column = 0; column < visible_columns;) {
+        if (!dirty_[column] || wanted_[column].kind == cell_kind::wide_tail) {
+            ++column;
+            continue;
+        }
+        move_to(column, row, shown, frame);
+        const look& want = wanted_[column];
+        set_pen(want.foreground, want.background, frame);
+        append_utf8(want.glyph, frame);
+        shown[column] = want;
+        int width = want.kind == cell_kind::wide ? 2 : 1;
+        if (width == 2) shown[column + 1] = wanted_[column + 1];
+        column += width;
+        cursor_column_ = column;
+        // Past the last column the terminal's cursor is not where we count it.
+        if (cursor_column_ >= terminal_columns_) position_known_ = false;
+    }
+}
+
+void presenter::move_to(int column, int row, const look* shown_row, std::string& frame) {
+    if (position_known_ && cursor_row_ == row && cursor_column_ == column) return;
+    if (position_known_ && cursor_row_ == row && column > cursor_column_) {
+        int gap = column - cursor_column_;
+        bool plain_gap = gap <= longest_rewritten_gap;
+        for (int c = cursor_column_; plain_gap && c < column; ++c) {
+            const look& cell = shown_row[c];
+            plain_gap = cell.kind == cell_kind::narrow && cell.glyph < 0x80 && pen_known_ &&
+                        cell.foreground == pen_foreground_ && cell.background == pen_background_;
+        }
+        if (plain_gap) {
+            for (int c = cursor_column_; c < column; ++c)
+                frame += static_cast<char>(shown_row[c].glyph);
+        } else {
+            frame += "\x1b[";
+            if (gap > 1) append_number(static_cast<unsigned>(gap), frame);
+            frame += 'C';
+        }
+    } else {
+        frame += "\x1b[";
+        append_number(static_cast<unsigned>(row + 1), frame);
+        if (column > 0) {
+            frame += ';';
+            append_number(static_cast<unsigned>(column + 1), frame);
+        }
+        frame += 'H';
+    }
+    position_known_ = true;
+    cursor_row_ = row;
+    cursor_column_ = column;
+}
+
+void presenter::set_pen(uint32_t foreground, uint32_t background, std::string& frame) {
+    bool new_foreground = !pen_known_ || foreground != pen_foreground_;
+    bool new_background = !pen_known_ || background != pen_background_;
+    if (!new_foreground && !new_background) return;
+    frame += "\x1b[";
+    if (new_foreground) append_colour(true, foreground, frame);
+    if (new_foreground && new_background) frame += ';';
+    if (new_background) append_colour(false, background, frame);
+    frame += 'm';
+    pen_known_ = true;
+    pen_foreground_ = foreground;
+    pen_background_ = background;
+}
+
+void presenter::append_colour(bool foreground, uint32_t colour, std::string& frame) const {
+    if (depth_ == colour_depth::direct) {
+        frame += foreground ? "38;2;" : "48;2;";
+        append_number((colour >> 16) & 0xFF, frame);
+        frame += ';';
+        append_number((colour >> 8) & 0xFF, frame);
+        frame += ';';
+        append_number(colour & 0xFF, frame);
+        return;
+    }
+    unsigned base = foreground ? 30 : 40;
+    append_number(colour < 8 ? base + colour : base + 60 + (colour - 8), frame);
+}
+
+void presenter::place_cursor(const text_screen& screen, int visible_columns, int visible_rows,
+                             std::string& out) {
+    bool visible = cursor_visible(screen.cursor_shape) && screen.cursor_column < visible_columns &&
+                   screen.cursor_row < visible_rows;
+    if (!visible) {
+        if (cursor_ != cursor_state::hidden) out += hide_cursor;
+        cursor_ = cursor_state::hidden;
+        return;
+    }
+    move_to(screen.cursor_column, screen.cursor_row,
+            &shown_[static_cast<std::size_t>(screen.cursor_row) * terminal_columns_], out);
+    int style = cursor_style(screen.cursor_shape);
+    if (style != cursor_style_) {
+        out += "\x1b[";
+        append_number(static_cast<unsigned>(style), out);
+        out += " q";
+        cursor_style_ = style;
+    }
+    if (cursor_ != cursor_state::shown) out += show_cursor;
+    cursor_ = cursor_state::shown;
+}
+
+}  // namespace host::terminal

@@ -1,0 +1,350 @@
+// The presenter's output fed to a real terminal emulator (libvterm): the
+// cells, colours and cursor the virtual terminal shows must be the cell
+// buffer's.
+#include "platform/host/terminal/presenter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "platform/host/dos/code_page.h"
+#include "platform/host/terminal/dos_characters.h"
+#include "platform/host/terminal/palette_colours.h"
+
+#ifdef TORV_HAVE_VTERM
+#include <vterm.h>
+#endif
+
+namespace {
+
+using host::terminal::colour_depth;
+using host::terminal::presenter;
+
+constexpr uint8_t default_palette[17] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38,
+                                         0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x00};
+
+std::unique_ptr<host::text_screen> make_screen(uint16_t columns, uint16_t rows) {
+    auto screen = std::make_unique<host::text_screen>();
+    std::memset(screen.get(), 0, sizeof *screen);
+    screen->columns = columns;
+    screen->rows = rows;
+    std::memcpy(screen->palette, default_palette, sizeof default_palette);
+    screen->blink = false;
+    screen->cursor_shape = 0x0607;
+    for (int i = 0; i < columns * rows; ++i) {
+        screen->cells[i * 2] = ' ';
+        screen->cells[i * 2 + 1] = 0x07;
+    }
+    return screen;
+}
+
+void put(host::text_screen& screen, int column, int row, std::string_view text, uint8_t attribute) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        int cell = (row * screen.columns + column + static_cast<int>(i)) * 2;
+        screen.cells[cell] = static_cast<uint8_t>(text[i]);
+        screen.cells[cell + 1] = attribute;
+    }
+}
+
+#ifdef TORV_HAVE_VTERM
+
+// A terminal emulator in memory, fed with what the presenter writes.
+class virtual_terminal {
+public:
+    virtual_terminal(int columns, int rows) : vt_(vterm_new(rows, columns)) {
+        vterm_set_utf8(vt_, 1);
+        screen_ = vterm_obtain_screen(vt_);
+        static const VTermScreenCallbacks callbacks = {
+            .damage = nullptr,
+            .moverect = nullptr,
+            .movecursor = nullptr,
+            .settermprop = &virtual_terminal::on_property,
+            .bell = &virtual_terminal::on_bell,
+            .resize = nullptr,
+            .sb_pushline = nullptr,
+            .sb_popline = nullptr,
+        };
+        vterm_screen_set_callbacks(screen_, &callbacks, this);
+        vterm_screen_enable_altscreen(screen_, 1);
+        vterm_screen_reset(screen_, 1);
+    }
+    ~virtual_terminal() { vterm_free(vt_); }
+    virtual_terminal(const virtual_terminal&) = delete;
+    virtual_terminal& operator=(const virtual_terminal&) = delete;
+
+    void feed(const std::string& bytes) {
+        vterm_input_write(vt_, bytes.data(), bytes.size());
+        vterm_screen_flush_damage(screen_);
+    }
+    void resize(int columns, int rows) { vterm_set_size(vt_, rows, columns); }
+
+    VTermScreenCell cell(int column, int row) const {
+        VTermScreenCell c;
+        vterm_screen_get_cell(screen_, VTermPos{row, column}, &c);
+        return c;
+    }
+    uint32_t rgb(VTermColor colour) const {
+        vterm_screen_convert_color_to_rgb(screen_, &colour);
+        return uint32_t{colour.rgb.red} << 16 | uint32_t{colour.rgb.green} << 8 | colour.rgb.blue;
+    }
+    VTermPos cursor() const {
+        VTermPos pos;
+        vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+        return pos;
+    }
+    std::string row_text(int row, int columns) const {
+        std::string text;
+        for (int c = 0; c < columns; ++c) {
+            uint32_t ch = cell(c, row).chars[0];
+            text += ch == 0 ? ' ' : ch < 0x80 ? static_cast<char>(ch) : '?';
+        }
+        return text;
+    }
+
+    bool cursor_visible = true;
+    int cursor_shape = 0;
+    int bells = 0;
+
+private:
+    static int on_property(VTermProp property, VTermValue* value, void* user) {
+        auto* self = static_cast<virtual_terminal*>(user);
+        if (property == VTERM_PROP_CURSORVISIBLE) self->cursor_visible = value->boolean != 0;
+        if (property == VTERM_PROP_CURSORSHAPE) self->cursor_shape = value->number;
+        return 1;
+    }
+    static int on_bell(void* user) {
+        ++static_cast<virtual_terminal*>(user)->bells;
+        return 1;
+    }
+
+    VTerm* vt_;
+    VTermScreen* screen_;
+};
+
+uint32_t background_index(const host::text_screen& screen, uint8_t attribute) {
+    return screen.blink ? (attribute >> 4) & 0x07 : attribute >> 4;
+}
+
+// Every cell the terminal shows against the cell buffer, in 24-bit colour.
+void expect_terminal_shows(const virtual_terminal& vt, const host::text_screen& screen, int columns,
+                           int rows) {
+    int mismatches = 0;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const uint8_t* cell = &screen.cells[(row * screen.columns + column) * 2];
+            VTermScreenCell shown = vt.cell(column, row);
+            uint32_t glyph = host::terminal::cp437_glyph(cell[0]);
+            uint32_t fg = host::terminal::ega_rgb(screen.palette[cell[1] & 0x0F]);
+            uint32_t bg = host::terminal::ega_rgb(screen.palette[background_index(screen, cell[1])]);
+            bool same = shown.chars[0] == glyph && vt.rgb(shown.fg) == fg && vt.rgb(shown.bg) == bg;
+            if (!same && ++mismatches <= 5) {
+                ADD_FAILURE() << "cell " << column << "," << row << ": byte " << int{cell[0]} << " attribute "
+                              << int{cell[1]} << " shows U+" << std::hex << shown.chars[0] << " on "
+                              << vt.rgb(shown.bg) << " in " << vt.rgb(shown.fg);
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+struct presenting : testing::Test {
+    std::unique_ptr<host::text_screen> screen = make_screen(80, 25);
+    presenter painter{colour_depth::direct, {}};
+    virtual_terminal vt{80, 25};
+
+    std::string frame() {
+        std::string out;
+        painter.render(*screen, out);
+        vt.feed(out);
+        return out;
+    }
+};
+
+TEST_F(presenting, every_code_and_colour_shows_as_in_the_cell_buffer) {
+    std::mt19937 random(7);
+    for (int i = 0; i < 80 * 25; ++i) {
+        screen->cells[i * 2] = static_cast<uint8_t>(i % 256);
+        screen->cells[i * 2 + 1] = static_cast<uint8_t>(random());
+    }
+    std::string out = frame();
+    EXPECT_TRUE(out.starts_with("\x1b[?2026h")) << "one synchronized frame";
+    EXPECT_TRUE(out.ends_with("\x1b[?2026l"));
+    expect_terminal_shows(vt, *screen, 80, 25);
+
+    // Blinking on: attribute bit 7 is no bright background any more.
+    screen->blink = true;
+    frame();
+    expect_terminal_shows(vt, *screen, 80, 25);
+
+    // A palette register changes every cell drawn in its colour.
+    screen->palette[1] = 0x2A;
+    screen->palette[14] = 0x00;
+    frame();
+    expect_terminal_shows(vt, *screen, 80, 25);
+}
+
+TEST_F(presenting, only_changed_cells_are_sent) {
+    put(*screen, 0, 0, "Unchanged row", 0x1F);
+    frame();
+    // Something else writes onto the terminal; a frame that resent
+    // everything would paint over it.
+    vt.feed("\x1b[1;1HX");
+    put(*screen, 10, 12, "new", 0x4E);
+    std::string out = frame();
+    EXPECT_EQ(vt.cell(0, 0).chars[0], uint32_t{'X'});
+    EXPECT_EQ(vt.row_text(12, 80).substr(10, 3), "new");
+    EXPECT_LT(out.size(), 80u);
+
+    std::string nothing;
+    painter.render(*screen, nothing);
+    EXPECT_EQ(nothing, "") << "no change, no bytes";
+}
+
+TEST_F(presenting, the_cursor_follows_position_shape_and_visibility) {
+    screen->cursor_column = 17;
+    screen->cursor_row = 9;
+    frame();
+    EXPECT_EQ(vt.cursor().col, 17);
+    EXPECT_EQ(vt.cursor().row, 9);
+    EXPECT_TRUE(vt.cursor_visible);
+    EXPECT_EQ(vt.cursor_shape, VTERM_PROP_CURSORSHAPE_UNDERLINE);
+
+    struct step {
+        uint16_t shape;
+        bool visible;
+        int drawn_as;
+    };
+    const step steps[] = {
+        {0x0307, true, VTERM_PROP_CURSORSHAPE_BLOCK},      // overwrite mode's tall cursor
+        {0x2000, false, 0},                                // cursor off
+        {0x0D0E, true, VTERM_PROP_CURSORSHAPE_UNDERLINE},  // a VGA underline
+        {0x0706, false, 0},                                // start below end: none
+        {0x000D, true, VTERM_PROP_CURSORSHAPE_BLOCK},
+    };
+    for (const step& s : steps) {
+        screen->cursor_shape = s.shape;
+        frame();
+        EXPECT_EQ(vt.cursor_visible, s.visible) << std::hex << s.shape;
+        if (s.visible) {
+            EXPECT_EQ(vt.cursor_shape, s.drawn_as) << std::hex << s.shape;
+        }
+    }
+
+    // After a frame of cells the cursor is back where the program put it.
+    put(*screen, 0, 24, "bottom row", 0x70);
+    frame();
+    EXPECT_EQ(vt.cursor().col, 17);
+    EXPECT_EQ(vt.cursor().row, 9);
+}
+
+TEST(presenter_colours, sixteen_colours_give_the_nearest_terminal_colour) {
+    auto screen = make_screen(80, 25);
+    for (int i = 0; i < 256; ++i)
+        put(*screen, i % 80, i / 80, "#", static_cast<uint8_t>(i));
+    screen->palette[5] = 0x2D;  // a colour the 16 do not have
+    presenter painter(colour_depth::sixteen, {});
+    virtual_terminal vt(80, 25);
+    std::string out;
+    painter.render(*screen, out);
+    vt.feed(out);
+    EXPECT_EQ(out.find("38;2"), std::string::npos);
+    for (int i = 0; i < 256; ++i) {
+        VTermScreenCell cell = vt.cell(i % 80, i / 80);
+        uint8_t fg =
+            host::terminal::nearest_terminal_colour(host::terminal::ega_rgb(screen->palette[i & 0x0F]));
+        uint8_t bg =
+            host::terminal::nearest_terminal_colour(host::terminal::ega_rgb(screen->palette[i >> 4]));
+        ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&cell.fg) && VTERM_COLOR_IS_INDEXED(&cell.bg));
+        EXPECT_EQ(cell.fg.indexed.idx, fg) << "attribute " << i;
+        EXPECT_EQ(cell.bg.indexed.idx, bg) << "attribute " << i;
+    }
+}
+
+TEST(presenter_resize, cells_that_do_not_fit_are_not_drawn_and_a_small_terminal_gets_a_notice) {
+    auto screen = make_screen(100, 30);
+    for (int row = 0; row < 30; ++row)
+        put(*screen, 0, row, std::string(100, static_cast<char>('A' + row % 26)), 0x17);
+    screen->cursor_column = 95;  // off the smaller terminal
+    screen->cursor_row = 3;
+    presenter painter(colour_depth::direct, {});
+    virtual_terminal vt(90, 28);
+    painter.set_terminal_size(90, 28);
+    auto show = [&] {
+        std::string out;
+        painter.render(*screen, out);
+        vt.feed(out);
+    };
+    show();
+    expect_terminal_shows(vt, *screen, 90, 28);
+    EXPECT_FALSE(vt.cursor_visible);
+    EXPECT_EQ(vt.cursor().row, 27) << "nothing wrapped or scrolled";
+
+    vt.resize(60, 20);
+    painter.set_terminal_size(60, 20);
+    show();
+    std::string notice(presenter::too_small_notice);
+    EXPECT_NE(vt.row_text(10, 60).find(notice), std::string::npos) << vt.row_text(10, 60);
+    EXPECT_EQ(vt.row_text(0, 60), std::string(60, ' '));
+
+    vt.resize(120, 40);
+    painter.set_terminal_size(120, 40);
+    show();
+    expect_terminal_shows(vt, *screen, 100, 30);
+    EXPECT_EQ(vt.row_text(35, 120), std::string(120, ' '));
+    EXPECT_TRUE(vt.cursor_visible);
+    EXPECT_EQ(vt.cursor().col, 95);
+}
+
+TEST(presenter_double_byte, a_lead_and_trail_byte_are_one_wide_character) {
+    std::string error;
+    ASSERT_TRUE(host::dos::select_code_page(932, error)) << error;
+    auto screen = make_screen(80, 25);
+    put(*screen, 0, 0, "\x01\x06\x02", 0x07);  // DOS/V frame pieces
+    put(*screen, 0, 1,
+        "\x93\xfa\x96\x7b"
+        "A\xb1",
+        0x1E);                              // 日本, A, half-width ア
+    put(*screen, 78, 2, "\x93\xfa", 0x07);  // in the last two columns
+    presenter painter(colour_depth::direct, {{0x81, 0x9F}, {0xE0, 0xFC}});
+    virtual_terminal vt(80, 25);
+    auto show = [&] {
+        std::string out;
+        painter.render(*screen, out);
+        vt.feed(out);
+    };
+    show();
+    EXPECT_EQ(vt.cell(0, 0).chars[0], uint32_t{U'┌'});
+    EXPECT_EQ(vt.cell(1, 0).chars[0], uint32_t{U'─'});
+    EXPECT_EQ(vt.cell(2, 0).chars[0], uint32_t{U'┐'});
+    EXPECT_EQ(vt.cell(0, 1).chars[0], uint32_t{U'日'});
+    EXPECT_EQ(vt.cell(0, 1).width, 2);
+    EXPECT_EQ(vt.cell(2, 1).chars[0], uint32_t{U'本'});
+    EXPECT_EQ(vt.cell(4, 1).chars[0], uint32_t{'A'});
+    EXPECT_EQ(vt.cell(5, 1).chars[0], uint32_t{U'ｱ'});
+    EXPECT_EQ(vt.cell(78, 2).chars[0], uint32_t{U'日'});
+    EXPECT_EQ(vt.rgb(vt.cell(2, 1).bg), host::terminal::ega_rgb(0x01));
+
+    // The trail byte of 日 overwritten: its lead byte alone shows blank, and
+    // the character after it stays whole.
+    put(*screen, 1, 1, "!", 0x1E);
+    show();
+    EXPECT_EQ(vt.cell(0, 1).chars[0], uint32_t{' '});
+    EXPECT_EQ(vt.cell(0, 1).width, 1);
+    EXPECT_EQ(vt.cell(1, 1).chars[0], uint32_t{'!'});
+    EXPECT_EQ(vt.cell(2, 1).chars[0], uint32_t{U'本'});
+    EXPECT_EQ(vt.cell(2, 1).width, 2);
+    ASSERT_TRUE(host::dos::select_code_page(437, error));
+}
+
+#else
+
+TEST(presenter, virtual_terminal) {
+    GTEST_SKIP() << "libvterm is not installed";
+}
+
+#endif
+
+}  // namespace
