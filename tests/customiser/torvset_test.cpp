@@ -1,5 +1,6 @@
 // TORVSET end to end: the real program on a copy of the built TORV.EXE in a
 // directory of its own, with a table of TORV.CNF files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
