@@ -439,11 +439,7 @@ void show_cursor_details(int index) {
     if (index < drive_entry_count) {
         put_text(column + file_size, info_row_3, a, drive_class_names[drive_class_at(index)], 0);
     } else {
-        const char* tag = e.attr == entry_kind::parent             ? "<mother> "
-                          : e.attr == entry_kind::current          ? " <child> "
-                          : (e.attr & dos_attr::directory) != 0    ? " < dir > "
-                          : (e.attr & dos_attr::volume_label) != 0 ? " <label> "
-                                                                   : nullptr;
+        const char* tag = entry_tag(index);
         if (tag != nullptr) {
             put_text(column + file_size, info_row_3, a, tag, 0);
         } else {

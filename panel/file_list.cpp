@@ -66,14 +66,6 @@ void update_last_page() {
     last_page = entry_count > 0 ? page_of(entry_count - 1) : 0;
 }
 
-const char* tag_of(const file_entry& e) {
-    if (e.attr == entry_kind::parent) return "<mother> ";
-    if (e.attr == entry_kind::current) return " <child> ";
-    if ((e.attr & dos_attr::directory) != 0) return " < dir > ";
-    if ((e.attr & dos_attr::volume_label) != 0) return " <label> ";
-    return nullptr;
-}
-
 void draw_name(const file_entry& e, int x, int y, uint8_t a) {
     put_text(x, y, a, e.name, 0);
     if (e.ext[0] == '\0') return;
@@ -92,8 +84,9 @@ void draw_drive_fields(int index, int x, int y, uint8_t a) {
     put_text(x + list_geometry.bytes_offset, y, a, "bytes", 0);
 }
 
-void draw_file_fields(const file_entry& e, int x, int y, uint8_t a) {
-    const char* tag = tag_of(e);
+void draw_file_fields(int index, int x, int y, uint8_t a) {
+    const file_entry& e = entry_table[index];
+    const char* tag = entry_tag(index);
     if (tag != nullptr) {
         put_text(x + list_geometry.size_offset, y, a, tag, 0);
     } else {
@@ -115,6 +108,15 @@ void move_cursor_to(int index) {
 }
 
 }  // namespace
+
+const char* entry_tag(int index) {
+    uint8_t kind = entry_table[index].attr;
+    if (kind == entry_kind::parent) return "<mother> ";
+    if (kind == entry_kind::current) return " <child> ";
+    if ((kind & dos_attr::directory) != 0) return " < dir > ";
+    if ((kind & dos_attr::volume_label) != 0) return " <label> ";
+    return nullptr;
+}
 
 void compute_list_geometry() {
     uint16_t kind = screen_layout.kind <= layout_kind::wide ? screen_layout.kind : layout_kind::narrow;
@@ -180,7 +182,7 @@ void draw_entry(int index, int highlight) {
     if (index < drive_entry_count) {
         draw_drive_fields(index, x, y, a);
     } else {
-        draw_file_fields(e, x, y, a);
+        draw_file_fields(index, x, y, a);
     }
 }
 

@@ -36,6 +36,9 @@ extern list_geometry_record list_geometry;
 void compute_list_geometry();
 void entry_position(int index, int& x, int& y);
 uint8_t entry_attribute(int index, int highlight);
+// What stands in place of the size for "..", ".", a directory and the
+// volume label; nullptr for a file.
+const char* entry_tag(int index);
 void draw_entry(int index, int highlight);
 void draw_cursor_line(int index, int allow_page_switch, int highlight);
 void draw_page(int index, int force);

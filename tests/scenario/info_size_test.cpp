@@ -1,0 +1,141 @@
+// The size displays in the cursor line, the drives' free space in the list,
+// and a drive that stops answering.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "panel/disk_info.h"
+#include "panel/file_entries.h"
+#include "panel_scenario.h"
+
+namespace {
+
+using namespace panel_scenario;
+
+// The figure of the cursor line on 80 x 25: at offset 21, 10 wide, then
+// "bytes" at offset 32.
+int64_t cursor_line_figure(int index) {
+    cell c = long_cell(index);
+    EXPECT_EQ(machine::text_at(c.column + 32, c.row, 5), "bytes");
+    return shown_number(c.column + 21, c.row, 10);
+}
+
+TEST(info_size, the_size_of_a_tree_counts_whole_clusters) {
+    run_scenario([](const scratch_directory& scratch) {
+        uint64_t c = host_figures(scratch.make("c")).cluster;
+        scratch.write("c/one/a", "x");
+        scratch.write("c/tree/a", "x");
+        std::filesystem::resize_file(scratch.write("c/tree/sub/b", ""), c + 1);
+        scratch.write("c/tree/.hidden", std::string(10, 'h'));
+        // Enough files that their directory entries fill one cluster.
+        for (uint64_t i = 0; i < c / 32; ++i)
+            scratch.write("c/many/e" + std::to_string(i), "");
+        ASSERT_TRUE(start_torv(drive_c(scratch)));
+        struct {
+            const char* name;
+            uint64_t clusters;
+        } const cases[] = {
+            {"ONE", 1 + 1},               // the directory, the 1-byte file, no whole cluster of entries
+            {"TREE", 1 + 1 + 1 + 1 + 2},  // a hidden file too; a subdirectory with a cluster and a byte
+            {"MANY", 1 + 1},              // empty files, but c / 32 entries of 32 bytes
+        };
+        for (const auto& t : cases) {
+            int index = index_of(t.name);
+            ASSERT_GE(index, 0) << t.name;
+            cursor_onto(index);
+            press_and_wait('S', left_shift);
+            EXPECT_EQ(cursor_line_figure(index), int64_t(t.clusters * c)) << t.name;
+            EXPECT_EQ(size_shown, 1);
+        }
+        // The figure stays on its line when the bar moves on.
+        int many = index_of("MANY");
+        press_and_wait(0x1048);
+        EXPECT_EQ(cursor_line_figure(many), int64_t(2 * c));
+        EXPECT_EQ(size_shown, 0);
+    });
+}
+
+TEST(info_size, a_size_display_on_a_file_or_in_the_short_format_beeps) {
+    run_scenario([](const scratch_directory& scratch) {
+        scratch.write("c/file.txt", "x");
+        scratch.make("c/dir");
+        ASSERT_TRUE(start_torv(drive_c(scratch)));
+        cursor_onto(index_of("FILE.TXT"));
+        int beeps = machine::beeps();
+        press_and_wait('S', left_shift);
+        EXPECT_EQ(machine::beeps() - beeps, 1);
+        EXPECT_EQ(size_shown, 0);
+        press_and_wait('z');
+        cursor_onto(index_of("DIR"));
+        beeps = machine::beeps();
+        press_and_wait(0x1088);  // Shift-F12
+        EXPECT_EQ(machine::beeps() - beeps, 1);
+        EXPECT_EQ(size_shown, 0);
+    });
+}
+
+TEST(info_size, a_drive_shows_its_used_bytes_and_its_free_bytes) {
+    run_scenario([](const scratch_directory& scratch) {
+        ASSERT_TRUE(start_torv(drive_c(scratch)));
+        ASSERT_EQ(cursor_index, 2);
+        dos_figures expected = host_figures(scratch.at("c"));
+        press_and_wait('S', left_shift);
+        int64_t used = cursor_line_figure(2);
+        EXPECT_NEAR(double(used), double(expected.total - expected.free), 64.0 * (1 << 20));
+        press_and_wait('F', left_shift);
+        EXPECT_NEAR(double(cursor_line_figure(2)), double(expected.free), 64.0 * (1 << 20));
+        EXPECT_EQ(size_shown, 2);
+        // An empty floppy drive has no figures.
+        press_and_wait(0x1048);
+        press_and_wait(0x1048);
+        press_and_wait('F', left_shift);
+        EXPECT_EQ(machine::text_at(3 + 21, 5, 10), " MediaErr ");
+    });
+}
+
+TEST(info_size, the_drive_entries_show_their_free_space_while_it_is_on) {
+    run_scenario([](const scratch_directory& scratch) {
+        ASSERT_TRUE(start_torv(drive_c(scratch)));
+        press_and_wait('N', left_shift);
+        EXPECT_EQ(drive_free_shown, 1);
+        for (int drive : {0, 1}) {
+            cell c = long_cell(drive);
+            EXPECT_EQ(machine::text_at(c.column + 21, c.row, 16), " MediaErr  bytes");
+        }
+        EXPECT_GT(cursor_line_figure(2), 0);
+        press_and_wait('z');
+        EXPECT_EQ(machine::text_at(3, 5, 11), "A:         ") << "never in the short format";
+        press_and_wait('z');
+        press_and_wait('N', left_shift);
+        EXPECT_EQ(drive_free_shown, 0);
+        EXPECT_EQ(machine::text_at(3 + 21, 5, 16), std::string(16, ' '));
+    });
+}
+
+TEST(info_size, a_vanished_drive_gives_drive_or_name_error_for_an_unassigned_key) {
+    run_scenario([](const scratch_directory& scratch) {
+        scratch.write("e/file.txt", "x");
+        machine::options o;
+        o.drives = "C=" + scratch.make("c") + ";E=" + scratch.at("e");
+        o.start_directory = scratch.at("e");
+        ASSERT_TRUE(start_torv(o));
+        ASSERT_EQ(std::string(machine::text_at(9, 2, 3)), "E:\\");
+        std::vector<std::string> list_rows;
+        for (int row = 5; row <= 21; ++row)
+            list_rows.push_back(machine::row_text(row));
+        std::filesystem::remove_all(scratch.at("e"));
+        press_and_wait('1');
+        bool shown = false;
+        for (int row = 0; row < 25; ++row)
+            shown = shown || machine::row_text(row).find("Drive or Name Error") != std::string::npos;
+        EXPECT_TRUE(shown);
+        press_and_wait(' ');
+        for (int row = 5; row <= 21; ++row)
+            EXPECT_EQ(machine::row_text(row), list_rows[row - 5]) << "the panel as it was, row " << row;
+        EXPECT_FALSE(machine::ended());
+    });
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+// What the panel scenarios share: drives over scratch directories, the
+// places of the list on an 80 x 25 screen, and the entry table read back
+// from the program while it waits for a key.
+#pragma once
+
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "panel/file_entries.h"
+#include "scenario.h"
+
+namespace panel_scenario {
+
+// An 80 x 25 machine whose drive C: is the scratch directory's "c", started
+// in c/start (relative to c; empty for the root).
+inline machine::options drive_c(const scratch_directory& scratch, const std::string& start = "") {
+    machine::options o;
+    o.drives = "C=" + scratch.make("c");
+    o.start_directory = start.empty() ? scratch.at("c") : scratch.make("c/" + start);
+    return o;
+}
+
+// The list on 80 x 25: 17 rows from row 5; long format 2 columns at 3 and
+// 42, short format 6 columns 13 apart.
+constexpr int list_top = 5;
+constexpr int list_rows = 17;
+struct cell {
+    int column;
+    int row;
+};
+inline cell long_cell(int index) {
+    int p = index % (2 * list_rows);
+    return {3 + (p / list_rows) * 39, list_top + p % list_rows};
+}
+inline cell short_cell(int index) {
+    int p = index % (6 * list_rows);
+    return {3 + (p / list_rows) * 13, list_top + p % list_rows};
+}
+
+// The name text of an entry as the table holds it ("NAME.EXT", "..", "C:").
+inline std::string entry_text(int index) {
+    const file_entry& e = entry_table[index];
+    std::string text = e.name;
+    if (e.ext[0] != '\0') text += std::string(".") + e.ext;
+    return text;
+}
+// The entries after the drive entries, in table order.
+inline std::vector<std::string> directory_entries() {
+    std::vector<std::string> names;
+    for (int i = drive_entry_count; i < entry_count; ++i)
+        names.push_back(entry_text(i));
+    return names;
+}
+
+inline void press_and_wait(uint16_t key_code, uint8_t shift_flags = 0) {
+    machine::press(key_code, shift_flags);
+    machine::wait_idle();
+}
+
+constexpr uint8_t left_shift = 0x02;
+
+// A drive's figures as DOS reports them for a host directory: 16-bit
+// cluster counts, the cluster the smallest power-of-two multiple of 512
+// bytes that keeps the total within 65,535 clusters, at most 64 KiB.
+struct dos_figures {
+    uint64_t cluster;
+    uint64_t total;
+    uint64_t free;
+};
+inline dos_figures host_figures(const std::string& dir) {
+    struct statvfs fs = {};
+    statvfs(dir.c_str(), &fs);
+    uint64_t block = fs.f_frsize != 0 ? fs.f_frsize : fs.f_bsize;
+    uint64_t total_bytes = uint64_t(fs.f_blocks) * block;
+    uint64_t free_bytes = uint64_t(fs.f_bavail) * block;
+    uint64_t cluster = 512;
+    while (total_bytes / cluster > 65535 && cluster < 65536)
+        cluster *= 2;
+    uint64_t total = std::min<uint64_t>(total_bytes / cluster, 65535);
+    uint64_t free = std::min<uint64_t>(free_bytes / cluster, total);
+    return {cluster, total * cluster, free * cluster};
+}
+
+// The number shown in a field, its blanks and commas left out; -1 when the
+// field holds anything else.
+inline int64_t shown_number(int column, int row, int width) {
+    std::string digits;
+    for (char c : machine::text_at(column, row, width)) {
+        if (c >= '0' && c <= '9') {
+            digits.push_back(c);
+        } else if (c != ' ' && c != ',') {
+            return -1;
+        }
+    }
+    return digits.empty() ? -1 : std::stoll(digits);
+}
+
+// A small file system of its own (a tmpfs), where the machine allows
+// mounting one; tests that need it skip themselves elsewhere.
+class small_file_system {
+public:
+    explicit small_file_system(int kilobytes) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "torv-fs-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) return;
+        dir = pattern;
+        std::string size = "size=" + std::to_string(kilobytes) + "k";
+        mounted = geteuid() == 0 && mount("tmpfs", dir.c_str(), "tmpfs", 0, size.c_str()) == 0;
+    }
+    ~small_file_system() {
+        if (mounted) umount(dir.c_str());
+        if (!dir.empty()) rmdir(dir.c_str());
+    }
+    small_file_system(const small_file_system&) = delete;
+    small_file_system& operator=(const small_file_system&) = delete;
+    bool ok() const { return mounted; }
+    const std::string& path() const { return dir; }
+
+private:
+    std::string dir;
+    bool mounted = false;
+};
+
+inline int index_of(const std::string& name) {
+    for (int i = 0; i < entry_count; ++i)
+        if (entry_text(i) == name) return i;
+    return -1;
+}
+
+// Moves the bar down until it stands on index.
+inline void cursor_onto(int index) {
+    for (int guard = 0; cursor_index != index && guard < 1100; ++guard)
+        press_and_wait(0x1050);
+}
+
+}  // namespace panel_scenario
