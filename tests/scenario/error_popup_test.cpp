@@ -6,6 +6,7 @@
 #include <string>
 
 #include "errors/error_codes.h"
+#include "panel/file_list.h"
 #include "platform/dos.h"
 #include "scenario.h"
 #include "screen/keyboard.h"
@@ -38,9 +39,9 @@ TEST(error_popup, waits_for_a_key_typed_after_it_appeared_and_leaves_nothing_pen
         std::filesystem::remove_all(scratch.at("c"));
 
         int beeps = machine::beeps();
-        // "n" has no command, so the program tests the current directory;
-        // the second key is typed before the message can appear.
-        machine::type_text("nn");
+        // "x" has no command, so the program tests the current directory;
+        // the "z" is typed before the message can appear.
+        machine::type_text("xz");
         machine::wait_idle();
         ASSERT_TRUE(popup_shown()) << machine::row_text(message_row);
         EXPECT_EQ(machine::beeps(), beeps + 1);
@@ -52,9 +53,12 @@ TEST(error_popup, waits_for_a_key_typed_after_it_appeared_and_leaves_nothing_pen
         interrupt_frame stale = {0, 0, 0, 0, 0, critical_code::general_failure};
         critical_error_handler(stale);
 
+        // "z" would switch the list format: the popup takes it for itself.
+        uint16_t format = display_mode;
         machine::press('z');
         machine::wait_idle();
         EXPECT_FALSE(popup_shown());
+        EXPECT_EQ(display_mode, format);
         EXPECT_FALSE(machine::cursor_visible());
         EXPECT_EQ(error_code, no_error);
         EXPECT_EQ(take_critical_code(), 0xFF);
@@ -67,7 +71,7 @@ TEST(error_popup, an_extended_key_answers_it_as_one_key) {
     run_scenario([](const scratch_directory& scratch) {
         ASSERT_TRUE(start_torv(drive_c(scratch)));
         std::filesystem::remove_all(scratch.at("c"));
-        machine::type_text("n");
+        machine::type_text("x");
         machine::wait_idle();
         ASSERT_TRUE(popup_shown());
         machine::press(key::down);
@@ -75,10 +79,10 @@ TEST(error_popup, an_extended_key_answers_it_as_one_key) {
         EXPECT_FALSE(popup_shown());
 
         // The scan code of that key must not answer the next message.
-        machine::type_text("n");
+        machine::type_text("x");
         machine::wait_idle();
         EXPECT_TRUE(popup_shown());
-        machine::press('z');
+        machine::press('y');
         machine::wait_idle();
         EXPECT_FALSE(popup_shown());
     });
