@@ -61,6 +61,9 @@ public:
     virtual void screen_size(uint16_t& columns, uint16_t& rows) = 0;
     // Moves input that has arrived into the keyboard buffer; never waits.
     virtual void pump_input() = 0;
+    // The type-ahead is flushed (DOS 0Ch): keys that have arrived but wait
+    // outside the keyboard buffer are dropped too.
+    virtual void discard_input() {}
     // The program has polled an empty keyboard several times in a row
     // without other work in between (or waits inside DOS for a key).
     virtual void idle() = 0;

@@ -61,6 +61,7 @@ bool console_poll_char(uint8_t& character) {
 
 void console_flush_input() {
     host::current_front_end().pump_input();
+    host::current_front_end().discard_input();
     host::key_buffer_clear();
     scan_code_pending = false;
 }

@@ -1,0 +1,51 @@
+// The terminal device behind standard input and output: its modes, its size,
+// reading and writing, and the signals that concern it. Whatever ends the
+// process, the terminal gets the user's modes back.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace host::terminal::device {
+
+// What takes the terminal for the program (the alternate screen and the
+// keyboard modes) and gives it back. The kitty keyboard flags: disambiguate,
+// event types, all keys as escape codes (so that modifier keys alone are
+// reported), and the text of each key.
+constexpr std::string_view take_screen = "\x1b[?1049h\x1b[>27u\x1b[?1004h\x1b[?7l";
+constexpr std::string_view ask_keyboard = "\x1b[?u\x1b[c";
+constexpr std::string_view give_back_screen =
+    "\x1b[?2026l\x1b[<u\x1b[?1004l\x1b[?7h\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1049l";
+
+// Checks that standard input and output are a terminal, keeps its modes,
+// puts it in raw mode and installs the signal handlers.
+bool open(std::string& error);
+void raw_mode();
+void user_mode();
+// Whether a fatal signal must give the screen back.
+void note_screen_taken(bool taken);
+
+// The terminal's size now; false when it cannot be told.
+bool size(uint16_t& columns, uint16_t& rows);
+
+enum class input { bytes, none, hang_up };
+// Appends what can be read without waiting.
+input read_available(std::string& bytes);
+// Waits until input arrives, a signal comes or timeout_ms pass.
+void wait_for_input(int timeout_ms);
+void write_all(std::string_view bytes);
+
+// Signals noted since the last look: the terminal was resized; the process
+// was stopped and continued (the terminal's modes and screen may have been
+// changed meanwhile).
+bool take_resized();
+bool take_continued();
+
+// Ends the process as a hang-up of its terminal would.
+[[noreturn]] void hang_up();
+
+uint64_t now_ms();
+void sleep_microseconds(uint32_t microseconds);
+
+}  // namespace host::terminal::device

@@ -1,0 +1,264 @@
+// The PC shown in the terminal the program was started in: the text buffer
+// drawn by the presenter on the alternate screen, the terminal's bytes
+// decoded into the BIOS keyboard buffer, and the user's own screen whenever
+// the program has handed it back.
+#include "platform/host/terminal/terminal_front_end.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/host/dos/code_page.h"
+#include "platform/host/pc_machine.h"
+#include "platform/host/terminal/dos_characters.h"
+#include "platform/host/terminal/key_decoder.h"
+#include "platform/host/terminal/presenter.h"
+#include "platform/host/terminal/terminal_device.h"
+#include "platform/host/terminal/utf8.h"
+
+namespace host {
+namespace {
+
+namespace device = terminal::device;
+
+// The longest sleep of an idle program: short enough for the clock to move
+// every second.
+constexpr int longest_idle_ms = 50;
+// Input beyond this many decoded keys stays in the terminal until the
+// program has taken some: a huge paste does not pile up here.
+constexpr std::size_t most_queued_keys = 4096;
+constexpr uint16_t fallback_columns = 80, fallback_rows = 25;
+
+std::vector<terminal::lead_byte_range> lead_byte_ranges() {
+    std::vector<terminal::lead_byte_range> ranges;
+    const uint8_t* table = dos_get_dbcs_table();
+    for (int i = 0; table != nullptr && i < 16 && (table[0] != 0 || table[1] != 0); ++i, table += 2)
+        ranges.push_back({table[0], table[1]});
+    return ranges;
+}
+
+class terminal_front_end final : public front_end {
+public:
+    terminal_front_end()
+        : presenter_(terminal::colour_depth_for(std::getenv("COLORTERM")), lead_byte_ranges()),
+          double_byte_(!lead_byte_ranges().empty()) {
+        take_terminal_size();
+    }
+
+    void screen_size(uint16_t& columns, uint16_t& rows) override {
+        if (!device::size(columns, rows)) {
+            columns = fallback_columns;
+            rows = fallback_rows;
+        }
+    }
+
+    void pump_input() override {
+        present();
+        read_input();
+        decoder_.expire(device::now_ms());
+        set_held_shift_flags(decoder_.held_shift_flags());
+        while (decoder_.has_keys() && !key_buffer_full()) {
+            key_stroke_push(decoder_.take_key());
+        }
+    }
+
+    void discard_input() override {
+        // Everything the terminal holds now goes, but the modifier keys in
+        // it still count.
+        do {
+            decoder_.drop_keys();
+        } while (read_input());
+        set_held_shift_flags(decoder_.held_shift_flags());
+    }
+
+    void idle() override {
+        present_all();
+        if (decoder_.has_keys() && !key_buffer_full()) return;
+        int timeout = longest_idle_ms;
+        int escape_wait = decoder_.milliseconds_to_deadline(device::now_ms());
+        if (escape_wait >= 0) timeout = std::min(timeout, escape_wait);
+        if (timeout > 0) device::wait_for_input(timeout);
+    }
+
+    void present() override { show(false); }
+
+    void bell() override { bell_pending_ = true; }
+
+    void console_output(uint8_t character) override {
+        if (owned_) {
+            teletype_output(character);
+            return;
+        }
+        write_on_user_screen(character);
+    }
+
+    void sleep_microseconds(uint32_t microseconds) override {
+        present();
+        device::sleep_microseconds(microseconds);
+    }
+
+    void suspend() override {
+        std::string out;
+        out.swap(pending_);
+        if (owned_) give_screen_back(out);
+        if (bell_pending_) out += '\a';
+        bell_pending_ = false;
+        device::write_all(out);
+        device::user_mode();
+        suspended_ = true;
+    }
+
+    void resume() override {
+        device::raw_mode();
+        suspended_ = false;
+        decoder_.reset();
+        take_terminal_size();
+        // The user's screen stays until the program draws again: what DOS
+        // writes on the console meanwhile ("Hit any Key") belongs on it.
+        std::memcpy(handed_back_cells_.data(), screen.cells, handed_back_cells_.size());
+    }
+
+    void shutdown(uint8_t) override {
+        std::string out;
+        out.swap(pending_);
+        if (owned_) give_screen_back(out);
+        if (bell_pending_) out += '\a';
+        bell_pending_ = false;
+        device::write_all(out);
+        device::user_mode();
+    }
+
+private:
+    void key_stroke_push(const terminal::key_stroke& stroke) {
+        key_buffer_push(stroke.word, stroke.shift_flags);
+    }
+
+    // True when anything was read.
+    bool read_input() {
+        bool read = false;
+        while (decoder_.queued_keys() < most_queued_keys) {
+            input_.clear();
+            device::input result = device::read_available(input_);
+            if (result == device::input::hang_up) device::hang_up();
+            if (result == device::input::none) break;
+            decoder_.feed(input_, device::now_ms());
+            read = true;
+        }
+        return read;
+    }
+
+    void take_signals() {
+        if (device::take_continued() && !suspended_) {
+            device::raw_mode();
+            if (owned_) {
+                device::write_all(device::take_screen);
+                presenter_.invalidate();
+            }
+        }
+        if (device::take_resized()) take_terminal_size();
+    }
+
+    void take_terminal_size() {
+        uint16_t columns, rows;
+        screen_size(columns, rows);
+        presenter_.set_terminal_size(columns, rows);
+    }
+
+    // One frame, in one write: console text for the user's screen, the
+    // screen taken when the program has drawn something, the changed cells,
+    // the bell. With everything set every cell is compared, also when no
+    // change was noted.
+    void show(bool everything) {
+        take_signals();
+        std::string out;
+        out.swap(pending_);
+        if (!owned_ && !suspended_ && screen.refresh_noted && program_has_drawn()) take_screen(out);
+        if (owned_ &&
+            (everything || screen.refresh_noted || screen.cursor_changed || presenter_.repaint_pending()))
+            presenter_.render(screen, out);
+        screen.refresh_noted = screen.cursor_changed = false;
+        if (bell_pending_) out += '\a';
+        bell_pending_ = false;
+        if (!out.empty()) device::write_all(out);
+    }
+    void present_all() { show(true); }
+
+    bool program_has_drawn() const {
+        return std::memcmp(handed_back_cells_.data(), screen.cells, handed_back_cells_.size()) != 0;
+    }
+
+    void take_screen(std::string& out) {
+        out += device::take_screen;
+        if (!keyboard_asked_) out += device::ask_keyboard;
+        keyboard_asked_ = true;
+        owned_ = true;
+        device::note_screen_taken(true);
+        presenter_.invalidate();
+    }
+
+    void give_screen_back(std::string& out) {
+        out += device::give_back_screen;
+        owned_ = false;
+        device::note_screen_taken(false);
+    }
+
+    // DOS console output while the user's screen is shown: code page text as
+    // UTF-8, the controls as they are.
+    void write_on_user_screen(uint8_t character) {
+        if (lead_byte_ != 0) {
+            char32_t glyph = terminal::double_byte_glyph(lead_byte_, character);
+            lead_byte_ = 0;
+            if (glyph != 0) {
+                terminal::append_utf8(glyph, pending_);
+                return;
+            }
+        }
+        switch (character) {
+            case 0x07:
+                bell_pending_ = true;
+                return;
+            case '\b':
+            case '\t':
+            case '\n':
+            case '\r':
+                pending_ += static_cast<char>(character);
+                return;
+            default:
+                break;
+        }
+        if (double_byte_ && dos::is_lead_byte(character)) {
+            lead_byte_ = character;
+            return;
+        }
+        terminal::append_utf8(
+            double_byte_ ? terminal::single_byte_glyph_932(character) : terminal::cp437_glyph(character),
+            pending_);
+    }
+
+    terminal::key_decoder decoder_;
+    terminal::presenter presenter_;
+    bool double_byte_;
+    bool owned_ = false;
+    bool suspended_ = false;
+    bool keyboard_asked_ = false;
+    bool bell_pending_ = false;
+    uint8_t lead_byte_ = 0;
+    std::string pending_;
+    std::string input_;
+    // The cell buffer as it was when the program last had no screen: a
+    // change to it means the program draws again.
+    std::vector<uint8_t> handed_back_cells_ = std::vector<uint8_t>(sizeof screen.cells, 0);
+};
+
+}  // namespace
+
+bool start_terminal_front_end(std::string& error) {
+    if (!terminal::device::open(error)) return false;
+    static terminal_front_end front;
+    set_front_end(&front);
+    return true;
+}
+
+}  // namespace host
