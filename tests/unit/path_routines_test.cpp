@@ -158,6 +158,13 @@ TEST_F(path_text, entry_names_join_name_dot_and_extension) {
     EXPECT_EQ(error_code, error::drive_or_name);
 }
 
+TEST_F(path_text, the_same_source_and_destination_is_a_name_error) {
+    EXPECT_EQ(same_path_error("C:\\DOC", "C:\\WORK"), 0);
+    EXPECT_EQ(error_code, no_error);
+    EXPECT_EQ(same_path_error("C:\\DOC", "C:\\DOC"), 1);
+    EXPECT_EQ(error_code, error::drive_or_name);
+}
+
 TEST_F(path_text, the_panel_directory_text) {
     std::strcpy(current_drive, "E:");
     std::strcpy(current_path, "\\SRC\\LIB");
@@ -282,7 +289,7 @@ TEST_F(path_dos, reread_current_dir_takes_dos_current_directory) {
     reread_current_dir();
     EXPECT_STREQ(current_drive, "C:");
     EXPECT_STREQ(current_path, "\\WORK");
-    (void)dos_select_disk(4);
+    set_drive("E:");
     reread_current_dir();
     EXPECT_STREQ(current_drive, "E:");
     EXPECT_STREQ(current_path, "\\");
