@@ -106,12 +106,18 @@ protected:
     }
 
     // dos_start with a map whose directories are named relative to the
-    // sandbox: "C=c;D=d,readonly" maps C: to root/c and D: to root/d.
-    void start(const std::string& map) { ASSERT_TRUE(try_start(map)) << start_error; }
+    // sandbox: "C=c;D=d,readonly" maps C: to root/c and D: to root/d, and
+    // makes both.
+    void start(const std::string& map) {
+        std::string error;
+        ASSERT_TRUE(host::dos_start(map_text(map, true).c_str(), error)) << error;
+    }
 
-    bool try_start(const std::string& map) {
+    // The map with each relative directory made absolute inside the sandbox.
+    std::string map_text(const std::string& map, bool make_directories) {
         std::string text;
         std::size_t at = 0;
+        bool first = true;
         while (at <= map.size()) {
             std::size_t end = map.find(';', at);
             std::string item = map.substr(at, end == std::string::npos ? std::string::npos : end - at);
@@ -119,16 +125,17 @@ protected:
                 std::size_t comma = item.find(',');
                 std::string dir_name =
                     item.substr(2, comma == std::string::npos ? std::string::npos : comma - 2);
-                fs::create_directories(root / dir_name);
+                if (make_directories) fs::create_directories(root / dir_name);
                 item = item.substr(0, 2) + (root / dir_name).string() +
                        (comma == std::string::npos ? "" : item.substr(comma));
             }
-            if (!text.empty()) text += ';';
+            if (!first) text += ';';
+            first = false;
             text += item;
             if (end == std::string::npos) break;
             at = end + 1;
         }
-        return host::dos_start(text.c_str(), start_error);
+        return text;
     }
 
     // A small tmpfs of its own (root only); false when it cannot be had.
@@ -143,8 +150,6 @@ protected:
         return mount(nullptr, where.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
                      options) == 0;
     }
-
-    std::string start_error;
 
 private:
     fs::path saved_cwd;

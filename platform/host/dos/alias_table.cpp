@@ -64,7 +64,7 @@ stem stem_of(std::string_view dos_bytes) {
         s.base = alias_part(text.substr(0, dot));
         s.ext = std::string(cut(alias_part(text.substr(dot + 1)), 3));
     }
-    if (s.base.empty()) s.base = "_";
+    if (s.base.empty()) s.base.push_back('_');
     return s;
 }
 

@@ -54,7 +54,7 @@ bool choose_code_page(std::string& error) {
 }
 
 bool blank(const char* text) {
-    return text == nullptr || text[strspn(text, " \t;")] == '\0';
+    return text == nullptr || text[strspn(text, " \t")] == '\0';
 }
 
 std::string host_working_directory() {

@@ -125,9 +125,10 @@ outcome advance(search& s, dos_find_record& record) {
                 fill_record(record, dos_attr::volume_label, mtime_of(s.directory), 0, label_as_name(s.label));
                 break;
             }
-            if (attr == dos_attr::volume_label) return failure(dos_error::no_more_files);
             continue;
         }
+        // A search for the label alone finds nothing else.
+        if (attr == dos_attr::volume_label) return failure(dos_error::no_more_files);
         if (position == dot_position || position == dot_dot_position) {
             std::string_view name = position == dot_position ? "." : "..";
             if (s.dots && (attr & dos_attr::directory) && matches(pattern, name)) {

@@ -1,0 +1,156 @@
+// Find first and next: DOS's attribute rules, wild cards, "." and "..", the
+// volume label, several searches at once, and a directory changed on the
+// host between two searches.
+#include <gtest/gtest.h>
+#include <sys/xattr.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "dos_fixture.h"
+
+namespace {
+
+using namespace dos_test;
+
+class dos_find : public sandbox {
+protected:
+    void SetUp() override {
+        sandbox::SetUp();
+        c = dir("c");
+        write_host_file(c / "readme.txt", "r");
+        write_host_file(c / "main.c", "m");
+        write_host_file(c / ".profile", "h");
+        write_host_file(c / "boot.sys", "s");
+        fs::create_directories(c / "sub");
+        write_host_file(c / "sub" / "inner.txt", "i");
+        has_xattr = setxattr((c / "boot.sys").c_str(), "user.DOSATTRIB", "0x24", 4, 0) == 0;
+        start("C=c,label=SYSTEM DISK");
+    }
+
+    std::vector<std::string> sorted(const std::string& pattern, uint16_t attr) {
+        auto names = names_of(find_all(pattern, attr));
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path c;
+    bool has_xattr = false;
+};
+
+TEST_F(dos_find, attribute_rules) {
+    using names = std::vector<std::string>;
+    auto with = [](names list, std::initializer_list<const char*> more) {
+        list.insert(list.end(), more.begin(), more.end());
+        std::sort(list.begin(), list.end());
+        return list;
+    };
+    // Without extended attributes BOOT.SYS is a plain file.
+    names plain_files = has_xattr ? names{"MAIN.C", "README.TXT"} : names{"BOOT.SYS", "MAIN.C", "README.TXT"};
+    EXPECT_EQ(sorted("C:\\*.*", 0), plain_files);
+    EXPECT_EQ(sorted("C:\\*.*", dos_attr::read_only | dos_attr::archive), plain_files);
+    EXPECT_EQ(sorted("C:\\*.*", dos_attr::hidden), with(plain_files, {"PROFIL~1"}));
+    EXPECT_EQ(sorted("C:\\*.*", dos_attr::directory), with(plain_files, {"SUB"}));
+    EXPECT_EQ(sorted("C:\\*.*", dos_attr::volume_label), names{"SYSTEM D.ISK"});
+    EXPECT_EQ(sorted("C:\\*.*", 0xFF),
+              (names{"BOOT.SYS", "MAIN.C", "PROFIL~1", "README.TXT", "SUB", "SYSTEM D.ISK"}));
+
+    if (!has_xattr) GTEST_SKIP() << "no extended attributes here: no system files";
+    names with_system = {"BOOT.SYS", "MAIN.C", "README.TXT"};
+    EXPECT_EQ(sorted("C:\\*.*", dos_attr::system), with_system);
+    auto all = find_all("C:\\BOOT.SYS", 0xFF);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].attr, dos_attr::system | dos_attr::archive);
+}
+
+TEST_F(dos_find, dot_entries_and_the_label_by_place) {
+    auto entries = find_all("C:\\SUB\\*.*", 0xFF);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].name, ".");
+    EXPECT_EQ(entries[1].name, "..");
+    EXPECT_EQ(entries[0].attr, dos_attr::directory);
+    EXPECT_EQ(entries[2].name, "INNER.TXT");
+    // The root has neither, but the label comes first.
+    auto root_entries = find_all("C:\\*.*", 0xFF);
+    EXPECT_EQ(root_entries.front().name, "SYSTEM D.ISK");
+    EXPECT_EQ(root_entries.front().attr, dos_attr::volume_label);
+    for (const auto& e : root_entries)
+        EXPECT_NE(e.name[0], '.');
+    // Without the directory bit "." and ".." stay away.
+    EXPECT_EQ(names_of(find_all("C:\\SUB\\*.*", 0)), std::vector<std::string>{"INNER.TXT"});
+}
+
+TEST_F(dos_find, wild_cards_and_the_end_of_a_search) {
+    EXPECT_EQ(sorted("C:\\*.TXT", 0), std::vector<std::string>{"README.TXT"});
+    EXPECT_EQ(sorted("C:\\????.*", 0), std::vector<std::string>{"MAIN.C"});
+    EXPECT_EQ(sorted("C:\\readme.*", 0), std::vector<std::string>{"README.TXT"});
+    EXPECT_EQ(sorted("C:\\SUB", dos_attr::directory), std::vector<std::string>{"SUB"});
+    EXPECT_EQ(sorted("C:\\SUB\\.", dos_attr::directory), std::vector<std::string>{"SUB"});
+
+    uint16_t end = 0;
+    EXPECT_TRUE(find_all("C:\\*.ASM", 0, &end).empty());
+    EXPECT_EQ(end, dos_error::no_more_files);
+    find_all("C:\\*.*", 0, &end);
+    EXPECT_EQ(end, dos_error::no_more_files);
+    EXPECT_TRUE(find_all("C:\\NODIR\\*.*", 0xFF, &end).empty());
+    EXPECT_EQ(end, dos_error::path_not_found);
+    EXPECT_TRUE(find_all("C:\\*.*\\*.*", 0xFF, &end).empty());
+    EXPECT_EQ(end, dos_error::path_not_found);
+    EXPECT_TRUE(find_all("C:\\A|B", 0xFF, &end).empty());
+    EXPECT_EQ(end, dos_error::file_not_found);
+    EXPECT_TRUE(find_all("Q:\\*.*", 0xFF, &end).empty());
+    EXPECT_EQ(end, dos_error::invalid_drive);
+    // A record that no search filled has no more files.
+    dos_find_record junk;
+    std::memset(&junk, 0x5A, sizeof junk);
+    dos_set_dta(&junk);
+    dos_result r = dos_find_next();
+    EXPECT_TRUE(r.carry);
+    EXPECT_EQ(r.ax, dos_error::no_more_files);
+}
+
+TEST_F(dos_find, searches_side_by_side_and_copied_records) {
+    dos_find_record outer{}, inner{};
+    dos_set_dta(&outer);
+    ASSERT_FALSE(dos_find_first("C:\\*.*", 0xFF).carry);
+    std::vector<std::string> outer_names{outer.name};
+    dos_set_dta(&inner);
+    ASSERT_FALSE(dos_find_first("C:\\SUB\\*.TXT", 0).carry);
+    EXPECT_STREQ(inner.name, "INNER.TXT");
+    dos_set_dta(&outer);
+    ASSERT_FALSE(dos_find_next().carry);
+    outer_names.push_back(outer.name);
+
+    // A copy goes on from where it was copied, independently.
+    dos_find_record copy = outer;
+    std::vector<std::string> from_copy;
+    dos_set_dta(&copy);
+    while (!dos_find_next().carry)
+        from_copy.push_back(copy.name);
+    dos_set_dta(&outer);
+    std::vector<std::string> from_original;
+    while (!dos_find_next().carry)
+        from_original.push_back(outer.name);
+    EXPECT_EQ(from_copy, from_original);
+    EXPECT_EQ(outer_names.size() + from_original.size(), 6u);
+    dos_set_dta(&inner);
+    EXPECT_EQ(dos_find_next().ax, dos_error::no_more_files);
+}
+
+TEST_F(dos_find, changes_on_the_host_show_at_once) {
+    EXPECT_EQ(sorted("C:\\*.NEW", 0), std::vector<std::string>{});
+    write_host_file(c / "fresh.new", "n");
+    EXPECT_EQ(sorted("C:\\*.NEW", 0), std::vector<std::string>{"FRESH.NEW"});
+    fs::rename(c / "fresh.new", c / "renamed.new");
+    EXPECT_EQ(sorted("C:\\*.NEW", 0), std::vector<std::string>{"RENAMED.NEW"});
+    fs::remove(c / "renamed.new");
+    EXPECT_EQ(sorted("C:\\*.NEW", 0), std::vector<std::string>{});
+    // A name appearing beside an alias moves no other alias.
+    write_host_file(c / "a long name one.txt", "1");
+    auto before = sorted("C:\\*.TXT", 0);
+    write_host_file(c / "z long name.txt", "2");
+    auto after = sorted("C:\\*.TXT", 0);
+    EXPECT_TRUE(std::includes(after.begin(), after.end(), before.begin(), before.end()));
+}
+
+}  // namespace
