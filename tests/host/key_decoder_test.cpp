@@ -119,6 +119,7 @@ const sequence_case xterm_cases[] = {
      {{0x52E0, none}, {0x53E0, none}, {0x49E0, none}, {0x51E0, none}}},
     {"Shift-Tab", "\x1b[Z", {{0x0F00, shift}}},
     {"Ctrl-a with modifyOtherKeys", "\x1b[27;5;97~", {{0x1E01, ctrl}}},
+    {"Shift-A with modifyOtherKeys", "\x1b[27;2;65~", {{0x1E41, shift}}},
     {"keypad Enter in application mode", "\x1bOM", {{0xE00D, none}}},
     {"old xterm Shift-F1", "\x1bO2P", {{0x5400, shift}}},
     {"a cursor position report is no key", "\x1b[12;40R", {}},

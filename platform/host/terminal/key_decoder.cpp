@@ -420,7 +420,7 @@ void key_decoder::finish_tilde_key(unsigned extra_modifiers) {
     resync_modifiers(modifiers);
     if (n == 27 && extra_modifiers == 0) {
         // xterm's "CSI 27;m;code~" for keys with modifiers.
-        finish_text_key(param(2, 0), modifiers, 1);
+        finish_text_key(param(2, 0), modifiers, false);
         return;
     }
     modifiers |= extra_modifiers;
@@ -471,10 +471,10 @@ void key_decoder::finish_kitty_key() {
             push(0x4E2B, shift_flags_of(modifiers));
             return;
         case kitty::keypad_equal:
-            finish_text_key('=', modifiers, event);
+            finish_text_key('=', modifiers, true);
             return;
         case kitty::keypad_separator:
-            finish_text_key(',', modifiers, event);
+            finish_text_key(',', modifiers, true);
             return;
         default:
             break;
@@ -492,10 +492,12 @@ void key_decoder::finish_kitty_key() {
     }
     // Locks, media keys, F13 and up: nothing on a PC.
     if (code >= kitty::private_first && code <= kitty::private_last) return;
-    finish_text_key(code, modifiers, event);
+    finish_text_key(code, modifiers, true);
 }
 
-void key_decoder::finish_text_key(uint32_t code, unsigned modifiers, int) {
+// A key that types text. with_text: the sequence's third field, when there,
+// is the text the key gave (kitty).
+void key_decoder::finish_text_key(uint32_t code, unsigned modifiers, bool with_text) {
     if ((modifiers & (modifier::ctrl | modifier::alt)) != 0) {
         char32_t base = is_upper(code) ? code + 0x20 : code;
         uint16_t word = (modifiers & modifier::alt) != 0 ? alt_key_word(base) : ctrl_key_word(base);
@@ -503,7 +505,7 @@ void key_decoder::finish_text_key(uint32_t code, unsigned modifiers, int) {
         return;
     }
     // The text the key gave, when the terminal tells it.
-    if (param_count_ >= 3 && params_[2].count > 0) {
+    if (with_text && param_count_ >= 3 && params_[2].count > 0) {
         for (int k = 0; k < params_[2].count; ++k)
             push_character(params_[2].value[k], modifiers);
         return;

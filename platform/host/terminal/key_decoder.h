@@ -64,7 +64,7 @@ private:
     void finish_ss3(uint8_t final_byte);
     void finish_kitty_key();
     void finish_tilde_key(unsigned modifiers);
-    void finish_text_key(uint32_t code, unsigned modifiers, int event);
+    void finish_text_key(uint32_t code, unsigned modifiers, bool with_text);
 
     uint32_t param(int i, uint32_t fallback) const;
     uint32_t subparam(int i, int k, uint32_t fallback) const;
