@@ -1,0 +1,192 @@
+// The terminal front end on a pseudo-terminal, in a child process of its
+// own: when it takes the screen and gives it back, where DOS console output
+// goes meanwhile, and how keys reach the BIOS keyboard buffer (a paste
+// longer than the buffer, a flush, a lone Esc, Shift held alone).
+#include "platform/host/terminal/terminal_front_end.h"
+
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utmp.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/host/pc_machine.h"
+#include "platform/pc.h"
+
+namespace {
+
+// What the child asks the parent to type, by number.
+const std::vector<std::string> typed_input = {
+    std::string(40, 'a'),  // 0: a paste longer than the keyboard buffer
+    std::string(40, 'b'),  // 1: type-ahead that a flush drops
+    "\x1b",                // 2: Esc alone
+    "\x1b[57441u",         // 3: left Shift pressed (kitty)
+};
+
+int requests_fd = -1;
+int results_fd = -1;
+
+void report(const std::string& failure) {
+    std::string line = failure + "\n";
+    (void)!write(results_fd, line.data(), line.size());
+}
+
+void check(bool ok, const char* what) {
+    if (!ok) report(what);
+}
+
+// Asks the parent to type input n and waits until it has arrived.
+void have_typed(int n) {
+    char request = static_cast<char>(n);
+    (void)!write(requests_fd, &request, 1);
+    pollfd fd = {STDIN_FILENO, POLLIN, 0};
+    poll(&fd, 1, 5000);
+}
+
+void draw(uint8_t character) {
+    host::screen.cells[0] = character;
+    host::screen.cells[1] = 0x1F;
+    bios_refresh_cells(host::screen.cells, 1);
+}
+
+void child_script() {
+    std::memset(host::screen.cells, 0, sizeof host::screen.cells);
+    std::string error;
+    if (!host::start_terminal_front_end(error)) {
+        report("start: " + error);
+        return;
+    }
+    host::connect_console_to_pc();
+    host::front_end& fe = host::current_front_end();
+
+    // Console output before the program has drawn goes on the user's screen;
+    // a palette write is no drawing.
+    uint8_t palette[17] = {};
+    bios_get_all_palette(palette);
+    bios_set_all_palette(palette);
+    fe.present();
+    fe.console_output('U');
+    fe.present();
+    draw('X');
+    fe.present();
+
+    // A paste of 40 keys arrives whole, in order, through the 15-key buffer.
+    have_typed(0);
+    int pasted = 0;
+    for (; pasted < 40; ++pasted) {
+        uint16_t key = bios_read_key_enhanced();
+        if (key != 0x1E61) break;
+    }
+    check(pasted == 40, "the paste arrived whole");
+
+    // A flush drops what is typed ahead, also beyond the buffer.
+    have_typed(1);
+    fe.pump_input();
+    check(host::key_buffer_full(), "type-ahead fills the buffer");
+    dos_flush_keyboard(0);
+    uint16_t key = 0;
+    check(!bios_check_key_enhanced(key), "nothing left after the flush");
+
+    // Esc alone becomes the Esc key once its timeout has passed.
+    have_typed(2);
+    check(bios_read_key_enhanced() == 0x011B, "Esc alone");
+
+    // Shift pressed alone is held.
+    have_typed(3);
+    check((bios_get_shift_flags() & 0x02) != 0, "left Shift held");
+
+    // Around an external program: the user's screen, then DOS's console
+    // output on it, then the program's screen again once it draws.
+    fe.suspend();
+    fe.resume();
+    bios_set_blink(0);
+    fe.present();
+    fe.console_output('Q');
+    fe.present();
+    draw('Y');
+    fe.present();
+    fe.shutdown(1);
+}
+
+class terminal_front_end_in_a_pty : public testing::Test {};
+
+TEST_F(terminal_front_end_in_a_pty, takes_the_screen_when_the_program_draws_and_feeds_the_keyboard) {
+    int requests[2], results[2];
+    ASSERT_EQ(pipe(requests), 0);
+    ASSERT_EQ(pipe(results), 0);
+    int master = -1;
+    winsize size = {25, 80, 0, 0};
+    pid_t child = forkpty(&master, nullptr, nullptr, &size);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(requests[0]);
+        close(results[0]);
+        requests_fd = requests[1];
+        results_fd = results[1];
+        child_script();
+        _exit(0);
+    }
+    close(requests[1]);
+    close(results[1]);
+
+    std::string output, failures;
+    int status = 0;
+    for (int rounds = 0; rounds < 2000; ++rounds) {
+        pollfd fds[3] = {{master, POLLIN, 0}, {requests[0], POLLIN, 0}, {results[0], POLLIN, 0}};
+        poll(fds, 3, 10);
+        char buffer[4096];
+        if (fds[0].revents & POLLIN) {
+            ssize_t n = read(master, buffer, sizeof buffer);
+            if (n > 0) output.append(buffer, static_cast<std::size_t>(n));
+        }
+        if (fds[1].revents & POLLIN) {
+            char request;
+            if (read(requests[0], &request, 1) == 1) {
+                const std::string& input = typed_input.at(static_cast<std::size_t>(request));
+                ASSERT_EQ(write(master, input.data(), input.size()), ssize_t(input.size()));
+            }
+        }
+        if (fds[2].revents & POLLIN) {
+            ssize_t n = read(results[0], buffer, sizeof buffer);
+            if (n > 0) failures.append(buffer, static_cast<std::size_t>(n));
+        }
+        if (waitpid(child, &status, WNOHANG) == child) break;
+    }
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(results[0], buffer, sizeof buffer)) > 0)
+        failures.append(buffer, static_cast<std::size_t>(n));
+    close(master);
+    close(requests[0]);
+    close(results[0]);
+
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(failures, "");
+    auto at = [&output](std::string_view text, std::size_t from) { return output.find(text, from); };
+    std::size_t user_text = at("U", 0);
+    std::size_t taken = at("\x1b[?1049h", 0);
+    ASSERT_NE(user_text, std::string::npos) << output;
+    ASSERT_NE(taken, std::string::npos) << output;
+    EXPECT_LT(user_text, taken) << "nothing taken before the program draws";
+    std::size_t drawn = at("X", taken);
+    std::size_t given_back = at("\x1b[?1049l", taken);
+    ASSERT_NE(drawn, std::string::npos);
+    ASSERT_NE(given_back, std::string::npos);
+    EXPECT_LT(drawn, given_back);
+    std::size_t console = at("Q", given_back);
+    std::size_t taken_again = at("\x1b[?1049h", given_back);
+    ASSERT_NE(console, std::string::npos) << output.substr(given_back);
+    ASSERT_NE(taken_again, std::string::npos);
+    EXPECT_LT(console, taken_again) << "console output stays on the user's screen";
+    EXPECT_NE(at("Y", taken_again), std::string::npos);
+    EXPECT_NE(at("\x1b[?1049l", taken_again), std::string::npos) << "given back at the end";
+}
+
+}  // namespace
