@@ -310,12 +310,14 @@ TEST(presenter_double_byte, a_lead_and_trail_byte_are_one_wide_character) {
     put(*screen, 78, 2, "\x93\xfa", 0x07);  // in the last two columns
     presenter painter(colour_depth::direct, {{0x81, 0x9F}, {0xE0, 0xFC}});
     virtual_terminal vt(80, 25);
+    std::string out;
     auto show = [&] {
-        std::string out;
+        out.clear();
         painter.render(*screen, out);
         vt.feed(out);
     };
     show();
+    EXPECT_NE(out.find("┌\x1b[2G─\x1b[3G┐"), std::string::npos) << "placed by column after each box piece";
     EXPECT_EQ(vt.cell(0, 0).chars[0], uint32_t{U'┌'});
     EXPECT_EQ(vt.cell(1, 0).chars[0], uint32_t{U'─'});
     EXPECT_EQ(vt.cell(2, 0).chars[0], uint32_t{U'┐'});

@@ -224,12 +224,22 @@ void presenter::draw_row(int row, int visible_columns, std::string& frame) {
         cursor_column_ = column;
         // Past the last column the terminal's cursor is not where we count it.
         if (cursor_column_ >= terminal_columns_) position_known_ = false;
+        // A terminal set up for East Asian text may draw the box pieces and
+        // other symbols of ambiguous width two columns wide: on a
+        // double-byte machine the next cell is found by its column.
+        if (!lead_bytes_.empty() && want.kind == cell_kind::narrow && want.glyph >= 0x80)
+            column_certain_ = false;
     }
 }
 
 void presenter::move_to(int column, int row, const look* shown_row, std::string& frame) {
-    if (position_known_ && cursor_row_ == row && cursor_column_ == column) return;
-    if (position_known_ && cursor_row_ == row && column > cursor_column_) {
+    bool same_row = position_known_ && cursor_row_ == row;
+    if (same_row && column_certain_ && cursor_column_ == column) return;
+    if (same_row && !column_certain_) {
+        frame += "\x1b[";
+        append_number(static_cast<unsigned>(column + 1), frame);
+        frame += 'G';
+    } else if (same_row && column > cursor_column_) {
         int gap = column - cursor_column_;
         bool plain_gap = gap <= longest_rewritten_gap;
         for (int c = cursor_column_; plain_gap && c < column; ++c) {
@@ -255,6 +265,7 @@ void presenter::move_to(int column, int row, const look* shown_row, std::string&
         frame += 'H';
     }
     position_known_ = true;
+    column_certain_ = true;
     cursor_row_ = row;
     cursor_column_ = column;
 }

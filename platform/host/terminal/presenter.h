@@ -88,6 +88,7 @@ private:
     bool pen_known_ = false;
     uint32_t pen_foreground_ = 0, pen_background_ = 0;
     bool position_known_ = false;
+    bool column_certain_ = true;  // no glyph of ambiguous width since the last move
     int cursor_column_ = 0, cursor_row_ = 0;
     cursor_state cursor_ = cursor_state::unknown;
     int cursor_style_ = 0;  // the DECSCUSR value in force; 0 unknown
