@@ -72,9 +72,13 @@ protected:
 };
 
 TEST_F(torv_in_tmux, q_quits_with_exit_code_1_and_the_pane_leaves_the_alternate_screen) {
+    // The pane's shell waits for TORV and ends with its exit code. tmux 3.3
+    // loses a pane's exit status when the pane's terminal closes before it
+    // has reaped the process, so a sleeper that ignores the hang-up keeps
+    // the terminal open a moment after the shell has ended.
     std::string command = "cd " + shell_quoted(drive_.string()) +
-                          " && TORV_DRIVES=" + shell_quoted("C=" + drive_.string()) + " exec " +
-                          shell_quoted(TORV_EXE_PATH);
+                          " && TORV_DRIVES=" + shell_quoted("C=" + drive_.string()) + " " +
+                          shell_quoted(TORV_EXE_PATH) + "; status=$?; (trap '' HUP; sleep 1) & exit $status";
     run(tmux_ + "new-session -d -s torv -x 80 -y 25 " + shell_quoted(command) +
         " \\; set-option -w -t torv remain-on-exit on");
     ASSERT_TRUE(wait_for("#{alternate_on}", "1")) << run(tmux_ + "capture-pane -p -t torv");
