@@ -60,7 +60,8 @@ public:
         decoder_.expire(device::now_ms());
         set_held_shift_flags(decoder_.held_shift_flags());
         while (decoder_.has_keys() && !key_buffer_full()) {
-            key_stroke_push(decoder_.take_key());
+            terminal::key_stroke stroke = decoder_.take_key();
+            key_buffer_push(stroke.word, stroke.shift_flags);
         }
     }
 
@@ -100,13 +101,7 @@ public:
     }
 
     void suspend() override {
-        std::string out;
-        out.swap(pending_);
-        if (owned_) give_screen_back(out);
-        if (bell_pending_) out += '\a';
-        bell_pending_ = false;
-        device::write_all(out);
-        device::user_mode();
+        hand_terminal_back();
         suspended_ = true;
     }
 
@@ -120,21 +115,9 @@ public:
         std::memcpy(handed_back_cells_.data(), screen.cells, handed_back_cells_.size());
     }
 
-    void shutdown(uint8_t) override {
-        std::string out;
-        out.swap(pending_);
-        if (owned_) give_screen_back(out);
-        if (bell_pending_) out += '\a';
-        bell_pending_ = false;
-        device::write_all(out);
-        device::user_mode();
-    }
+    void shutdown(uint8_t) override { hand_terminal_back(); }
 
 private:
-    void key_stroke_push(const terminal::key_stroke& stroke) {
-        key_buffer_push(stroke.word, stroke.shift_flags);
-    }
-
     // True when anything was read.
     bool read_input() {
         bool read = false;
@@ -198,10 +181,17 @@ private:
         presenter_.invalidate();
     }
 
-    void give_screen_back(std::string& out) {
-        out += device::give_back_screen;
+    // The user's screen and modes, with what was still to be written.
+    void hand_terminal_back() {
+        std::string out;
+        out.swap(pending_);
+        if (owned_) out += device::give_back_screen;
+        if (bell_pending_) out += '\a';
+        bell_pending_ = false;
         owned_ = false;
         device::note_screen_taken(false);
+        device::write_all(out);
+        device::user_mode();
     }
 
     // DOS console output while the user's screen is shown: code page text as
