@@ -75,7 +75,7 @@ void show_list(int count) {
     for (int i = 0; i < count; ++i) {
         file_entry& e = entry_table[i];
         e = {};
-        std::snprintf(e.name, sizeof e.name, "FILE%04d", i);
+        std::snprintf(e.name, sizeof e.name, "FILE%04d", i % 10000);
         std::memcpy(e.ext, "TXT", 4);
         e.attr = dos_attr::archive;
         e.size = static_cast<uint32_t>(1000 + i);
