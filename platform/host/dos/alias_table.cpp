@@ -112,7 +112,10 @@ void assign_short_names(const std::vector<std::string_view>& sorted_host_names,
     for (std::size_t i = 0; i < count; ++i) {
         if (plain[i]) continue;
         stem s = stem_of(converted[i]);
-        uint32_t& number = next_number.try_emplace(s.base + '.' + s.ext, 1).first->second;
+        // Numbered per the six characters an alias shows at most, so that
+        // many names of one start do not try every number again.
+        uint32_t& number =
+            next_number.try_emplace(std::string(cut(s.base, 6)) + '.' + s.ext, 1).first->second;
         for (; number <= last_alias_number; ++number) {
             std::string alias = alias_for(s, number);
             if (taken.insert(alias).second) {

@@ -1,0 +1,72 @@
+// Disk figures as DOS function 36h reports them, and drive classes from the
+// drive map.
+#include <gtest/gtest.h>
+
+#include "dos_fixture.h"
+#include "platform/host/dos/disk_figures.h"
+
+namespace {
+
+using namespace dos_test;
+using host::dos::figures_for;
+
+TEST(disk_figures, clusters_are_the_smallest_that_keep_sixteen_bit_counts) {
+    struct figure_case {
+        uint64_t total;
+        uint64_t free;
+        uint16_t sectors_per_cluster;
+        uint16_t total_clusters;
+        uint16_t free_clusters;
+    };
+    constexpr uint64_t mib = 1 << 20;
+    const figure_case cases[] = {
+        {1474560, 1000000, 1, 2880, 1953},                  // a 1.44 MB floppy
+        {65535 * 512ull, 0, 1, 65535, 0},                   // the largest disk of 512-byte clusters
+        {65536 * 512ull, 65536 * 512ull, 2, 32768, 32768},  // one byte more needs 1 KiB clusters
+        {20 * mib, 20 * mib + 4096, 1, 40960 / 1, 40960},   // free never exceeds total
+        {4096 * mib, 1024 * mib, 128, 65535, 16384},        // 4 GiB: 64 KiB clusters
+        {2000000 * mib, 1000000 * mib, 128, 65535, 65535},  // beyond: counts capped
+        {0, 0, 1, 0, 0},
+    };
+    for (const figure_case& k : cases) {
+        auto f = figures_for(k.total, k.free);
+        EXPECT_EQ(f.bytes_per_sector, 512);
+        EXPECT_EQ(f.sectors_per_cluster, k.sectors_per_cluster) << k.total;
+        EXPECT_EQ(f.total_clusters, k.total_clusters) << k.total;
+        EXPECT_EQ(f.free_clusters, k.free_clusters) << k.total;
+    }
+    // For every size: a power-of-two cluster of at most 64 KiB, counts in 16
+    // bits, free within total; total, free and used bytes whole clusters.
+    for (uint64_t total = 1000; total < (uint64_t{1} << 44); total = total * 3 + 7) {
+        auto f = figures_for(total, total / 3);
+        uint32_t cluster = uint32_t{f.sectors_per_cluster} * f.bytes_per_sector;
+        EXPECT_EQ(cluster & (cluster - 1), 0u) << total;
+        EXPECT_LE(cluster, 65536u);
+        EXPECT_LE(f.free_clusters, f.total_clusters);
+        if (cluster < 65536) {
+            EXPECT_LE(total / cluster, 65535u) << total;
+        }
+        if (cluster > 512) {
+            EXPECT_GT(total / (cluster / 2), 65535u) << "cluster not the smallest for " << total;
+        }
+    }
+}
+
+class dos_disk : public sandbox {};
+
+TEST_F(dos_disk, free_space_of_a_real_drive) {
+    start("C=c");
+    write_host_file(root / "c" / "some.dat", std::string(100000, 'x'));
+    uint16_t available = 0, bytes = 0, total = 0;
+    uint16_t sectors = dos_get_free_space(0, available, bytes, total);
+    ASSERT_NE(sectors, 0xFFFF);
+    EXPECT_EQ(bytes, 512);
+    EXPECT_GT(total, 0);
+    EXPECT_LE(available, total);
+    EXPECT_EQ(sectors & (sectors - 1), 0);
+    uint16_t again_available = 0, again_bytes = 0, again_total = 0;
+    EXPECT_EQ(dos_get_free_space(3, again_available, again_bytes, again_total), sectors);
+    EXPECT_EQ(again_total, total);
+}
+
+}  // namespace
