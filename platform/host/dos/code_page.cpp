@@ -310,6 +310,10 @@ char32_t cp437_to_unicode(uint8_t byte) {
 
 bool unicode_to_cp437(char32_t character, uint8_t& byte) {
     if (character < 0x20 || character == 0x7F) return false;
+    if (character < 0x80) {
+        byte = static_cast<uint8_t>(character);
+        return true;
+    }
     const reverse_table& table = cp437_reverse();
     auto it = std::lower_bound(table.begin(), table.end(), std::pair<char32_t, uint8_t>{character, 0});
     if (it == table.end() || it->first != character) return false;
