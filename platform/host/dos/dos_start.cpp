@@ -99,12 +99,14 @@ void enter_deepest(drive_state& drive, const std::vector<std::string>& component
     }
 }
 
+// The start drive is the one whose directory holds the host's current
+// directory most closely (its root as given, or as the host resolves it);
+// failing that C:, or the first drive mapped.
 void choose_start() {
     std::string cwd = host_working_directory();
     int best = -1;
     long best_length = -1;
-    std::string rest;
-    for (int d = 0; d < letters; ++d) {
+    for (int d = 0; d < letters && !cwd.empty(); ++d) {
         if (!drives[d].mapped) continue;
         std::string roots[2] = {drives[d].root, {}};
         if (char* real = realpath(drives[d].root.c_str(), nullptr)) {
@@ -112,17 +114,16 @@ void choose_start() {
             std::free(real);
         }
         for (const std::string& root : roots) {
-            long length = root.empty() || cwd.empty() ? -1 : inside(cwd, root);
+            long length = root.empty() ? -1 : inside(cwd, root);
             if (length > best_length) {
                 best = d;
                 best_length = length;
-                rest = cwd.substr(root == "/" ? 0 : static_cast<std::size_t>(length));
             }
         }
     }
     if (best >= 0) {
         default_drive = best;
-        enter_deepest(drives[best], host_components(rest));
+        enter_deepest(drives[best], host_components(std::string_view(cwd).substr(best_length)));
         return;
     }
     default_drive = drives[drive_c].mapped ? drive_c : 0;
