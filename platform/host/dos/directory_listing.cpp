@@ -18,6 +18,7 @@ namespace {
 // this long before it was read may change again without a new time stamp.
 constexpr int64_t racy_window_ns = 2'000'000'000;
 constexpr std::size_t cache_slots = 64;
+constexpr std::size_t cached_entries = 500000;
 
 struct stamp {
     dev_t device;
@@ -55,12 +56,20 @@ struct cached_listing {
 std::unordered_map<std::string, cached_listing> cache;
 uint64_t use_clock = 0;
 
-void make_room() {
-    if (cache.size() < cache_slots) return;
-    auto oldest = cache.begin();
-    for (auto it = cache.begin(); it != cache.end(); ++it)
-        if (it->second.last_use < oldest->second.last_use) oldest = it;
-    cache.erase(oldest);
+// Room for one more listing of entries names: within the slots, and within
+// a bound on the names kept, so that walking many huge directories does not
+// keep them all.
+void make_room(std::size_t entries) {
+    for (;;) {
+        std::size_t kept = entries;
+        for (const auto& [path, cached] : cache)
+            kept += cached.listing->entries.size();
+        if (cache.empty() || (cache.size() < cache_slots && kept <= cached_entries)) return;
+        auto oldest = cache.begin();
+        for (auto it = cache.begin(); it != cache.end(); ++it)
+            if (it->second.last_use < oldest->second.last_use) oldest = it;
+        cache.erase(oldest);
+    }
 }
 
 bool read_names(DIR* dir, std::vector<std::string>& names, int& error) {
@@ -164,12 +173,9 @@ std::shared_ptr<const directory_listing> read_listing(const std::string& host_di
     std::shared_ptr<const directory_listing> listing = make_listing(std::move(names));
     bool trusted = nanoseconds(now) - nanoseconds(st.st_mtim) >= racy_window_ns &&
                    nanoseconds(now) - nanoseconds(st.st_ctim) >= racy_window_ns;
-    if (found != cache.end()) {
-        found->second = {stamp_of(st), trusted, ++use_clock, listing};
-    } else {
-        make_room();
-        cache.emplace(host_dir, cached_listing{stamp_of(st), trusted, ++use_clock, listing});
-    }
+    if (found != cache.end()) cache.erase(found);
+    make_room(listing->entries.size());
+    cache.emplace(host_dir, cached_listing{stamp_of(st), trusted, ++use_clock, listing});
     return listing;
 }
 
