@@ -83,14 +83,14 @@ TEST_F(dos_drives, letters_up_to_the_highest_exist_and_above_do_not) {
 }
 
 TEST_F(dos_drives, each_drive_keeps_its_directory_and_the_host_follows_the_default) {
-    fs::path c = dir("c/work/deep");
+    fs::path c = dir("c/proj/deep");
     fs::path d = dir("d/docs");
     start("C=c;D=d");
-    ASSERT_FALSE(dos_change_dir("C:\\WORK\\DEEP").carry);
+    ASSERT_FALSE(dos_change_dir("C:\\PROJ\\DEEP").carry);
     ASSERT_FALSE(dos_change_dir("D:\\DOCS").carry);
     EXPECT_EQ(fs::current_path(), fs::canonical(c));
     ASSERT_FALSE(dos_change_dir("..").carry);
-    EXPECT_EQ(fs::current_path(), fs::canonical(root / "c" / "work"));
+    EXPECT_EQ(fs::current_path(), fs::canonical(root / "c" / "proj"));
 
     dos_select_disk(3);
     EXPECT_EQ(dos_get_default_drive(), 3);
@@ -99,14 +99,14 @@ TEST_F(dos_drives, each_drive_keeps_its_directory_and_the_host_follows_the_defau
     ASSERT_FALSE(dos_get_current_dir(0, buffer).carry);
     EXPECT_STREQ(buffer, "DOCS");
     ASSERT_FALSE(dos_get_current_dir(3, buffer).carry);
-    EXPECT_STREQ(buffer, "WORK");
+    EXPECT_STREQ(buffer, "PROJ");
     // A relative path on another drive starts from that drive's directory.
-    write_host_file(root / "c" / "work" / "x.txt", "x");
+    write_host_file(root / "c" / "proj" / "x.txt", "x");
     EXPECT_FALSE(dos_get_attributes("C:X.TXT").carry);
     EXPECT_TRUE(dos_get_attributes("X.TXT").carry);
 
     dos_select_disk(2);
-    EXPECT_EQ(fs::current_path(), fs::canonical(root / "c" / "work"));
+    EXPECT_EQ(fs::current_path(), fs::canonical(root / "c" / "proj"));
 }
 
 TEST_F(dos_drives, the_start_is_the_host_directory_as_deep_as_dos_reaches) {

@@ -32,14 +32,14 @@ void set_local_time(const std::string& path, int year, int month, int day, int h
 
 TEST(list_format, the_long_format_puts_every_field_at_its_column) {
     run_scenario([](const scratch_directory& scratch) {
-        std::string big = scratch.write("c/work/readme.txt", "");
+        std::string big = scratch.write("c/docs/readme.txt", "");
         std::filesystem::resize_file(big, 1234567);
         set_local_time(big, 2005, 12, 24, 9, 5, 7);
-        std::string small = scratch.write("c/work/a", "");
+        std::string small = scratch.write("c/docs/a", "");
         std::filesystem::resize_file(small, 12345);
         set_local_time(small, 2024, 1, 2, 23, 59, 58);
-        scratch.make("c/work/sub");
-        ASSERT_TRUE(start_torv(drive_c(scratch, "work")));
+        scratch.make("c/docs/sub");
+        ASSERT_TRUE(start_torv(drive_c(scratch, "docs")));
 
         int readme = index_of("README.TXT");
         ASSERT_GE(readme, 0);
