@@ -1,5 +1,6 @@
 // Code pages 437 and 932 and the crossing of names between them and UTF-8.
 #include "platform/host/dos/code_page.h"
+#include "platform/host/dos/utf8.h"
 
 #include <iconv.h>
 
@@ -176,56 +177,6 @@ int code_page = 437;
 iconv_t to_sjis = reinterpret_cast<iconv_t>(-1);
 iconv_t from_sjis = reinterpret_cast<iconv_t>(-1);
 
-constexpr char32_t invalid_char = 0xFFFFFFFF;
-
-// One character of UTF-8 from text[i]; invalid_char and a length of 1 for a
-// byte that does not start a well-formed character.
-char32_t decode_utf8(std::string_view text, std::size_t i, std::size_t& length) {
-    length = 1;
-    auto byte = [&](std::size_t k) { return static_cast<uint8_t>(text[k]); };
-    uint8_t first = byte(i);
-    if (first < 0x80) return first;
-    std::size_t need;
-    char32_t c;
-    char32_t minimum;
-    if ((first & 0xE0) == 0xC0) {
-        need = 1, c = first & 0x1F, minimum = 0x80;
-    } else if ((first & 0xF0) == 0xE0) {
-        need = 2, c = first & 0x0F, minimum = 0x800;
-    } else if ((first & 0xF8) == 0xF0) {
-        need = 3, c = first & 0x07, minimum = 0x10000;
-    } else {
-        return invalid_char;
-    }
-    if (i + need >= text.size()) return invalid_char;
-    for (std::size_t k = 1; k <= need; ++k) {
-        uint8_t next = byte(i + k);
-        if ((next & 0xC0) != 0x80) return invalid_char;
-        c = (c << 6) | (next & 0x3F);
-    }
-    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return invalid_char;
-    length = need + 1;
-    return c;
-}
-
-void encode_utf8(char32_t c, std::string& out) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // Runs one character through an iconv descriptor; false when it has no form
 // on the other side.
 bool convert(iconv_t descriptor, std::string_view in, std::string& out) {
@@ -251,7 +202,7 @@ bool unicode_to_sjis(char32_t c, std::string& bytes) {
         return c >= 0x20 && c != 0x7F;
     }
     std::string utf8;
-    encode_utf8(c, utf8);
+    append_utf8(c, utf8);
     std::string back;
     if (!convert(to_sjis, utf8, bytes) || bytes.empty() || bytes.size() > 2) return false;
     if (bytes.size() == 1 && static_cast<uint8_t>(bytes[0]) < 0x80) return false;
@@ -330,7 +281,7 @@ dos_text host_name_to_dos(std::string_view host_name, char substitute) {
         char32_t c = decode_utf8(host_name, i, length);
         i += length;
         bool ok = false;
-        if (c != invalid_char) {
+        if (c != invalid_utf8) {
             if (code_page == 932) {
                 ok = unicode_to_sjis(c, sjis);
                 if (ok) result.bytes += sjis;
@@ -359,7 +310,7 @@ bool dos_name_to_host(std::string_view dos_bytes, std::string& host_name) {
             continue;
         }
         if (code_page != 932) {
-            encode_utf8(cp437_to_unicode(first), host_name);
+            append_utf8(cp437_to_unicode(first), host_name);
             ++i;
             continue;
         }

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/host/dos/utf8.h"
 #include "platform/host/terminal/dos_characters.h"
 #include "platform/host/terminal/palette_colours.h"
-#include "platform/host/terminal/utf8.h"
 
 namespace host::terminal {
 namespace {

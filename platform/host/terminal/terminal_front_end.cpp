@@ -11,12 +11,12 @@
 
 #include "platform/dos.h"
 #include "platform/host/dos/code_page.h"
+#include "platform/host/dos/utf8.h"
 #include "platform/host/pc_machine.h"
 #include "platform/host/terminal/dos_characters.h"
 #include "platform/host/terminal/key_decoder.h"
 #include "platform/host/terminal/presenter.h"
 #include "platform/host/terminal/terminal_device.h"
-#include "platform/host/terminal/utf8.h"
 
 namespace host {
 namespace {
@@ -201,7 +201,7 @@ private:
             char32_t glyph = terminal::double_byte_glyph(lead_byte_, character);
             lead_byte_ = 0;
             if (glyph != 0) {
-                terminal::append_utf8(glyph, pending_);
+                append_utf8(glyph, pending_);
                 return;
             }
         }
@@ -222,7 +222,7 @@ private:
             lead_byte_ = character;
             return;
         }
-        terminal::append_utf8(
+        append_utf8(
             double_byte_ ? terminal::single_byte_glyph_932(character) : terminal::cp437_glyph(character),
             pending_);
     }
