@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/host/pc_machine.h"
+#include "platform/host/terminal/pc_keyboard.h"
 
 namespace test_machine {
 namespace {
@@ -67,43 +68,24 @@ public:
 
 test_front_end front;
 
-// Set-1 scan codes of the US keyboard for the printable characters, with
-// the shifted symbols on their keys.
-uint8_t scan_code_of(char c) {
-    static constexpr std::string_view rows[] = {
-        "1234567890-=",
-        "qwertyuiop[]",
-        "asdfghjkl;'`",
-        "\\zxcvbnm,./",
-    };
-    static constexpr std::string_view shifted[] = {
-        "!@#$%^&*()_+",
-        "QWERTYUIOP{}",
-        "ASDFGHJKL:\"~",
-        "|ZXCVBNM<>?",
-    };
-    static constexpr uint8_t first_scan[] = {0x02, 0x10, 0x1E, 0x2B};
-    for (int r = 0; r < 4; ++r) {
-        auto at = rows[r].find(c);
-        if (at == std::string_view::npos) at = shifted[r].find(c);
-        if (at != std::string_view::npos) return static_cast<uint8_t>(first_scan[r] + at);
-    }
-    return c == ' ' ? 0x39 : 0x00;
-}
-
-uint8_t control_scan_code(uint8_t c) {
+// The key word of a character typed on the US keyboard: printable keys with
+// their scan codes, control characters as the keys that give them.
+uint16_t character_key_word(uint8_t c) {
+    using host::terminal::pc_key;
     switch (c) {
         case 0x08:
-            return 0x0E;
+            return host::terminal::key_word(pc_key::backspace, 0);
         case 0x09:
-            return 0x0F;
+            return host::terminal::key_word(pc_key::tab, 0);
         case 0x0D:
-            return 0x1C;
+            return host::terminal::key_word(pc_key::enter, 0);
         case 0x1B:
-            return 0x01;
+            return host::terminal::key_word(pc_key::escape, 0);
         default:
-            return scan_code_of(static_cast<char>('a' + c - 1));
+            break;
     }
+    if (c >= 0x01 && c <= 0x1A) return host::terminal::ctrl_key_word(static_cast<char32_t>('a' + c - 1));
+    return static_cast<uint16_t>(host::terminal::scan_code_of(c) << 8 | c);
 }
 
 int cell_index(int column, int row) {
@@ -161,9 +143,7 @@ void type_word(uint16_t word, uint8_t shift_flags) {
 
 uint16_t key_word_for(uint16_t key_code) {
     if (key_code >= 0x1000) return static_cast<uint16_t>((key_code - 0x1000) << 8);
-    auto c = static_cast<uint8_t>(key_code);
-    uint8_t scan = c < 0x20 ? control_scan_code(c) : scan_code_of(static_cast<char>(c));
-    return static_cast<uint16_t>((scan << 8) | c);
+    return character_key_word(static_cast<uint8_t>(key_code));
 }
 
 void press(uint16_t key_code, uint8_t shift_flags) {
