@@ -10,7 +10,6 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vterm.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -19,6 +18,7 @@
 #include <string>
 
 #include "scenario.h"
+#include "virtual_terminal.h"
 
 namespace {
 
@@ -44,19 +44,11 @@ int run_in(const std::string& dir, const char* program) {
 // TORV.EXE on an 80 x 25 pseudo-terminal, its output fed to libvterm.
 class terminal_session {
 public:
-    explicit terminal_session(const std::string& dir) : vt(vterm_new(25, 80)) {
-        vterm_set_utf8(vt, 1);
-        screen = vterm_obtain_screen(vt);
-        vterm_screen_enable_altscreen(screen, 1);
-        vterm_screen_reset(screen, 1);
+    explicit terminal_session(const std::string& dir) : vt(80, 25) {
         // The terminal's answers to the program's queries go back to it.
-        vterm_output_set_callback(
-            vt,
-            [](const char* bytes, size_t length, void* user) {
-                auto* self = static_cast<terminal_session*>(user);
-                if (write(self->master, bytes, length) < 0) return;
-            },
-            this);
+        vt.reply = [this](const char* bytes, size_t length) {
+            if (write(master, bytes, length) < 0) return;
+        };
         winsize size = {25, 80, 0, 0};
         child = forkpty(&master, nullptr, nullptr, &size);
         if (child == 0) {
@@ -74,7 +66,6 @@ public:
             waitpid(child, nullptr, 0);
         }
         if (master >= 0) close(master);
-        vterm_free(vt);
     }
     terminal_session(const terminal_session&) = delete;
     terminal_session& operator=(const terminal_session&) = delete;
@@ -89,35 +80,16 @@ public:
             char buffer[8192];
             ssize_t n = read(master, buffer, sizeof buffer);
             if (n <= 0) return false;
-            vterm_input_write(vt, buffer, static_cast<size_t>(n));
-            vterm_screen_flush_damage(screen);
+            vt.feed(buffer, static_cast<size_t>(n));
         }
         return row_text(row).find(text) != std::string::npos;
     }
-    std::string row_text(int row) const {
-        std::string text;
-        for (int column = 0; column < 80; ++column) {
-            uint32_t ch = cell(column, row).chars[0];
-            text += ch == 0 ? ' ' : ch < 0x80 ? static_cast<char>(ch) : '?';
-        }
-        return text;
-    }
-    uint32_t foreground(int column, int row) const { return rgb(cell(column, row).fg); }
-    uint32_t background(int column, int row) const { return rgb(cell(column, row).bg); }
+    std::string row_text(int row) const { return vt.row_text(row); }
+    uint32_t foreground(int column, int row) const { return vt.foreground(column, row); }
+    uint32_t background(int column, int row) const { return vt.background(column, row); }
 
 private:
-    VTermScreenCell cell(int column, int row) const {
-        VTermScreenCell c;
-        vterm_screen_get_cell(screen, VTermPos{row, column}, &c);
-        return c;
-    }
-    uint32_t rgb(VTermColor colour) const {
-        vterm_screen_convert_color_to_rgb(screen, &colour);
-        return uint32_t{colour.rgb.red} << 16 | uint32_t{colour.rgb.green} << 8 | colour.rgb.blue;
-    }
-
-    VTerm* vt;
-    VTermScreen* screen;
+    virtual_terminal vt;
     int master = -1;
     pid_t child = -1;
 };

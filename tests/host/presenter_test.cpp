@@ -14,9 +14,7 @@
 #include "platform/host/terminal/dos_characters.h"
 #include "platform/host/terminal/palette_colours.h"
 
-#ifdef TORV_HAVE_VTERM
-#include <vterm.h>
-#endif
+#include "virtual_terminal.h"
 
 namespace {
 
@@ -50,79 +48,6 @@ void put(host::text_screen& screen, int column, int row, std::string_view text, 
 }
 
 #ifdef TORV_HAVE_VTERM
-
-// A terminal emulator in memory, fed with what the presenter writes.
-class virtual_terminal {
-public:
-    virtual_terminal(int columns, int rows) : vt_(vterm_new(rows, columns)) {
-        vterm_set_utf8(vt_, 1);
-        screen_ = vterm_obtain_screen(vt_);
-        static const VTermScreenCallbacks callbacks = {
-            .damage = nullptr,
-            .moverect = nullptr,
-            .movecursor = nullptr,
-            .settermprop = &virtual_terminal::on_property,
-            .bell = &virtual_terminal::on_bell,
-            .resize = nullptr,
-            .sb_pushline = nullptr,
-            .sb_popline = nullptr,
-        };
-        vterm_screen_set_callbacks(screen_, &callbacks, this);
-        vterm_screen_enable_altscreen(screen_, 1);
-        vterm_screen_reset(screen_, 1);
-    }
-    ~virtual_terminal() { vterm_free(vt_); }
-    virtual_terminal(const virtual_terminal&) = delete;
-    virtual_terminal& operator=(const virtual_terminal&) = delete;
-
-    void feed(const std::string& bytes) {
-        vterm_input_write(vt_, bytes.data(), bytes.size());
-        vterm_screen_flush_damage(screen_);
-    }
-    void resize(int columns, int rows) { vterm_set_size(vt_, rows, columns); }
-
-    VTermScreenCell cell(int column, int row) const {
-        VTermScreenCell c;
-        vterm_screen_get_cell(screen_, VTermPos{row, column}, &c);
-        return c;
-    }
-    uint32_t rgb(VTermColor colour) const {
-        vterm_screen_convert_color_to_rgb(screen_, &colour);
-        return uint32_t{colour.rgb.red} << 16 | uint32_t{colour.rgb.green} << 8 | colour.rgb.blue;
-    }
-    VTermPos cursor() const {
-        VTermPos pos;
-        vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-        return pos;
-    }
-    std::string row_text(int row, int columns) const {
-        std::string text;
-        for (int c = 0; c < columns; ++c) {
-            uint32_t ch = cell(c, row).chars[0];
-            text += ch == 0 ? ' ' : ch < 0x80 ? static_cast<char>(ch) : '?';
-        }
-        return text;
-    }
-
-    bool cursor_visible = true;
-    int cursor_shape = 0;
-    int bells = 0;
-
-private:
-    static int on_property(VTermProp property, VTermValue* value, void* user) {
-        auto* self = static_cast<virtual_terminal*>(user);
-        if (property == VTERM_PROP_CURSORVISIBLE) self->cursor_visible = value->boolean != 0;
-        if (property == VTERM_PROP_CURSORSHAPE) self->cursor_shape = value->number;
-        return 1;
-    }
-    static int on_bell(void* user) {
-        ++static_cast<virtual_terminal*>(user)->bells;
-        return 1;
-    }
-
-    VTerm* vt_;
-    VTermScreen* screen_;
-};
 
 uint32_t background_index(const host::text_screen& screen, uint8_t attribute) {
     return screen.blink ? (attribute >> 4) & 0x07 : attribute >> 4;
@@ -195,7 +120,7 @@ TEST_F(presenting, only_changed_cells_are_sent) {
     put(*screen, 10, 12, "new", 0x4E);
     std::string out = frame();
     EXPECT_EQ(vt.cell(0, 0).chars[0], uint32_t{'X'});
-    EXPECT_EQ(vt.row_text(12, 80).substr(10, 3), "new");
+    EXPECT_EQ(vt.row_text(12).substr(10, 3), "new");
     EXPECT_LT(out.size(), 80u);
 
     std::string nothing;
@@ -286,14 +211,14 @@ TEST(presenter_resize, cells_that_do_not_fit_are_not_drawn_and_a_small_terminal_
     painter.set_terminal_size(60, 20);
     show();
     std::string notice(presenter::too_small_notice);
-    EXPECT_NE(vt.row_text(10, 60).find(notice), std::string::npos) << vt.row_text(10, 60);
-    EXPECT_EQ(vt.row_text(0, 60), std::string(60, ' '));
+    EXPECT_NE(vt.row_text(10).find(notice), std::string::npos) << vt.row_text(10);
+    EXPECT_EQ(vt.row_text(0), std::string(60, ' '));
 
     vt.resize(120, 40);
     painter.set_terminal_size(120, 40);
     show();
     expect_terminal_shows(vt, *screen, 100, 30);
-    EXPECT_EQ(vt.row_text(35, 120), std::string(120, ' '));
+    EXPECT_EQ(vt.row_text(35), std::string(120, ' '));
     EXPECT_TRUE(vt.cursor_visible);
     EXPECT_EQ(vt.cursor().col, 95);
 }
