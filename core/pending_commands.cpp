@@ -1,21 +1,10 @@
 // Commands the key table already names but that are not built yet: each
 // does nothing until its own code replaces it here. This file is the one
 // place where they are wired in; delete a definition when its command lands.
-#include "core/layout.h"
-#include "errors/error_codes.h"
-#include "errors/error_popup.h"
 #include "fileops/external_programs.h"
 #include "fileops/file_commands.h"
-#include "panel/disk_info.h"
 #include "panel/drive_change.h"
-#include "panel/file_entries.h"
-#include "panel/file_list.h"
-#include "panel/marks.h"
-#include "panel/paths.h"
 #include "panel/sort.h"
-#include "screen/number_output.h"
-#include "screen/popup.h"
-#include "settings/settings_block.h"
 #include "settings/settings_menu.h"
 
 // Sorting.
