@@ -1,0 +1,88 @@
+// Random keys over a sandbox of drives: nothing may crash or hang, and no
+// file may change, inside the drives or beside them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
+#include <string>
+
+#include "scenario.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every file below root with its size, time and content.
+std::map<std::string, std::string> snapshot(const std::string& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        std::string state = entry.is_directory() ? "dir" : "file";
+        if (entry.is_regular_file()) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            state += std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            state += std::to_string(fs::last_write_time(entry.path()).time_since_epoch().count());
+        }
+        files[entry.path().string()] = state;
+    }
+    return files;
+}
+
+// A key the program knows, or any byte at all, struck with some modifiers;
+// never one that quits.
+uint16_t random_key(std::mt19937& random) {
+    static const uint16_t extended[] = {0x1047, 0x1048, 0x1049, 0x104B, 0x104D, 0x104F, 0x1050,
+                                        0x1051, 0x1052, 0x1053, 0x1085, 0x1086, 0x1087, 0x1088};
+    switch (random() % 4) {
+        case 0:
+            return static_cast<uint16_t>(0x103B + random() % 10);  // F1 to F10
+        case 1:
+            return static_cast<uint16_t>(0x1054 + random() % 10);  // Shift-F1 to Shift-F10
+        case 2:
+            return extended[random() % std::size(extended)];
+        default:
+            for (;;) {
+                auto c = static_cast<uint16_t>(1 + random() % 255);
+                if (c != 0x1B && c != 'Q' && c != 'q' && c != 0xE0) return c;
+            }
+    }
+}
+
+TEST(key_storm, random_keys_never_crash_hang_or_change_a_file) {
+    run_scenario(
+        [](const scratch_directory& scratch) {
+            scratch.write("c/readme.txt", "read me\n");
+            scratch.write("c/src/main.c", "int main(void) { return 0; }\n");
+            scratch.write("c/src/deep/er/still.h", "");
+            scratch.write("c/LongHostName.Extension", "long");
+            scratch.write("e/data.bin", std::string(70000, 'x'));
+            scratch.write("outside/keep.txt", "not a drive of the program");
+            auto before = snapshot(scratch.path());
+
+            machine::options o;
+            o.drives = "C=" + scratch.at("c") + ";E=" + scratch.at("e") + ",removable";
+            o.start_directory = scratch.at("c/src");
+            ASSERT_TRUE(start_torv(o));
+
+            const uint8_t modifiers[] = {0x00, 0x00, 0x00, 0x02, 0x01, 0x04, 0x08, 0x06};
+            std::mt19937 random(20261220);
+            for (int batch = 0; batch < 1000; ++batch) {
+                machine::hold(batch % 7 == 0 ? 0x02 : 0x00);
+                for (int k = 0; k < 8; ++k)
+                    machine::press(random_key(random), modifiers[random() % 8]);
+                machine::wait_idle();
+                ASSERT_FALSE(machine::ended()) << "the program ended in batch " << batch;
+            }
+            machine::hold(0);
+            machine::press('q');
+            machine::wait_idle();
+            EXPECT_TRUE(machine::ended());
+            EXPECT_EQ(machine::exit_code(), 1);
+            EXPECT_EQ(snapshot(scratch.path()), before);
+        },
+        120);
+}
+
+}  // namespace
