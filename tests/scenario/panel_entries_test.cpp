@@ -37,9 +37,9 @@ std::set<std::string> listed_names() {
 TEST(panel_entries, drive_entries_come_first_then_the_directory_in_dos_order) {
     run_scenario([](const scratch_directory& scratch) {
         for (const char* name : {"zeta.txt", "alpha.c", "mid", "b.h"})
-            scratch.write(std::string("c/work/") + name, "x");
-        scratch.make("c/work/sub");
-        ASSERT_TRUE(start_torv(drive_c(scratch, "work")));
+            scratch.write(std::string("c/docs/") + name, "x");
+        scratch.make("c/docs/sub");
+        ASSERT_TRUE(start_torv(drive_c(scratch, "docs")));
 
         // C: is the highest mapped letter: three block devices, A: and B:
         // empty floppy drives.
@@ -48,7 +48,7 @@ TEST(panel_entries, drive_entries_come_first_then_the_directory_in_dos_order) {
             EXPECT_EQ(entry_text(i), std::string(1, char('A' + i)) + ":");
             EXPECT_EQ(entry_table[i].attr, entry_kind::drive);
         }
-        EXPECT_EQ(directory_entries(), dos_listing("C:\\WORK\\*.*"));
+        EXPECT_EQ(directory_entries(), dos_listing("C:\\DOCS\\*.*"));
         EXPECT_EQ(entry_count, 3 + 2 + 5);
         // The list shows the same order, top to bottom.
         for (int i = 0; i < entry_count; ++i) {
@@ -62,8 +62,8 @@ TEST(panel_entries, drive_entries_come_first_then_the_directory_in_dos_order) {
 
 TEST(panel_entries, dot_entries_are_special_and_the_cursor_starts_on_the_parent) {
     run_scenario([](const scratch_directory& scratch) {
-        scratch.write("c/work/file.txt", "x");
-        ASSERT_TRUE(start_torv(drive_c(scratch, "work")));
+        scratch.write("c/docs/file.txt", "x");
+        ASSERT_TRUE(start_torv(drive_c(scratch, "docs")));
         int first = drive_entry_count;
         EXPECT_EQ(entry_text(first), ".");
         EXPECT_EQ(entry_table[first].attr, entry_kind::current);

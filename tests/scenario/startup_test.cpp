@@ -40,12 +40,12 @@ TEST(startup, quitting_puts_the_start_drive_and_directory_back) {
     run_scenario([](const scratch_directory& scratch) {
         machine::options o;
         o.drives = "C=" + scratch.make("c") + ";E=" + scratch.make("e");
-        o.start_directory = scratch.make("c/work");
-        scratch.make("c/work/sub");
+        o.start_directory = scratch.make("c/docs");
+        scratch.make("c/docs/sub");
         ASSERT_TRUE(start_torv(o));
         // Elsewhere when the user quits: another drive, and another
         // directory on the start drive.
-        ASSERT_FALSE(dos_change_dir("C:\\WORK\\SUB").carry);
+        ASSERT_FALSE(dos_change_dir("C:\\DOCS\\SUB").carry);
         (void)dos_select_disk(4);
         ASSERT_EQ(dos_get_default_drive(), 4);
         machine::type_text("q");
@@ -54,9 +54,9 @@ TEST(startup, quitting_puts_the_start_drive_and_directory_back) {
         EXPECT_EQ(dos_get_default_drive(), 2);
         char directory[64] = {};
         ASSERT_FALSE(dos_get_current_dir(0, directory).carry);
-        EXPECT_EQ(std::string(directory), "WORK");
+        EXPECT_EQ(std::string(directory), "DOCS");
         EXPECT_EQ(std::filesystem::path(host_current_directory()),
-                  std::filesystem::canonical(scratch.at("c/work")));
+                  std::filesystem::canonical(scratch.at("c/docs")));
     });
 }
 
