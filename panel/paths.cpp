@@ -241,10 +241,9 @@ int drive_ready(char letter, uint8_t* scratch) {
     // A critical error counts even when the search failed: a drive that
     // could not be read is not ready.
     if (critical != nothing_recorded) return critical;
-    // No file found (02h, 12h) is a ready, empty disk; a drive DOS does not
-    // have is never ready, whether DOS says so with 03h or with 0Fh.
-    bool no_such_drive = found.ax == dos_error::path_not_found || found.ax == dos_error::invalid_drive;
-    if (found.carry && no_such_drive) return error::drive_or_name;
+    // No file found (02h, 12h) is a ready, empty disk; a path DOS cannot
+    // find (a drive it does not have) is not ready.
+    if (found.carry && found.ax == dos_error::path_not_found) return error::drive_or_name;
     return no_error;
 }
 

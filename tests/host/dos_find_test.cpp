@@ -99,7 +99,7 @@ TEST_F(dos_find, wild_cards_and_the_end_of_a_search) {
     EXPECT_TRUE(find_all("C:\\A|B", 0xFF, &end).empty());
     EXPECT_EQ(end, dos_error::file_not_found);
     EXPECT_TRUE(find_all("Q:\\*.*", 0xFF, &end).empty());
-    EXPECT_EQ(end, dos_error::invalid_drive);
+    EXPECT_EQ(end, dos_error::path_not_found);
     // A record that no search filled has no more files.
     dos_find_record junk;
     std::memset(&junk, 0x5A, sizeof junk);

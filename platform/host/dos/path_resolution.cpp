@@ -91,7 +91,10 @@ outcome drive_of(const char* path, int& drive) {
     if (path[0] == '\0' || path[1] != ':') return success();
     char letter = path[0];
     if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
-    if (letter < 'A' || letter > 'Z' || !drive_exists(letter - 'A')) return failure(dos_error::invalid_drive);
+    // The services that take a path report a drive DOS does not have as a
+    // path it cannot find.
+    if (letter < 'A' || letter > 'Z' || !drive_exists(letter - 'A'))
+        return failure(dos_error::path_not_found);
     drive = letter - 'A';
     return success();
 }
