@@ -33,18 +33,11 @@ int16_t block_device_count() {
     return static_cast<int16_t>(count < most_drives ? count : most_drives);
 }
 
-void copy_text(char* dest, const char* source, int size) {
-    int i = 0;
-    for (; i < size - 1 && source[i] != '\0'; ++i)
-        dest[i] = source[i];
-    dest[i] = '\0';
-}
-
 void remember_start_directory() {
-    copy_text(start_directory.drive, current_drive, sizeof start_directory.drive);
+    copy_text(start_directory.drive, current_drive, sizeof start_directory.drive - 1);
     start_directory.path[0] = '\0';
     if (panel_disk.total >= smallest_restored_drive) {
-        copy_text(start_directory.path, current_path, sizeof start_directory.path);
+        copy_text(start_directory.path, current_path, sizeof start_directory.path - 1);
     }
 }
 

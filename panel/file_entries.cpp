@@ -55,15 +55,6 @@ void make_drive_entry(int index, char letter) {
     e.mark = -1;
 }
 
-// At most max bytes of source up to stop (or its end) into a field of
-// max + 1 bytes.
-void copy_field(char* field, const char* source, char stop, int max) {
-    int i = 0;
-    for (; i < max && source[i] != '\0' && source[i] != stop; ++i)
-        field[i] = source[i];
-    field[i] = '\0';
-}
-
 bool passes_mask(const file_entry& e) {
     if (mask_selector == typed_mask)
         return wild_match(wild_name_mask, e.name) && wild_match(wild_ext_mask, e.ext);
@@ -125,7 +116,7 @@ void recount_marks() {
 void take_found_entry(const dos_find_record& found, int slot) {
     file_entry& e = entry_table[slot];
     if (found.name[0] == '.') {
-        copy_field(e.name, found.name, '\0', name_chars);
+        copy_text(e.name, found.name, name_chars);
         e.ext[0] = '\0';
     } else {
         split_into_entry(found.name, slot);
@@ -178,9 +169,9 @@ void split_into_entry(const char* found_name, int index) {
     file_entry& e = entry_table[index];
     std::memset(e.name, 0, sizeof e.name);
     std::memset(e.ext, 0, sizeof e.ext);
-    copy_field(e.name, found_name, '.', name_chars);
+    copy_text(e.name, found_name, name_chars, '.');
     const char* dot = std::strchr(found_name, '.');
-    if (dot != nullptr) copy_field(e.ext, dot + 1, '\0', ext_chars);
+    if (dot != nullptr) copy_text(e.ext, dot + 1, ext_chars);
 }
 
 int find_drive_slot(char letter) {

@@ -89,23 +89,13 @@ void copy_cut(char* dest, const char* text, int max_bytes) {
     dest[end] = '\0';
 }
 
-// A fixed-size field of the entry table, which need not hold a NUL.
-void copy_field(char* dest, const char* field, int field_size) {
-    int n = 0;
-    while (n < field_size && field[n] != '\0') {
-        dest[n] = field[n];
-        ++n;
-    }
-    dest[n] = '\0';
-}
-
 void entry_name_text(int index, char* text) {
     const file_entry& entry = entry_table[index];
-    copy_field(text, entry.name, sizeof entry.name);
+    copy_text(text, entry.name, sizeof entry.name);
     if (entry.ext[0] == '\0') return;
     int n = length_of(text);
     text[n] = '.';
-    copy_field(text + n + 1, entry.ext, sizeof entry.ext);
+    copy_text(text + n + 1, entry.ext, sizeof entry.ext);
 }
 
 // DOS's current directory of drive letter, guarded: a drive that is not
@@ -125,6 +115,13 @@ bool is_drive_text(const char* text) {
 }
 
 }  // namespace
+
+void copy_text(char* dest, const char* source, int max_chars, char stop) {
+    int n = 0;
+    for (; n < max_chars && source[n] != '\0' && source[n] != stop; ++n)
+        dest[n] = source[n];
+    dest[n] = '\0';
+}
 
 int ends_with_backslash(const char* text) {
     int last = last_character_start(text);

@@ -23,6 +23,10 @@ inline bool is_double_byte_lead(uint8_t byte) {
 // The routines that write into a buffer take its size. A text that would
 // not fit leaves the buffer as it was and sets error_code to "Drive or Name
 // Error": a cut path would name something else.
+// At most max_chars characters of source, up to stop or its end, then a
+// NUL: the one bounded copy of texts and entry fields.
+void copy_text(char* dest, const char* source, int max_chars, char stop = '\0');
+
 int ends_with_backslash(const char* text);
 void append_backslash(char* text, int size = full_path_size);
 void strip_backslash(char* text);
