@@ -41,7 +41,6 @@ void show_error() {
     popup_close(popup_height);
     // Drops a critical code that no command took, and leaves vector 24h as
     // it was on entry.
-    install_critical_handler();
-    collect_critical_error();
+    (void)critical_guard_end(critical_guard_begin());
     error_code = no_error;
 }

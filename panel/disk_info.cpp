@@ -309,14 +309,13 @@ void redraw_size_figure(int index, int highlight) {
 }
 
 void disk_info(char letter, int query_only) {
-    install_critical_handler();
-    (void)take_critical_code();  // a stale code is not this query's
+    dos_vector previous = critical_guard_begin();
     uint16_t available = 0;
     uint16_t bytes_per_sector = 0;
     uint16_t total_clusters = 0;
     uint16_t sectors_per_cluster = dos_get_free_space(static_cast<uint8_t>(drive_number(letter)), available,
                                                       bytes_per_sector, total_clusters);
-    collect_critical_error();
+    error_code = static_cast<int16_t>(critical_guard_end(previous));
     // A drive DOS does not know answers FFFFh without a critical error:
     // there are no figures, which is a bad drive to the user.
     if (error_code == no_error && sectors_per_cluster == unknown_drive) error_code = error::drive_or_name;
@@ -369,10 +368,9 @@ uint32_t dir_tree_bytes(char* path) {
     if (error_code != no_error) return 0;
     // Guarded as a whole: a medium that fails during the walk ends it with
     // its own message instead of DOS's prompt.
-    install_critical_handler();
+    dos_vector previous = critical_guard_begin();
     walk_tree(path, cluster);
-    uint16_t critical = take_critical_code();
-    restore_critical_handler();
+    uint16_t critical = critical_guard_end(previous);
     if (critical != no_error && error_code == no_error) error_code = static_cast<int16_t>(critical);
     if (tree_clusters > largest_figure / cluster) return largest_figure;
     return tree_clusters * cluster;

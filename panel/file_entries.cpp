@@ -231,15 +231,14 @@ void read_directory() {
     dos_set_dta(&found);
     // The search is guarded too: a medium taken out since the last drive
     // test gets the program's handling, not DOS's prompt over the panel.
-    install_critical_handler();
+    dos_vector previous = critical_guard_begin();
     int slot = drive_entry_count;
     for (dos_result r = dos_find_first(search, every_kind); !r.carry; r = dos_find_next()) {
         if (slot >= entry_table_slots) break;
         take_found_entry(found, slot);
         if (!is_plain_file(slot) || passes_mask(entry_table[slot])) ++slot;
     }
-    uint16_t critical = take_critical_code();
-    restore_critical_handler();
+    uint16_t critical = critical_guard_end(previous);
     if (error_code == no_error && critical != no_error) error_code = static_cast<int16_t>(critical);
 
     entry_count = static_cast<int16_t>(slot);
