@@ -64,10 +64,6 @@ uint16_t kind_for(uint16_t columns) {
     return layout_kind::wide;
 }
 
-uint8_t attribute(uint16_t slot) {
-    return static_cast<uint8_t>(slot & 0xFF);
-}
-
 // A label is at most five cells of its six-byte slot.
 int label_length(const char* label) {
     int length = 0;
@@ -77,7 +73,7 @@ int label_length(const char* label) {
 }
 
 void put_label(int index, const char* label, uint16_t slot) {
-    put_cells(screen_layout.key_label_column[index], screen_layout.label_row, attribute(slot), label,
+    put_cells(screen_layout.key_label_column[index], screen_layout.label_row, attribute_of(slot), label,
               label_length(label));
 }
 
@@ -174,7 +170,7 @@ void draw_key_labels(int highlight) {
     }
     if (sort_key != no_sorting) {
         put_text(screen_layout.sort_indicator_column, screen_layout.label_row,
-                 attribute(settings_block.attr_file), "S", 0);
+                 attribute_of(settings_block.attr_file), "S", 0);
     }
 }
 
@@ -185,8 +181,8 @@ void highlight_shift_label(int index) {
 
 void draw_mask_field() {
     int column = screen_layout.mask_value_column;
-    put_text(column, mask_field_row, attribute(settings_block.attr_background), spaces_of(mask_field_cells),
-             0);
+    put_text(column, mask_field_row, attribute_of(settings_block.attr_background),
+             spaces_of(mask_field_cells), 0);
     char text[mask_field_cells + 1];
     int length = 0;
     if (mask_selector == wild_card_selector) {
@@ -198,6 +194,6 @@ void draw_mask_field() {
             append(text, length, mask_field_cells, settings_block.key_labels[mask_selector], label_cells);
     }
     text[length] = '\0';
-    put_text(column + mask_field_cells - length, mask_field_row, attribute(settings_block.attr_info), text,
+    put_text(column + mask_field_cells - length, mask_field_row, attribute_of(settings_block.attr_info), text,
              0);
 }

@@ -40,7 +40,7 @@ void reread_listing() {
 }
 
 void redraw_screen() {
-    blank_screen(static_cast<uint8_t>(settings_block.attr_background));
+    blank_screen(attribute_of(settings_block.attr_background));
     compute_list_geometry();
     draw_info_frame();
     draw_info_values();

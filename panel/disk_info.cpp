@@ -3,6 +3,7 @@
 
 #include "errors/error_codes.h"
 #include "platform/dos.h"
+#include "screen/keyboard.h"
 #include "settings/settings_block.h"
 
 disk_figures disk_query = {};
@@ -17,10 +18,6 @@ constexpr uint16_t fixed_disk = 1;
 // 8,388,608 bytes in units of 128 bytes: the line between a RAM disk or
 // floppy and a hard disk or MO disk.
 constexpr uint32_t large_disk_units = 65536;
-
-char upper(char letter) {
-    return (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 'a' + 'A') : letter;
-}
 
 }  // namespace
 

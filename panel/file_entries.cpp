@@ -9,6 +9,7 @@
 #include "panel/marks.h"
 #include "panel/paths.h"
 #include "platform/dos.h"
+#include "screen/keyboard.h"
 #include "settings/settings_block.h"
 
 file_entry entry_table[entry_table_slots] = {};
@@ -40,10 +41,6 @@ uint8_t& pair_letter(int pair) {
 }
 uint8_t& pair_class(int pair) {
     return settings_block.drive_table[pair][1];
-}
-
-char upper(char letter) {
-    return (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 'a' + 'A') : letter;
 }
 
 void make_drive_entry(int index, char letter) {
@@ -132,9 +129,7 @@ void take_found_entry(const dos_find_record& found, int slot) {
 
 void build_search_text(char* search) {
     current_dir_text(search, full_path_size);
-    append_backslash(search, full_path_size);
-    std::size_t length = std::strlen(search);
-    if (length + 4 <= static_cast<std::size_t>(full_path_size)) std::memcpy(search + length, "*.*", 4);
+    (void)append_search_text(search);
 }
 
 }  // namespace

@@ -37,17 +37,13 @@ constexpr int file_flags = 43;
 
 const char media_error[] = " MediaErr ";
 
-uint8_t attribute_of(uint16_t slot) {
-    return static_cast<uint8_t>(slot);
-}
-
 // Past the first backslash, whole components go until the rest fits.
 const char* shortened_rest(const char* path) {
     const char* rest = path + 1;
     while (static_cast<int>(std::strlen(rest)) > shortened_rest_limit) {
         const char* p = rest;
         while (*p != '\0' && *p != '\\')
-            p += (is_double_byte_lead(static_cast<uint8_t>(*p)) && p[1] != '\0') ? 2 : 1;
+            p += character_length(p, 0);
         if (*p == '\0') break;
         rest = p + 1;
     }

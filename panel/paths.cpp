@@ -23,11 +23,6 @@ constexpr int dos_directory_size = 64;
 constexpr int root_text_length = 3;  // "A:\"
 constexpr int entry_name_size = 13;  // NAME.EXT
 
-// Bytes the character starting at text[i] takes.
-int character_length(const char* text, int i) {
-    return is_double_byte_lead(static_cast<uint8_t>(text[i])) && text[i + 1] != '\0' ? 2 : 1;
-}
-
 // Where the last character of text begins; -1 for an empty text.
 int last_character_start(const char* text) {
     int last = -1;
@@ -135,6 +130,10 @@ void strip_backslash(char* text) {
     if (ends_with_backslash(text)) text[length_of(text) - 1] = '\0';
 }
 
+bool append_search_text(char* path, int size) {
+    return append_bounded(path, ends_with_backslash(path) ? "*.*" : "\\*.*", size);
+}
+
 void append_entry_name(char* dest, int index, int size) {
     char name[entry_name_size];
     entry_name_text(index, name);
@@ -224,8 +223,8 @@ void reread_current_dir() {
 }
 
 int drive_ready(char letter, uint8_t* scratch) {
-    char search[] = "A:\\*.*";
-    search[0] = letter;
+    char search[] = {letter, ':', '\\', '\0', '\0', '\0', '\0'};
+    (void)append_search_text(search, sizeof search);
     void* caller_dta = dos_get_dta();
     dos_set_dta(scratch);
     dos_vector previous = critical_guard_begin();

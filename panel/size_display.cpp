@@ -26,10 +26,6 @@ constexpr int free_shown_figure = 2;
 constexpr int dispS_label = 11;
 constexpr int note_text_width = 37;
 
-uint8_t attribute_of(uint16_t slot) {
-    return static_cast<uint8_t>(slot);
-}
-
 // The figure in the cursor line, and the entry it belongs to.
 uint32_t shown_figure = 0;
 int shown_entry = -1;
@@ -41,12 +37,7 @@ bool is_long_format() {
 void write_shown_figure(int highlight) {
     if (shown_entry < 0 || !is_long_format()) return;
     if (shown_entry / page_size != current_page) return;
-    int x = 0;
-    int y = 0;
-    entry_position(shown_entry, x, y);
-    uint8_t a = entry_attribute(shown_entry, highlight);
-    put_free_figure(shown_figure, list_geometry.free_width, x + list_geometry.free_offset, y, a);
-    put_text(x + list_geometry.bytes_offset, y, a, "bytes", 0);
+    put_entry_figure(shown_entry, shown_figure, highlight);
 }
 
 void show_figure(uint32_t figure, int kind) {
@@ -145,12 +136,7 @@ void refresh_free(const char* path) {
     if (drive_free_shown == 0 || current_page != 0 || !is_long_format()) return;
     int index = find_drive_slot(path[0]);
     if (index >= drive_entry_count) return;
-    int x = 0;
-    int y = 0;
-    entry_position(index, x, y);
-    uint8_t a = entry_attribute(index, index == cursor_index ? 1 : 0);
-    put_free_figure(disk_query.free, list_geometry.free_width, x + list_geometry.free_offset, y, a);
-    put_text(x + list_geometry.bytes_offset, y, a, "bytes", 0);
+    put_entry_figure(index, disk_query.free, index == cursor_index ? 1 : 0);
 }
 
 void show_destination_free(const char* path) {

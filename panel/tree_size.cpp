@@ -21,17 +21,6 @@ constexpr uint32_t directory_entry_bytes = 32;
 // the one above it means "no figures".
 constexpr uint32_t largest_figure = disk_failed - 1;
 
-// Adds "\*.*" (or "*.*" after a root's backslash) when it fits.
-bool append_search_text(char* path) {
-    std::size_t length = std::strlen(path);
-    bool has_backslash = ends_with_backslash(path) != 0;
-    std::size_t needed = length + (has_backslash ? 3 : 4) + 1;
-    if (needed > static_cast<std::size_t>(full_path_size)) return false;
-    if (!has_backslash) path[length++] = '\\';
-    std::memcpy(path + length, "*.*", 4);
-    return true;
-}
-
 // Adds "\name" when the subdirectory's own search text will still fit.
 bool append_subdirectory(char* path, const char* name) {
     std::size_t length = std::strlen(path);
@@ -54,10 +43,7 @@ void count_files(char* path, std::size_t base, uint32_t cluster);
 
 void walk_tree(char* path, uint32_t cluster) {
     std::size_t base = std::strlen(path);
-    if (!append_search_text(path)) {
-        error_code = error::drive_or_name;
-        return;
-    }
+    if (!append_search_text(path)) return;
     dos_find_record found;
     dos_set_dta(&found);
     dos_result r = dos_find_first(path, directories_and_files);
