@@ -160,6 +160,12 @@ void compute_layout() {
     l.popup_centre_column = at(c.popup_centre);
 }
 
+void find_screen_layout() {
+    screen_mode = query_display(screen_columns, screen_rows, screen_status_line, screen_dbcs,
+                                settings_block.opt_country_mode);
+    compute_layout();
+}
+
 void draw_key_labels(int highlight) {
     // Only Shift alone shows the lower row; Shift with Ctrl or Alt does not.
     bool lower = is_shift_held();

@@ -1,5 +1,7 @@
 // The one error word every command reports through, its 25 messages, the
-// critical-error guard around DOS services and the Escape poll.
+// critical-error guard around DOS services and the Escape poll. Owns
+// error_code (every command sets it; show_error and the main loop put it
+// back) and, privately, the pending critical code and the kept vector.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 // The entry table shown as pages of columns, in the long or the short
-// format, with the cursor bar and its moves.
+// format, with the cursor bar and its moves. Owns the display mode, the
+// page state and list_geometry (written only here); moves cursor_index of
+// file_entries.h and reads the entry table, the layout and the settings.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,8 @@
 // builds its paths with. Searches for a backslash or a dot step over
 // double-byte characters, so that a second byte of 5Ch or 2Eh is never
 // taken for a backslash or a dot.
+// Owns the panel's drive and directory (changed only by commit_resolved)
+// and the last resolve_path result.
 #pragma once
 
 #include <cstdint>
