@@ -69,7 +69,11 @@ std::string label_as_name(const std::string& label) {
 
 void fill_record(dos_find_record& record, uint8_t attr, time_t mtime, uint64_t size, std::string_view name) {
     record.attr = attr;
-    pack_dos_time(mtime, record.time, record.date);
+    // The record is packed and may lie anywhere: no references into it.
+    uint16_t time, date;
+    pack_dos_time(mtime, time, date);
+    record.time = time;
+    record.date = date;
     record.size = dos_size(size);
     std::memset(record.name, 0, sizeof record.name);
     std::memcpy(record.name, name.data(), name.size() < 12 ? name.size() : 12);
