@@ -374,6 +374,14 @@ TEST_F(torvset_start, without_a_drive_for_its_directory_it_writes_nothing_and_sa
     run_result r = run_in(deep, "C=" + tree.at("c") + ",readonly");
     EXPECT_EQ(r.exit_code, 9);
     EXPECT_EQ(hashes_below(tree.path()), before);
+
+    // A start directory removed before it starts has no name at all.
+    const std::string gone = tree.make("c/gone");
+    r = run_program("/bin/sh", gone, {{"TORV_DRIVES", "C=" + tree.at("c")}},
+                    {"-c", "rmdir '" + gone + "' && exec '" TORVSET_PATH "'"});
+    EXPECT_EQ(r.exit_code, 21) << r.errors;
+    EXPECT_NE(r.errors.find("nothing was written"), std::string::npos) << r.errors;
+    EXPECT_EQ(hashes_below(tree.path()), before);
 }
 
 }  // namespace

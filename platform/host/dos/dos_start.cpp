@@ -187,7 +187,7 @@ bool host::dos_start(const char* drive_map, std::string& error) {
 bool host::dos_enter_start_directory(std::string& error) {
     using namespace host::dos;
     if (start_directory.empty()) {
-        error = "the directory it was started in has no name the host can give";
+        error = "the directory it was started in cannot be found (was it removed?); nothing was written";
         return false;
     }
     drive_state& current = drives[default_drive];
@@ -195,8 +195,8 @@ bool host::dos_enter_start_directory(std::string& error) {
     int letter = free_letter();
     if (letter < 0) {
         error = "DOS cannot name " + start_directory +
-                " (it is outside every mapped drive, or deeper than 63 characters) and no drive letter is "
-                "free to give it a drive of its own; nothing was written";
+                " on any mapped drive, and no drive letter is free to give it one of its own; nothing was "
+                "written";
         return false;
     }
     // The drive that holds the directory lends it its flags, so that a
