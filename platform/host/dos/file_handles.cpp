@@ -230,14 +230,19 @@ using namespace host::dos;
 dos_result dos_create(const char* path, uint16_t attr) {
     note_disk_activity();
     if (attr & (dos_attr::volume_label | dos_attr::directory)) return {dos_error::access_denied, true};
-    return open_handle(path, {access_both, true, true, true, static_cast<uint8_t>(attr)});
+    return open_handle(path, {.access = access_both,
+                              .create = true,
+                              .truncate = true,
+                              .set_attributes = true,
+                              .attr = static_cast<uint8_t>(attr)});
 }
 
 dos_result dos_open(const char* path, uint8_t access) {
     note_disk_activity();
     uint8_t mode = access & 0x07;  // sharing and inheritance bits have no meaning here
     if (mode > access_both) return {dos_error::invalid_access, true};
-    return open_handle(path, {mode, false, false, false, 0});
+    return open_handle(
+        path, {.access = mode, .create = false, .truncate = false, .set_attributes = false, .attr = 0});
 }
 
 dos_result dos_close(uint16_t handle) {

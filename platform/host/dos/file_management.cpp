@@ -112,7 +112,7 @@ outcome set_attributes(const char* path, uint16_t attr) {
 
 // An fopen mode as an open request; false for a mode fopen would refuse.
 bool request_of(const char* mode, open_request& request, bool& append) {
-    request = {0, false, false, false, 0};
+    request = {.access = 0, .create = false, .truncate = false, .set_attributes = false, .attr = 0};
     append = false;
     bool plus = std::strchr(mode, '+') != nullptr;
     switch (mode[0]) {
@@ -120,10 +120,18 @@ bool request_of(const char* mode, open_request& request, bool& append) {
             request.access = plus ? 2 : 0;
             return true;
         case 'w':
-            request = {static_cast<uint8_t>(plus ? 2 : 1), true, true, false, 0};
+            request = {.access = static_cast<uint8_t>(plus ? 2 : 1),
+                       .create = true,
+                       .truncate = true,
+                       .set_attributes = false,
+                       .attr = 0};
             return true;
         case 'a':
-            request = {static_cast<uint8_t>(plus ? 2 : 1), true, false, false, 0};
+            request = {.access = static_cast<uint8_t>(plus ? 2 : 1),
+                       .create = true,
+                       .truncate = false,
+                       .set_attributes = false,
+                       .attr = 0};
             append = true;
             return true;
         default:
