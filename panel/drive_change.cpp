@@ -9,7 +9,7 @@
 #include "errors/error_codes.h"
 #include "errors/error_popup.h"
 #include "panel/destination_prompts.h"
-#include "panel/disk_info.h"
+#include "panel/size_display.h"
 #include "panel/file_entries.h"
 #include "panel/file_list.h"
 #include "panel/paths.h"
@@ -80,10 +80,8 @@ void change_to_typed_path() {
 }
 
 bool has_dot(const char* text) {
-    for (int i = 0; text[i] != '\0'; ++i) {
+    for (int i = 0; text[i] != '\0'; i += character_length(text, i))
         if (text[i] == '.') return true;
-        if (is_double_byte_lead(static_cast<uint8_t>(text[i])) && text[i + 1] != '\0') ++i;
-    }
     return false;
 }
 
@@ -92,7 +90,7 @@ bool has_dot(const char* text) {
 int read_wild_card(int x, int y, char* buffer) {
     int r = 0;
     do {
-        put_text(x + 2, y, static_cast<uint8_t>(settings_block.attr_popup_text), spaces_of(wild_field_blanks),
+        put_text(x + 2, y, attribute_of(settings_block.attr_popup_text), spaces_of(wild_field_blanks),
                  0);
         buffer[0] = '\0';
         r = edit_line("[Wild card] Input Entry > ", x + 2, y, buffer, wild_card_length);

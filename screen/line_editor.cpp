@@ -45,23 +45,18 @@ struct edit_state {
 };
 
 uint8_t text_attribute() {
-    return static_cast<uint8_t>(settings_block.attr_popup_text);
-}
-
-// A lead byte right before the NUL has no second byte: it counts alone.
-int character_bytes(const char* text, int i) {
-    return is_double_byte_lead(static_cast<uint8_t>(text[i])) && text[i + 1] != '\0' ? 2 : 1;
+    return attribute_of(settings_block.attr_popup_text);
 }
 
 int position_class(const char* text, int p) {
     int i = 0;
     while (i < p && text[i] != '\0') {
-        int next = i + character_bytes(text, i);
+        int next = i + character_length(text, i);
         if (next > p) return second_position;
         i = next;
     }
     if (text[p] == '\0') return single_position;
-    return character_bytes(text, p) == 2 ? lead_position : single_position;
+    return character_length(text, p) == 2 ? lead_position : single_position;
 }
 
 int text_length(const char* text) {
@@ -95,7 +90,7 @@ void remove_bytes(edit_state& s, int start, int count) {
 int boundary_from(const edit_state& s, int end) {
     int i = s.p;
     while (i < s.length && i < end)
-        i += character_bytes(s.text, i);
+        i += character_length(s.text, i);
     return i < s.length ? i : s.length;
 }
 
@@ -150,7 +145,7 @@ void delete_at_cursor(edit_state& s) {
     blank_last_cells(s);
     if (s.p < s.length) {
         int start = position_class(s.text, s.p) == second_position ? s.p - 1 : s.p;
-        remove_bytes(s, start, character_bytes(s.text, start));
+        remove_bytes(s, start, character_length(s.text, start));
         if (s.p > s.length) s.p = s.length;
     }
     write_text(s);
@@ -244,8 +239,8 @@ uint16_t wait_for_key() {
 void append_cut(char* dest, const char* source, int limit) {
     int used = text_length(dest);
     int end = 0;
-    while (source[end] != '\0' && used + end + character_bytes(source, end) <= limit)
-        end += character_bytes(source, end);
+    while (source[end] != '\0' && used + end + character_length(source, end) <= limit)
+        end += character_length(source, end);
     std::memcpy(dest + used, source, static_cast<size_t>(end));
     dest[used + end] = '\0';
 }
