@@ -9,10 +9,10 @@
 #include "errors/error_codes.h"
 #include "errors/error_popup.h"
 #include "panel/destination_prompts.h"
-#include "panel/size_display.h"
 #include "panel/file_entries.h"
 #include "panel/file_list.h"
 #include "panel/paths.h"
+#include "panel/size_display.h"
 #include "platform/dos.h"
 #include "screen/keyboard.h"
 #include "screen/line_editor.h"
@@ -90,8 +90,7 @@ bool has_dot(const char* text) {
 int read_wild_card(int x, int y, char* buffer) {
     int r = 0;
     do {
-        put_text(x + 2, y, attribute_of(settings_block.attr_popup_text), spaces_of(wild_field_blanks),
-                 0);
+        put_text(x + 2, y, attribute_of(settings_block.attr_popup_text), spaces_of(wild_field_blanks), 0);
         buffer[0] = '\0';
         r = edit_line("[Wild card] Input Entry > ", x + 2, y, buffer, wild_card_length);
         if (r != -1) upcase_text(buffer);
