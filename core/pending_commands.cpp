@@ -5,14 +5,8 @@
 #include "fileops/file_commands.h"
 #include "panel/drive_change.h"
 #include "panel/file_entries.h"
-#include "panel/sort.h"
 #include "platform/dos.h"
 #include "settings/settings_menu.h"
-
-// Sorting.
-uint16_t sort_key = 3;
-void sort_entries(int) {}
-void sort_menu() {}
 
 // File commands and external programs.
 void copy_command(int) {}

@@ -83,9 +83,13 @@ TEST(drive_change, going_up_puts_the_bar_on_the_directory_left) {
         ASSERT_TRUE(start_torv(drive_c(scratch, "a/B")));
         ASSERT_EQ(panel_directory(), "C:\\A\\B");
         ASSERT_EQ(entry_text(cursor_index), "..");
+        // Sorted by name, files first: B.TXT stands before the directory B.
+        press_and_wait('S');
+        press_and_wait(enter);
 
         press_and_wait(enter);
         EXPECT_EQ(panel_directory(), "C:\\A");
+        EXPECT_EQ(directory_entries(), (std::vector<std::string>{".", "..", "AAA", "B.TXT", "B"}));
         expect_bar_on("B");
 
         // Enter on the directory, then Backspace: the same way back.
