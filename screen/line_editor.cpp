@@ -23,6 +23,9 @@ constexpr int work_size = 124;
 constexpr int prompt_window_width = 70;
 constexpr int prompt_input_length = 78;
 constexpr int question_size = 100;  // 99 characters and the NUL
+// The question starts two cells into its window and must end inside it.
+constexpr int question_cells = prompt_window_width - 2;
+static_assert(question_cells < question_size);
 constexpr int insert_mode = 0;
 constexpr int overwrite_mode = 1;
 constexpr int no_pending_lead = -1;
@@ -295,17 +298,17 @@ int prompt_input(const char* prompt) {
     return result;
 }
 
-// The question's tail always fits: a long path is cut before it, so that
-// the default's letter stays on screen with the cursor on it.
+// The question ends inside its window: a long path is cut before the
+// tail, so that the default's letter stays in view with the cursor on it.
 int confirm(const char* text1, const char* text2, const char* text3, int default_yes) {
     const char* question_tail = default_yes != 0 ? "  OK (y/n) ? Y" : "  OK (y/n) ? N";
-    const int room = question_size - 1 - text_length(question_tail);
+    const int room = question_cells - text_length(question_tail);
     char question[question_size] = "";
     append_cut(question, text1, room);
     append_cut(question, " ", room);
     append_cut(question, text2, room);
     append_cut(question, text3, room);
-    append_cut(question, question_tail, question_size - 1);
+    append_cut(question, question_tail, question_cells);
 
     saved_cursor = cursor_index;
     int x = 0;
