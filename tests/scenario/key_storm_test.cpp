@@ -76,8 +76,12 @@ TEST(key_storm, random_keys_never_crash_hang_or_change_a_file) {
                 ASSERT_FALSE(machine::ended()) << "the program ended in batch " << batch;
             }
             machine::hold(0);
-            machine::press('q');
-            machine::wait_idle();
+            // The storm may have left a prompt open: Esc cancels it, and
+            // Esc on the panel quits.
+            for (int i = 0; i < 10 && !machine::ended(); ++i) {
+                machine::press(0x1B);
+                machine::wait_idle();
+            }
             EXPECT_TRUE(machine::ended());
             EXPECT_EQ(machine::exit_code(), 1);
             EXPECT_EQ(snapshot(scratch.path()), before);
