@@ -45,8 +45,9 @@ public:
     explicit terminal_session(const std::string& dir) : vt(80, 25) {
         // The terminal's answers to the program's queries go back to it.
         vt.reply = [this](const char* bytes, size_t length) { pty.send(std::string_view(bytes, length)); };
-        pty.start_program(dir + "/TORV.EXE", dir,
-                          {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}, {"TORV_DRIVES", "C=" + dir}});
+        pty.start_program(
+            dir + "/TORV.EXE", dir,
+            {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}, {"TORV_DRIVES", "C=" + dir}});
     }
 
     // Reads the program's output until the row shows text, or time runs out.

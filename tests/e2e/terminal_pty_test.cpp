@@ -49,9 +49,7 @@ protected:
         return taken;
     }
 
-    void expect_modes_as_before() {
-        EXPECT_EQ(modes_differences(pty_.modes_at_start(), pty_.modes()), "");
-    }
+    void expect_modes_as_before() { EXPECT_EQ(modes_differences(pty_.modes_at_start(), pty_.modes()), ""); }
 
     fs::path drive_;
     pty_session pty_{80, 25};

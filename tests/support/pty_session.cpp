@@ -80,7 +80,8 @@ bool pty_session::read_some(int timeout_ms) {
 bool pty_session::read_until(std::string_view text, std::size_t from, int seconds) {
     auto deadline = seconds_from_now(seconds);
     while (output_.find(text, from) == std::string::npos) {
-        if (steady_clock::now() > deadline || !read_some(50)) return output_.find(text, from) != std::string::npos;
+        if (steady_clock::now() > deadline || !read_some(50))
+            return output_.find(text, from) != std::string::npos;
     }
     return true;
 }
