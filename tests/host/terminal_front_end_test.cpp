@@ -145,6 +145,7 @@ TEST_F(terminal_front_end_in_a_pty, takes_the_screen_when_the_program_draws_and_
         if ((fds[1].revents & POLLIN) && (n = read(results[0], buffer, sizeof buffer)) > 0)
             failures.append(buffer, static_cast<std::size_t>(n));
     });
+    ASSERT_NE(status, -1) << "the child ran past its time";
     ssize_t n;
     while ((n = read(results[0], buffer, sizeof buffer)) > 0)
         failures.append(buffer, static_cast<std::size_t>(n));

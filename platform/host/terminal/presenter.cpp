@@ -22,7 +22,6 @@ constexpr std::string_view show_cursor = "\x1b[?25h";
 constexpr int block_cursor = 2;
 constexpr int underline_cursor = 4;
 
-constexpr uint16_t cursor_off_bit = 0x2000;
 constexpr char32_t glyph_not_looked_up = 0xFFFFFFFF;
 
 // Up to this many unchanged cells between two changed ones are sent again
@@ -38,12 +37,6 @@ void append_number(unsigned value, std::string& out) {
     } while (value != 0);
     while (n > 0)
         out += digits[--n];
-}
-
-bool cursor_visible(uint16_t shape) {
-    int start = (shape >> 8) & 0x1F;
-    int end = shape & 0x1F;
-    return (shape & cursor_off_bit) == 0 && start <= end;
 }
 
 // A cursor that covers at least the lower half of the cell (its start line
@@ -96,7 +89,7 @@ void presenter::invalidate() {
 }
 
 void presenter::render(const text_screen& screen, std::string& out) {
-    if (terminal_columns_ < smallest_columns || terminal_rows_ < smallest_rows) {
+    if (terminal_too_small()) {
         render_notice(out);
         return;
     }
@@ -300,7 +293,7 @@ void presenter::append_colour(bool foreground, uint32_t colour, std::string& fra
 
 void presenter::place_cursor(const text_screen& screen, int visible_columns, int visible_rows,
                              std::string& out) {
-    bool visible = cursor_visible(screen.cursor_shape) && screen.cursor_column < visible_columns &&
+    bool visible = cursor_shape_visible(screen.cursor_shape) && screen.cursor_column < visible_columns &&
                    screen.cursor_row < visible_rows;
     if (!visible) {
         if (cursor_ != cursor_state::hidden) out += hide_cursor;

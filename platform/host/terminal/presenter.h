@@ -39,6 +39,10 @@ public:
     // back and taken again): the next frame draws everything.
     void invalidate();
     bool repaint_pending() const { return full_repaint_; }
+    // The notice is shown instead of the screen.
+    bool terminal_too_small() const {
+        return terminal_columns_ < smallest_columns || terminal_rows_ < smallest_rows;
+    }
 
     // Appends to out what makes the terminal show screen. Only cells that
     // fit the terminal are drawn; a terminal smaller than 80 x 25 shows a
