@@ -5,9 +5,9 @@
 #include "core/layout.h"
 #include "core/screen_handover.h"
 #include "errors/error_codes.h"
-#include "panel/disk_info.h"
 #include "panel/file_entries.h"
 #include "panel/file_list.h"
+#include "panel/info_area.h"
 #include "panel/marks.h"
 #include "panel/sort.h"
 #include "screen/keyboard.h"
@@ -40,12 +40,12 @@ void reread_listing() {
 }
 
 void redraw_screen() {
-    blank_screen(static_cast<uint8_t>(settings_block.attr_background));
+    blank_screen(attribute_of(settings_block.attr_background));
     compute_list_geometry();
     draw_info_frame();
     draw_info_values();
-    draw_page(cursor_index, 1);
-    draw_cursor_line(cursor_index, 1, 1);
+    draw_page(cursor_index, force_redraw);
+    draw_cursor_line(cursor_index, page_switch, with_bar);
 }
 
 void update_clock() {
@@ -60,7 +60,7 @@ void update_clock() {
 void rebuild(uint16_t level) {
     if (level == 0) return;
     if (level <= 1) cursor_to_start();
-    if (level <= 2) reset_marks(0);
+    if (level <= 2) reset_marks(clear_marks);
     if (level <= 3) reread_listing();
     if (level <= 4) redraw_screen();
 }

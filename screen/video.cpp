@@ -5,6 +5,11 @@
 #include "platform/dos.h"
 #include "platform/pc.h"
 
+namespace {
+
+// The video layer's own record of the display, filled by query_display and
+// read by every other operation here; the program keeps what it needs of
+// it from query_display's outputs.
 uint8_t video_mode = 0;
 uint16_t video_columns = 80;
 uint8_t video_page = 0;
@@ -13,8 +18,6 @@ uint16_t status_line_value = 0;
 uint16_t dbcs_mode = 0;
 uint16_t user_cursor_shape = 0x0607;
 uint8_t* screen_buffer = nullptr;
-
-namespace {
 
 constexpr int spaces_length = 254;
 constexpr char spaces[spaces_length + 1] =
@@ -138,15 +141,15 @@ void draw_hline(int left, int row, int right, uint8_t attribute, int ends) {
     const frame_set& f = frame_characters();
     int count = right - left + 1;
     switch (ends) {
-        case 1:
+        case hline_ends::left:
             put_run(left, row, attribute, f.left_end, 1);
             put_run(left + 1, row, attribute, f.horizontal, count - 1);
             break;
-        case 2:
+        case hline_ends::right:
             put_run(left, row, attribute, f.horizontal, count - 1);
             put_run(right, row, attribute, f.right_end, 1);
             break;
-        case 3:
+        case hline_ends::both:
             put_run(left, row, attribute, f.left_end, 1);
             put_run(left + 1, row, attribute, f.horizontal, count - 2);
             put_run(right, row, attribute, f.right_end, 1);
