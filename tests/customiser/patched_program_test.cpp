@@ -99,8 +99,9 @@ TEST(patched_program, shows_the_new_labels_and_colours_at_its_next_start) {
         EXPECT_EQ(session.foreground(column, 24), 0xFFFF55u) << column;
         EXPECT_EQ(session.background(column, 24), 0x005500u) << column;
     }
-    // F6, the active mask, in the highlight.
-    EXPECT_EQ(session.foreground(f6, 24), 0xFFFFFFu);
+    // F6, the active mask, in the highlight (its first cell is a blank,
+    // which shows no foreground).
+    EXPECT_EQ(session.foreground(f6 + 1, 24), 0xFFFFFFu) << session.row_text(24);
     EXPECT_EQ(session.background(f6, 24), 0x0000AAu);
 }
 
