@@ -19,7 +19,6 @@ void current_change() {}
 void wild_card_input() {}
 
 // File commands and external programs.
-void copy_command(int) {}
 void delete_command() {}
 void rename_command() {}
 void make_dir_command() {}

@@ -76,8 +76,12 @@ TEST(key_storm, random_keys_never_crash_hang_or_change_a_file) {
                 ASSERT_FALSE(machine::ended()) << "the program ended in batch " << batch;
             }
             machine::hold(0);
-            machine::press('q');
-            machine::wait_idle();
+            // A prompt, menu or message of a command may still be open: Esc
+            // backs out of each, and at the panel it quits.
+            for (int i = 0; i < 20 && !machine::ended(); ++i) {
+                machine::press(0x1B);
+                machine::wait_idle();
+            }
             EXPECT_TRUE(machine::ended());
             EXPECT_EQ(machine::exit_code(), 1);
             EXPECT_EQ(snapshot(scratch.path()), before);
