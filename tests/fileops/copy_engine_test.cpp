@@ -3,6 +3,7 @@
 // and failing media, and interrupt 24h as it was on every way out.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <random>
 #include <string>

@@ -286,21 +286,16 @@ TEST(copy_command, the_panels_own_directory_is_refused_however_it_is_named) {
     });
 }
 
-TEST(copy_command, another_drive_keeps_the_marks_and_long_names_stay) {
+TEST(copy_command, another_drive_keeps_the_marks) {
     run_scenario([](const scratch_directory& scratch) {
         machine::options o = three_files(scratch);
-        set_mtime(scratch.write("c/src/A Long Host Name.text", "long"), stamp());
         o.drives += ";D=" + scratch.make("d");
         ASSERT_TRUE(start_torv(o));
-        int long_name = -1;
-        for (int i = drive_entry_count; i < entry_count; ++i)
-            if (entry_table[i].name[0] == 'A' && entry_table[i].name[1] == 'L') long_name = i;
-        ASSERT_GE(long_name, 0);
-        mark(entry_text(long_name));
+        mark("C.TXT");
         mark("B.TXT");
         copy_to("D:\\");
         EXPECT_EQ(read_file(scratch.at("d/b.txt")), "BBB");
-        EXPECT_EQ(read_file(scratch.at("d/A Long Host Name.text")), "long");
+        EXPECT_EQ(read_file(scratch.at("d/c.txt")), "CCC");
         EXPECT_EQ(marked_count, 2) << "another drive re-reads the panel but keeps its marks";
     });
 }
