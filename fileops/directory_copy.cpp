@@ -104,9 +104,9 @@ void copy_tree(char* source_path, char* dest_path) {
     poll_user_break();
     if (error_code != no_error) return;
     int source_length = length_of(source_path);
-    append_backslash(source_path, source_dir_size);
-    int source_base = length_of(source_path);
-    if (error_code == no_error && append_text(source_path, "*.*", source_dir_size)) {
+    if (append_search_text(source_path, source_dir_size)) {
+        // Where the directory's entries' names go: in place of the "*.*".
+        int source_base = length_of(source_path) - 3;
         dos_find_record walk{};
         bool found = find_into(walk, source_path);
         while (found && error_code == no_error) {

@@ -58,7 +58,10 @@ public:
         console_text.push_back(static_cast<char>(character));
         host::teletype_output(character);
     }
-    void sleep_microseconds(uint32_t) override { ++wait_count; }
+    void sleep_microseconds(uint32_t) override {
+        ++wait_count;
+        if (program_watcher) program_watcher();
+    }
     void suspend() override {}
     void resume() override {}
     [[noreturn]] void shutdown(uint8_t exit_code) override {
