@@ -46,15 +46,29 @@ bool find_into(dos_find_record& record, const char* pattern) {
     return !r.carry;
 }
 
+// A level that could not be made: no room on the drive, or a bad name.
+void level_refused(const char* path) {
+    disk_info(path[0], 1);
+    error_code = disk_query.free == 0 ? error::disk_full : error::drive_or_name;
+}
+
 void make_one_level(const char* path, int& result) {
     dos_vector previous = critical_guard_begin();
     dos_result r = dos_make_dir(path);
     error_code = static_cast<int16_t>(critical_guard_end(previous));
     if (r.carry && r.ax == dos_error::path_not_found) {
-        disk_info(path[0], 1);
-        error_code = disk_query.free == 0 ? error::disk_full : error::drive_or_name;
+        level_refused(path);
     } else if (r.carry && r.ax == dos_error::access_denied && error_code == no_error) {
-        result = 3;
+        // DOS says the same for a directory that is there, a file in its
+        // place and a disk too full for one more directory; only the first
+        // lets the copy go on.
+        int kind = path_kind(path, "");
+        if (kind == 1)
+            result = 3;
+        else if (kind == 3)
+            error_code = error::drive_or_name;
+        else
+            level_refused(path);
     } else {
         result = 1;
     }

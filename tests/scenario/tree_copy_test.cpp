@@ -7,6 +7,7 @@
 
 #include "copy_scenario.h"
 #include "platform/dos.h"
+#include "platform/host/dos/fault_seams.h"
 #include "settings/settings_block.h"
 
 namespace {
@@ -153,6 +154,41 @@ TEST(tree_copy, things_in_the_way_and_a_destination_inside_the_source) {
         press_and_wait('c');
         press_and_wait(esc);
         EXPECT_TRUE(error_shown_then_closed("User Break"));
+    });
+}
+
+TEST(tree_copy, a_directory_dos_will_not_make_is_never_a_success) {
+    run_scenario([](const scratch_directory& scratch) {
+        ASSERT_TRUE(start_torv(a_tree(scratch)));
+        // DOS answers "access denied" for a directory that exists and for
+        // one it has no room for; only the first may be copied into.
+        host::dos::faults::fail(host::dos::host_call::mkdir, ENOSPC, 1, host::dos::faults::every_use);
+        watch_notes();
+        dircopy("TREE", "C:\\OUT");
+        press_and_wait(enter);
+        machine::watch_program(nullptr);
+        EXPECT_TRUE(error_shown_then_closed("Drive or Name Error")) << screen_dump();
+        EXPECT_FALSE(noted("Directory Copy Success"));
+        host::dos::faults::reset();
+    });
+}
+
+TEST(tree_copy, a_full_drive_refuses_the_directory_with_disk_full) {
+    run_scenario([](const scratch_directory& scratch) {
+        small_file_system small(64);
+        if (!small.ok()) GTEST_SKIP() << "needs root to mount a tmpfs";
+        machine::options o = a_tree(scratch);
+        o.drives += ";D=" + small.path();
+        {
+            std::ofstream fill(small.path() + "/fill.bin", std::ios::binary);
+            fill << std::string(1 << 20, 'x');
+        }
+        ASSERT_TRUE(start_torv(o));
+        host::dos::faults::fail(host::dos::host_call::mkdir, ENOSPC, 1, host::dos::faults::every_use);
+        dircopy("TREE", "D:\\OUT");
+        press_and_wait(enter);
+        EXPECT_TRUE(error_shown_then_closed("Disk Full")) << screen_dump();
+        host::dos::faults::reset();
     });
 }
 
