@@ -76,9 +76,9 @@ TEST(key_storm, random_keys_never_crash_hang_or_change_a_file) {
                 ASSERT_FALSE(machine::ended()) << "the program ended in batch " << batch;
             }
             machine::hold(0);
-            // A prompt, menu or message of a command may still be open: Esc
-            // backs out of each, and at the panel it quits.
-            for (int i = 0; i < 20 && !machine::ended(); ++i) {
+            // The storm may have left a prompt open: Esc cancels it, and
+            // Esc on the panel quits.
+            for (int i = 0; i < 10 && !machine::ended(); ++i) {
                 machine::press(0x1B);
                 machine::wait_idle();
             }
