@@ -6,6 +6,7 @@
 #include "customiser/console_text.h"
 #include "customiser/exe_patch.h"
 #include "platform/dos.h"
+#include "platform/dos_stream.h"
 
 namespace {
 
