@@ -18,6 +18,7 @@
 #include "platform/dos.h"
 #include "platform/host/dos/fault_seams.h"
 #include "platform/host/host_dos.h"
+#include "read_file.h"
 
 namespace dos_test {
 
@@ -29,8 +30,7 @@ inline void write_host_file(const fs::path& path, const std::string& content) {
 }
 
 inline std::string read_host_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return read_file(path.string());
 }
 
 struct found_entry {

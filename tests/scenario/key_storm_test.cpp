@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <random>
 #include <string>
 
+#include "read_file.h"
 #include "scenario.h"
 
 namespace fs = std::filesystem;
@@ -21,8 +20,7 @@ std::map<std::string, std::string> snapshot(const std::string& root) {
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         std::string state = entry.is_directory() ? "dir" : "file";
         if (entry.is_regular_file()) {
-            std::ifstream in(entry.path(), std::ios::binary);
-            state += std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            state += read_file(entry.path().string());
             state += std::to_string(fs::last_write_time(entry.path()).time_since_epoch().count());
         }
         files[entry.path().string()] = state;

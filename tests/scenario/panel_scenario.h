@@ -1,6 +1,6 @@
-// What the panel scenarios share: drives over scratch directories, the
-// places of the list on an 80 x 25 screen, and the entry table read back
-// from the program while it waits for a key.
+// What the panel scenarios share: the places of the list on an 80 x 25
+// screen, and the entry table read back from the program while it waits
+// for a key.
 #pragma once
 
 #include <sys/mount.h>
@@ -18,15 +18,6 @@
 #include "scenario.h"
 
 namespace panel_scenario {
-
-// An 80 x 25 machine whose drive C: is the scratch directory's "c", started
-// in c/start (relative to c; empty for the root).
-inline machine::options drive_c(const scratch_directory& scratch, const std::string& start = "") {
-    machine::options o;
-    o.drives = "C=" + scratch.make("c");
-    o.start_directory = start.empty() ? scratch.at("c") : scratch.make("c/" + start);
-    return o;
-}
 
 // The list on 80 x 25: 17 rows from row 5; long format 2 columns at 3 and
 // 42, short format 6 columns 13 apart.

@@ -83,6 +83,13 @@ void run_scenario(const std::function<void(const scratch_directory&)>& body, int
     }
 }
 
+test_machine::options drive_c(const scratch_directory& scratch, const std::string& start) {
+    test_machine::options o;
+    o.drives = "C=" + scratch.make("c");
+    o.start_directory = start.empty() ? scratch.at("c") : scratch.make("c/" + start);
+    return o;
+}
+
 bool start_torv(const test_machine::options& settings) {
     std::string error;
     if (!test_machine::power_on(settings, error)) {
