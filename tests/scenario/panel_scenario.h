@@ -16,6 +16,7 @@
 
 #include "panel/file_entries.h"
 #include "scenario.h"
+#include "screen/keyboard.h"
 
 namespace panel_scenario {
 
@@ -128,7 +129,7 @@ inline int index_of(const std::string& name) {
 // Moves the bar down until it stands on index.
 inline void cursor_onto(int index) {
     for (int guard = 0; cursor_index != index && guard < 1100; ++guard)
-        press_and_wait(0x1050);
+        press_and_wait(key::down);
 }
 
 }  // namespace panel_scenario

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "scenario.h"
+#include "screen/keyboard.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ TEST(spine, the_program_takes_the_screen_and_gives_it_back_on_quitting) {
 TEST(spine, keys_without_a_command_leave_the_program_running) {
     run_scenario([](const scratch_directory& scratch) {
         ASSERT_TRUE(start_torv(drive_c(scratch)));
-        for (uint16_t k : {uint16_t('F'), uint16_t('n'), uint16_t(0x1052), uint16_t('1')})
+        for (uint16_t k : {uint16_t('F'), uint16_t('n'), key::ins, uint16_t('1')})
             machine::press(k);
         machine::wait_idle();
         EXPECT_FALSE(machine::ended());
