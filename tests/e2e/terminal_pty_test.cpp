@@ -18,6 +18,8 @@
 #include <filesystem>
 #include <string>
 
+#include "temp_directory.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -30,9 +32,8 @@ class torv_in_a_pty : public testing::Test {
 protected:
     void SetUp() override {
         if (access(TORV_EXE_PATH, X_OK) != 0) GTEST_SKIP() << "TORV.EXE is not built";
-        char pattern[] = "/tmp/torv-pty-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        drive_ = pattern;
+        drive_ = make_temp_directory("torv-pty");
+        ASSERT_FALSE(drive_.empty());
         fs::create_directory(drive_ / "sub");
         winsize size = {25, 80, 0, 0};
         ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &size), 0);

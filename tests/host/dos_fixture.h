@@ -19,6 +19,7 @@
 #include "platform/host/dos/fault_seams.h"
 #include "platform/host/host_dos.h"
 #include "read_file.h"
+#include "temp_directory.h"
 
 namespace dos_test {
 
@@ -77,9 +78,8 @@ protected:
         }
         unsetenv("TORV_CODEPAGE");
         setenv("LC_ALL", "C", 1);
-        std::string pattern = (fs::temp_directory_path() / "torv_dos_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        root = make_temp_directory("torv_dos");
+        ASSERT_FALSE(root.empty());
     }
 
     void TearDown() override {

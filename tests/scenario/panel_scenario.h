@@ -17,6 +17,7 @@
 #include "panel/file_entries.h"
 #include "scenario.h"
 #include "screen/keyboard.h"
+#include "temp_directory.h"
 
 namespace panel_scenario {
 
@@ -100,9 +101,8 @@ inline int64_t shown_number(int column, int row, int width) {
 class small_file_system {
 public:
     explicit small_file_system(int kilobytes) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "torv-fs-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) return;
-        dir = pattern;
+        dir = make_temp_directory("torv-fs").string();
+        if (dir.empty()) return;
         std::string size = "size=" + std::to_string(kilobytes) + "k";
         mounted = geteuid() == 0 && mount("tmpfs", dir.c_str(), "tmpfs", 0, size.c_str()) == 0;
     }

@@ -12,13 +12,13 @@
 #include <fstream>
 
 #include "core/torv_main.h"
+#include "temp_directory.h"
 
 namespace fs = std::filesystem;
 
 scratch_directory::scratch_directory() {
-    std::string pattern = (fs::temp_directory_path() / "torv-scenario-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot make a scratch directory";
-    root = pattern;
+    root = make_temp_directory("torv-scenario").string();
+    if (root.empty()) ADD_FAILURE() << "cannot make a scratch directory";
 }
 
 scratch_directory::~scratch_directory() {
