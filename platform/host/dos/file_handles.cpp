@@ -114,11 +114,13 @@ outcome open_existing(const dos_location& at, const open_request& request, int& 
 outcome open_new(dos_location& at, const open_request& request, int& fd) {
     uint8_t drive = static_cast<uint8_t>(at.drive);
     if (drives[at.drive].readonly) return device_error(drive, critical_code::write_protected, true);
-    if (!new_host_name(at.drive, at.name, at.host_name)) return failure(dos_error::path_not_found);
+    if (!new_host_name(at)) return failure(dos_error::path_not_found);
     int flags = open_flags(request.access) | O_CREAT | O_EXCL;
     outcome o = open_regular(at.path(), flags, drive, true, fd);
     if (o.error == dos_error::file_not_found) o.error = dos_error::path_not_found;
-    if (o.error == 0 && o.critical < 0 && request.set_attributes) set_created_attributes(fd, request.attr);
+    if (o.error != 0 || o.critical >= 0) return o;
+    note_added(at);
+    if (request.set_attributes) set_created_attributes(fd, request.attr);
     return o;
 }
 

@@ -48,6 +48,7 @@ outcome delete_file(const char* path) {
     if (drives[at.drive].readonly) return write_protected(at.drive);
     if (sys.unlink(at.path().c_str()) != 0)
         return from_errno(errno, static_cast<uint8_t>(at.drive), true, dos_error::file_not_found);
+    note_removed(at);
     return success();
 }
 
@@ -81,11 +82,12 @@ outcome rename_entry(const char* from, const char* to) {
     if (info.is_directory && target.directory_path() != source.directory_path())
         return failure(dos_error::access_denied);
     if (drives[source.drive].readonly) return write_protected(source.drive);
-    if (!new_host_name(target.drive, target.name, target.host_name))
-        return failure(dos_error::path_not_found);
+    if (!new_host_name(target)) return failure(dos_error::path_not_found);
     int error = rename_no_replace(source.path(), target.path());
     if (error != 0)
         return from_errno(error, static_cast<uint8_t>(source.drive), true, dos_error::path_not_found);
+    note_removed(source);
+    note_added(target);
     return success();
 }
 
