@@ -9,7 +9,6 @@
 #include "settings/settings_menu.h"
 
 // File commands and external programs.
-void copy_command(int) {}
 void delete_command() {}
 void rename_command() {}
 void make_dir_command() {}

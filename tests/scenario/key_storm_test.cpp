@@ -16,6 +16,7 @@
 #include <string>
 
 #include "scenario.h"
+#include "screen/keyboard.h"
 #include "tree_snapshot.h"
 
 namespace {
@@ -36,13 +37,14 @@ int storm_seconds() {
 // A key the program knows, or any byte at all, struck with some modifiers;
 // never one that quits.
 uint16_t random_key(std::mt19937& random) {
-    static const uint16_t extended[] = {0x1047, 0x1048, 0x1049, 0x104B, 0x104D, 0x104F, 0x1050,
-                                        0x1051, 0x1052, 0x1053, 0x1085, 0x1086, 0x1087, 0x1088};
+    static const uint16_t extended[] = {key::home, key::up,   key::page_up,   key::left,     key::right,
+                                        key::end,  key::down, key::page_down, key::ins,      key::del,
+                                        key::f11,  key::f12,  key::shift_f11, key::shift_f12};
     switch (random() % 4) {
         case 0:
-            return static_cast<uint16_t>(0x103B + random() % 10);  // F1 to F10
+            return static_cast<uint16_t>(key::f1 + random() % 10);  // F1 to F10
         case 1:
-            return static_cast<uint16_t>(0x1054 + random() % 10);  // Shift-F1 to Shift-F10
+            return static_cast<uint16_t>(key::shift_f1 + random() % 10);  // Shift-F1 to Shift-F10
         case 2:
             return extended[random() % std::size(extended)];
         default:
@@ -101,7 +103,7 @@ TEST(key_storm, random_keys_never_crash_hang_or_write_outside_the_drives) {
             // The storm may have left prompts open: Esc cancels each, and
             // Esc on the panel quits.
             for (int i = 0; i < 20 && !machine::ended(); ++i) {
-                machine::press(0x1B);
+                machine::press(key::esc);
                 machine::wait_idle();
             }
             EXPECT_TRUE(machine::ended());

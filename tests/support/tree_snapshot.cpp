@@ -1,8 +1,8 @@
 #include "tree_snapshot.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+
+#include "read_file.h"
 
 namespace fs = std::filesystem;
 
@@ -17,8 +17,7 @@ std::string state_of(const fs::directory_entry& entry) {
     if (!fs::is_regular_file(status)) return state;
     state += " " + std::to_string(entry.file_size(ignored)) + " " +
              std::to_string(entry.last_write_time(ignored).time_since_epoch().count()) + " ";
-    std::ifstream in(entry.path(), std::ios::binary);
-    return state + std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return state + read_file(entry.path().string());
 }
 
 }  // namespace
