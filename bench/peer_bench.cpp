@@ -78,6 +78,15 @@ long peak_kib(pid_t pid) {
     return -1;
 }
 
+// Down as the terminal sends it: ESC O B once the program has asked for
+// application cursor keys, as mc does.
+std::string down_key(const std::string& output) {
+    const std::size_t on = output.rfind("\x1b[?1h");
+    const std::size_t off = output.rfind("\x1b[?1l");
+    const bool application = on != std::string::npos && (off == std::string::npos || off < on);
+    return application ? "\x1bOB" : "\x1b[B";
+}
+
 std::string unescaped(const char* text) {
     std::string bytes;
     for (const char* p = text; *p != '\0'; ++p) {
@@ -134,7 +143,7 @@ int main(int argc, char** argv) {
 
     std::vector<std::size_t> move_bytes;
     for (int i = 0; i < moves; ++i) {
-        pty.send("\x1b[B");
+        pty.send(down_key(pty.output()));
         move_bytes.push_back(pty.read_until_quiet(move_quiet_ms));
     }
     std::sort(move_bytes.begin(), move_bytes.end());
