@@ -37,11 +37,16 @@ int next_backslash(const char* text, int from) {
 }
 
 // A find call on record, the caller's transfer area kept; carry when
-// nothing (more) was found.
+// nothing (more) was found. A disk that fails during the walk ends the
+// copy with its critical error in error_code: taken for the end of the
+// directory, it would leave the rest of the tree behind and report success.
 bool find_into(dos_find_record& record, const char* pattern) {
     void* caller_dta = dos_get_dta();
     dos_set_dta(&record);
+    dos_vector previous = critical_guard_begin();
     dos_result r = pattern != nullptr ? dos_find_first(pattern, all_entries) : dos_find_next();
+    uint16_t critical = critical_guard_end(previous);
+    if (critical != no_error && error_code == no_error) error_code = static_cast<int16_t>(critical);
     dos_set_dta(caller_dta);
     return !r.carry;
 }
