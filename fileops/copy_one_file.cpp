@@ -4,6 +4,7 @@
 #include "core/layout.h"
 #include "errors/error_codes.h"
 #include "fileops/copy_engine.h"
+#include "fileops/find_probe.h"
 #include "fileops/message_line.h"
 #include "fileops/same_name_prompts.h"
 #include "panel/disk_info.h"
@@ -23,7 +24,6 @@ uint16_t target_attr_abnormal = 0;
 
 namespace {
 
-constexpr uint16_t all_entries = 0xFF;
 // Files above this size show how far their copy has come.
 constexpr uint32_t progress_threshold = 1u << 20;
 constexpr int percent_cells = 5;  // " 100%"
@@ -38,15 +38,9 @@ struct found_file {
     uint32_t size;
 };
 
-// A find-first of its own record, so that a search of the caller's stays
-// as it was.
 found_file find_file(const char* path) {
     dos_find_record record{};
-    void* caller_dta = dos_get_dta();
-    dos_set_dta(&record);
-    dos_result r = dos_find_first(path, all_entries);
-    dos_set_dta(caller_dta);
-    if (r.carry) return {false, 0, 0, 0, 0};
+    if (!find_probe(record, path)) return {false, 0, 0, 0, 0};
     return {true, record.attr, record.time, record.date, record.size};
 }
 

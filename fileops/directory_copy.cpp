@@ -4,6 +4,7 @@
 
 #include "errors/error_codes.h"
 #include "fileops/copy_one_file.h"
+#include "fileops/find_probe.h"
 #include "fileops/message_line.h"
 #include "fileops/path_compare.h"
 #include "panel/destination_prompts.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr uint16_t all_entries = 0xFF;
 constexpr int dest_path_size = full_path_size;
 constexpr int note_ticks = 20;
 
@@ -34,16 +34,6 @@ int next_backslash(const char* text, int from) {
         i += character_length(text, i);
     }
     return -1;
-}
-
-// A find call on record, the caller's transfer area kept; carry when
-// nothing (more) was found.
-bool find_into(dos_find_record& record, const char* pattern) {
-    void* caller_dta = dos_get_dta();
-    dos_set_dta(&record);
-    dos_result r = pattern != nullptr ? dos_find_first(pattern, all_entries) : dos_find_next();
-    dos_set_dta(caller_dta);
-    return !r.carry;
 }
 
 // A level that could not be made: no room on the drive, or a bad name.
@@ -80,7 +70,7 @@ void copy_subdirectory(char* source_path, int source_base, char* dest_path, cons
     append_backslash(dest_path, dest_path_size);
     if (error_code == no_error && append_text(dest_path, name, dest_path_size)) {
         dos_find_record probe{};
-        if (!find_into(probe, dest_path)) {
+        if (!find_probe(probe, dest_path)) {
             if (make_dir_path(dest_path) == 1) show_dir_message(dest_path, 1);
         } else if ((probe.attr & dos_attr::directory) == 0) {
             error_code = error::drive_or_name;
@@ -122,7 +112,7 @@ void copy_tree(char* source_path, char* dest_path) {
         // Where the directory's entries' names go: in place of the "*.*".
         int source_base = length_of(source_path) - 3;
         dos_find_record walk{};
-        bool found = find_into(walk, source_path);
+        bool found = find_probe(walk, source_path);
         while (found && error_code == no_error) {
             if (walk.attr & dos_attr::directory) {
                 if (walk.name[0] != '.') copy_subdirectory(source_path, source_base, dest_path, walk.name);
@@ -131,7 +121,7 @@ void copy_tree(char* source_path, char* dest_path) {
             }
             source_path[source_base] = '\0';
             if (error_code == no_error) (void)append_text(source_path, "*.*", source_dir_size);
-            found = error_code == no_error && find_into(walk, nullptr);
+            found = error_code == no_error && find_probe(walk, nullptr);
         }
     }
     source_path[source_length] = '\0';
