@@ -28,6 +28,3 @@ void split_command(int) {}
 void enter_key_command() {}
 void run_tool(int) {}
 void dos_command() {}
-
-// Settings menu.
-void settings_menu() {}
