@@ -26,5 +26,4 @@ void make_dir_command() {}
 void catenate_command(int) {}
 void split_command(int) {}
 void enter_key_command() {}
-void run_tool(int) {}
 void dos_command() {}

@@ -77,6 +77,13 @@ constexpr char settings_signature[settings_signature_size + 1] = "TORV SETTINGS 
 constexpr uint32_t settings_signature_file_offset =
     settings_block_file_offset + sizeof(settings_block_layout);
 
+// The tool names the program is built with: viewer, text editor, binary
+// editor. A slot that still holds its built-in name may give way to the
+// user's own program when the host has no program of that name.
+constexpr int tool_count = 3;
+constexpr int tool_name_size = 9;
+constexpr char default_tool_names[tool_count][tool_name_size] = {"lumo", "ydit", "bex"};
+
 // The block the program reads and changes at run time.
 extern settings_block_layout settings_block;
 

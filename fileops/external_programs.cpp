@@ -1,0 +1,75 @@
+// The external viewer, editor and binary editor, and typed DOS commands.
+// The screen goes back to the user around each of them, and the panel is
+// read again afterwards, since the program may have changed any file.
+#include "fileops/external_programs.h"
+
+#include <cstring>
+
+#include "core/core_state.h"
+#include "core/screen_handover.h"
+#include "panel/file_entries.h"
+#include "panel/paths.h"
+#include "platform/dos.h"
+#include "screen/speaker.h"
+#include "settings/settings_block.h"
+
+namespace {
+
+constexpr int command_line_size = 80;
+// The command itself, the blank after it and the NUL.
+constexpr int longest_command = command_line_size - 2;
+
+const char* tool_command(int which) {
+    switch (which) {
+        case tool::editor:
+            return settings_block.tool_editor;
+        case tool::binary_editor:
+            return settings_block.tool_binary_editor;
+        default:
+            return settings_block.tool_viewer;
+    }
+}
+
+// A slot that still holds the name the program is built with may give way
+// to the user's own pager or editor; a name set by the user never does.
+int stand_in_for(int which) {
+    bool built_in = std::strncmp(tool_command(which), default_tool_names[which], tool_name_size) == 0;
+    return built_in ? which : tool_stand_in::none;
+}
+
+// One external run on the user's screen; the panel is rebuilt afterwards.
+void run_on_user_screen(const char* command, int entry_index, int stand_in) {
+    leave_screen();
+    (void)run_command_line(command, entry_index, stand_in);
+    beep();
+    enter_screen();
+    redraw_level = 2;
+}
+
+}  // namespace
+
+// The file name never becomes part of the command text: the interpreter
+// gets it as one argument of its own, so that no character of a name can
+// change what runs. A command without a name runs as typed, with the one
+// blank after it.
+int run_command_line(const char* command, int entry_index, int stand_in) {
+    settle_keys(2);
+    char line[command_line_size];
+    copy_text(line, command, longest_command);
+    if (entry_index == -1) {
+        std::strcat(line, " ");
+        return dos_run_command(line);
+    }
+    char name[component_size];
+    copy_entry_name(name, entry_index, sizeof name);
+    return dos_run_tool(line, name, stand_in);
+}
+
+void run_tool(int which) {
+    settle_keys(4);
+    if (is_plain_file(cursor_index) == 0) {
+        beep();
+        return;
+    }
+    run_on_user_screen(tool_command(which), cursor_index, stand_in_for(which));
+}
