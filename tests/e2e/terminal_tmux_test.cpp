@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -89,6 +90,56 @@ TEST_F(torv_in_tmux, q_quits_with_exit_code_1_and_the_pane_leaves_the_alternate_
     ASSERT_TRUE(wait_for("#{pane_dead}", "1")) << run(tmux_ + "capture-pane -p -t torv");
     EXPECT_EQ(pane("#{pane_dead_status}"), "1");
     EXPECT_EQ(pane("#{alternate_on}"), "0");
+}
+
+// V hands the file to the viewer on the pane's normal screen, with the
+// cursor shown; when the viewer ends, the panel is back as it was.
+TEST_F(torv_in_tmux, the_viewer_gets_the_normal_screen_and_the_panel_comes_back_intact) {
+    fs::create_directory(drive_ / "bin");
+    std::ofstream(drive_ / "sub" / "NOTE.TXT") << "note";
+    fs::path viewer = drive_ / "bin" / "lumo";
+    std::ofstream(viewer) << "#!/bin/sh\nprintf '%s in %s' \"$1\" \"$(pwd -P)\" >\"$E2E_DIR/viewed\"\n"
+                             "while [ ! -e \"$E2E_DIR/release\" ]; do sleep 0.05; done\n";
+    fs::permissions(viewer, fs::perms::owner_all);
+    std::string command = "cd " + shell_quoted((drive_ / "sub").string()) +
+                          " && E2E_DIR=" + shell_quoted(drive_.string()) +
+                          " PATH=" + shell_quoted((drive_ / "bin").string()) +
+                          ":/usr/bin:/bin TORV_DRIVES=" + shell_quoted("C=" + drive_.string()) + " " +
+                          shell_quoted(TORV_EXE_PATH);
+    run(tmux_ + "new-session -d -s torv -x 80 -y 25 " + shell_quoted(command));
+    ASSERT_TRUE(wait_for("#{alternate_on}", "1")) << run(tmux_ + "capture-pane -p -t torv");
+    auto screen = [this] { return run(tmux_ + "capture-pane -p -t torv"); };
+    for (int i = 0; i < 100 && screen().find("NOTE") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    run(tmux_ + "send-keys -t torv Down");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The clock on the title row may move on; the rest must not change.
+    auto below_title = [&screen] {
+        std::string text = screen();
+        return text.substr(text.find('\n') + 1);
+    };
+    std::string panel = below_title();
+    ASSERT_NE(panel.find("NOTE"), std::string::npos) << panel;
+
+    run(tmux_ + "send-keys -t torv v");
+    fs::path viewed = drive_ / "viewed";
+    for (int i = 0; i < 200 && !fs::exists(viewed); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(fs::exists(viewed)) << screen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::ifstream in(viewed);
+    std::string received((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(received, "NOTE.TXT in " + fs::canonical(drive_ / "sub").string());
+    EXPECT_EQ(pane("#{alternate_on}"), "0") << "the viewer has the normal screen";
+    EXPECT_EQ(pane("#{cursor_flag}"), "1") << "and a cursor";
+
+    std::ofstream(drive_ / "release") << "";
+    ASSERT_TRUE(wait_for("#{alternate_on}", "1"));
+    std::string after;
+    for (int i = 0; i < 100 && (after = below_title()) != panel; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(after, panel);
+    EXPECT_EQ(pane("#{cursor_flag}"), "0") << "the panel hides the cursor again";
 }
 
 }  // namespace
