@@ -1,7 +1,6 @@
 #include "core/screen_handover.h"
 
 #include "core/core_state.h"
-#include "core/layout.h"
 #include "platform/dos.h"
 #include "screen/keyboard.h"
 #include "screen/video.h"
@@ -25,12 +24,6 @@ void leave_screen() {
     blank_screen(user_attribute);
     set_cursor_pos(0, 0);
     show_cursor(1);
-}
-
-void measure_screen() {
-    screen_mode = query_display(screen_columns, screen_rows, screen_status_line, screen_dbcs,
-                                settings_block.opt_country_mode);
-    compute_layout();
 }
 
 void enter_screen() {

@@ -7,9 +7,6 @@
 // Every row blanked in one attribute (a DOS/V status line row in 07h).
 void blank_screen(uint8_t attribute);
 void leave_screen();
-// The text mode, the screen's size and the double-byte state found again
-// (under the present country mode), and the screen laid out for them.
-void measure_screen();
 void enter_screen();
 // Gives the screen back, restores the start drive and directory, ends with
 // exit code 1.

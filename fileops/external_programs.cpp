@@ -10,6 +10,7 @@
 #include "panel/file_entries.h"
 #include "panel/paths.h"
 #include "platform/dos.h"
+#include "screen/keyboard.h"
 #include "screen/speaker.h"
 #include "settings/settings_block.h"
 

@@ -16,5 +16,3 @@ void dos_command();
 // lacks (tool_stand_in of the platform), or none. Returns what the
 // interpreter returned.
 int run_command_line(const char* command, int entry_index, int stand_in = -1);
-// Empties the type-ahead, waits n delay ticks, empties it again.
-void settle_keys(int n);

@@ -8,9 +8,8 @@
 
 #include "core/core_state.h"
 #include "core/layout.h"
-#include "core/screen_handover.h"
-#include "panel/disk_info.h"
 #include "panel/file_entries.h"
+#include "panel/info_area.h"
 #include "panel/sort.h"
 #include "screen/keyboard.h"
 #include "screen/popup.h"
@@ -164,7 +163,7 @@ void store_country_mode(int16_t value) {
     if (value == static_cast<int16_t>(settings_block.opt_country_mode)) return;
     settings_block.opt_country_mode = static_cast<uint16_t>(value);
     show_cursor(1);
-    measure_screen();
+    find_screen_layout();
     show_cursor(0);
     draw_info_frame();
     redraw_level = 1;

@@ -59,6 +59,15 @@ TEST(key_storm, random_keys_never_crash_hang_or_change_a_file) {
             scratch.write("c/LongHostName.Extension", "long");
             scratch.write("e/data.bin", std::string(70000, 'x'));
             scratch.write("outside/keep.txt", "not a drive of the program");
+            // External programs are outside the program: what the storm
+            // types at the DOS prompt, and the tools it starts, end at once
+            // and touch nothing.
+            std::string idle_shell = scratch.write("bin/idle", "#!/bin/sh\nexit 0\n");
+            fs::permissions(idle_shell, fs::perms::owner_all);
+            setenv("COMSPEC", idle_shell.c_str(), 1);
+            setenv("PATH", scratch.at("bin").c_str(), 1);
+            for (const char* name : {"PAGER", "VISUAL", "EDITOR"})
+                setenv(name, idle_shell.c_str(), 1);
             auto before = snapshot(scratch.path());
 
             machine::options o;
@@ -75,9 +84,13 @@ TEST(key_storm, random_keys_never_crash_hang_or_change_a_file) {
                 machine::wait_idle();
                 ASSERT_FALSE(machine::ended()) << "the program ended in batch " << batch;
             }
+            // A menu or prompt the storm left open gives way to Esc; then
+            // Esc quits.
             machine::hold(0);
-            machine::press('q');
-            machine::wait_idle();
+            for (int i = 0; i < 10 && !machine::ended(); ++i) {
+                machine::press(0x1B);
+                machine::wait_idle();
+            }
             EXPECT_TRUE(machine::ended());
             EXPECT_EQ(machine::exit_code(), 1);
             EXPECT_EQ(snapshot(scratch.path()), before);

@@ -12,7 +12,6 @@
 #include "panel/marks.h"
 #include "panel_scenario.h"
 #include "screen/keyboard.h"
-#include "screen/video.h"
 #include "settings/settings_block.h"
 
 namespace {
@@ -217,7 +216,10 @@ TEST(settings_menu, a_new_country_mode_measures_the_screen_again_and_starts_over
         EXPECT_EQ(machine::character_at(screen_layout.frame_left, 0), 0xC9);
         EXPECT_EQ(marked_count, 0);
         EXPECT_EQ(cursor_index, drive_entry_count + 1) << "back on ..";
-        EXPECT_EQ(user_cursor_shape & 0x2000, 0) << "the shape kept as the user's is a visible one";
+        // The shape the display query kept as the user's is a visible one.
+        press_and_wait('a');
+        EXPECT_TRUE(machine::cursor_visible());
+        press_and_wait(key::esc);
     });
 }
 
