@@ -26,4 +26,3 @@ void make_dir_command() {}
 void catenate_command(int) {}
 void split_command(int) {}
 void enter_key_command() {}
-void dos_command() {}

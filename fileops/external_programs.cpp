@@ -6,11 +6,13 @@
 #include <cstring>
 
 #include "core/core_state.h"
+#include "core/layout.h"
 #include "core/screen_handover.h"
 #include "panel/file_entries.h"
 #include "panel/paths.h"
 #include "platform/dos.h"
 #include "screen/keyboard.h"
+#include "screen/line_editor.h"
 #include "screen/speaker.h"
 #include "settings/settings_block.h"
 
@@ -73,4 +75,22 @@ void run_tool(int which) {
         return;
     }
     run_on_user_screen(tool_command(which), cursor_index, stand_in_for(which));
+}
+
+// The command's output stays on the user's screen until a key is struck;
+// the command may have switched the text mode, so the screen is measured
+// again before the panel comes back.
+void dos_command() {
+    settle_keys(4);
+    if (prompt_input("[Dos Command] > ") == -1) {
+        beep();
+        return;
+    }
+    leave_screen();
+    (void)run_command_line(input_line, -1);
+    beep();
+    (void)wait_any_key();
+    find_screen_layout();
+    enter_screen();
+    redraw_level = 2;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/core_state.h"
+#include "core/layout.h"
 #include "panel/file_entries.h"
 #include "panel/marks.h"
 #include "panel_scenario.h"
@@ -230,6 +231,114 @@ TEST(external_programs, a_built_in_tool_name_the_host_lacks_gives_way_to_pager_a
         EXPECT_TRUE(tool_log(scratch).empty());
         EXPECT_EQ(machine::beeps() - beeps, 1);
         EXPECT_NE(index_of("NOTE.TXT"), -1) << "the panel is back";
+    });
+}
+
+// The interpreter is a script of ours that logs what it was given and then
+// runs the real shell on it.
+void use_logging_interpreter(const scratch_directory& scratch) {
+    std::string path =
+        scratch.write("bin/myshell", std::string("#!/bin/sh\n") + log_line + "exec /bin/sh \"$@\"\n");
+    chmod(path.c_str(), 0755);
+    setenv("COMSPEC", path.c_str(), 1);
+}
+
+// One key at a time: the keyboard buffer holds only 15.
+void type_into_prompt(const std::string& text) {
+    for (char c : text)
+        press_and_wait(static_cast<uint8_t>(c));
+}
+
+int hit_any_key_count() {
+    std::string output = machine::console_output();
+    int count = 0;
+    for (std::size_t at = output.find("Hit any Key ! "); at != std::string::npos;
+         at = output.find("Hit any Key ! ", at + 1))
+        ++count;
+    return count;
+}
+
+TEST(external_programs, a_dos_command_runs_as_typed_and_waits_for_a_key) {
+    run_scenario([](const scratch_directory& scratch) {
+        use_tools_of(scratch);
+        scratch.write("c/docs/OLD.TXT", "x");
+        ASSERT_TRUE(start_torv(drive_c(scratch, "docs")));
+        use_logging_interpreter(scratch);
+        std::string in_docs = " in " + real_path(scratch.at("c/docs"));
+        struct command_case {
+            uint16_t key_code;
+            uint8_t shift_flags;
+            const char* typed;
+        };
+        const command_case cases[] = {
+            {'h', 0, "echo one >one.txt; echo two"},
+            {'H', 0, ""},
+            {key::shift_f10, left_shift, "ls"},
+        };
+        for (const command_case& test : cases) {
+            cursor_onto(index_of("OLD.TXT"));
+            press_and_wait(key::space);
+            ASSERT_EQ(marked_count, 1);
+            int beeps = machine::beeps();
+            int shown = hit_any_key_count();
+            press_and_wait(test.key_code, test.shift_flags);
+            type_into_prompt(test.typed);
+            press_and_wait(key::enter);
+            // The interpreter has run; the user's screen waits for a key.
+            EXPECT_EQ(tool_log(scratch),
+                      std::vector<std::string>{"myshell [-c] [" + std::string(test.typed) + " ]" + in_docs});
+            EXPECT_EQ(hit_any_key_count(), shown + 1) << test.typed;
+            EXPECT_EQ(machine::text_at(0, 0, 14), "Hit any Key ! ") << "on the user's blanked screen";
+            EXPECT_EQ(machine::beeps() - beeps, 1);
+            EXPECT_EQ(machine::attribute_at(40, 12), 0x07) << "the screen is the user's";
+            press_and_wait('x');
+            EXPECT_EQ(marked_count, 0);
+            EXPECT_NE(machine::text_at(0, 0, 80).find("TORV"), std::string::npos) << "the panel is back";
+        }
+        EXPECT_NE(index_of("ONE.TXT"), -1) << "the directory was read again";
+    });
+}
+
+TEST(external_programs, esc_at_the_dos_prompt_beeps_and_runs_nothing) {
+    run_scenario([](const scratch_directory& scratch) {
+        use_tools_of(scratch);
+        ASSERT_TRUE(start_torv(drive_c(scratch)));
+        use_logging_interpreter(scratch);
+        int beeps = machine::beeps();
+        press_and_wait('h');
+        type_into_prompt("touch made.txt");
+        press_and_wait(key::esc);
+        // The editor's beep, the prompt's and the command's own.
+        EXPECT_EQ(machine::beeps() - beeps, 3);
+        EXPECT_TRUE(tool_log(scratch).empty());
+        EXPECT_EQ(hit_any_key_count(), 0);
+        EXPECT_FALSE(fs::exists(scratch.at("c/made.txt")));
+    });
+}
+
+// A DOS command may have switched the text mode: the screen is measured
+// again afterwards. A tool's run keeps the layout.
+TEST(external_programs, the_screen_is_measured_again_after_a_dos_command_only) {
+    run_scenario([](const scratch_directory& scratch) {
+        use_tools_of(scratch);
+        scratch.write("c/NOTE.TXT", "x");
+        ASSERT_TRUE(start_torv(drive_c(scratch)));
+        set_script_tools(scratch);
+        cursor_onto(index_of("NOTE.TXT"));
+        machine::resize_by_next_program(100, 30);
+        press_and_wait('v');
+        EXPECT_EQ(screen_columns, 80);
+        EXPECT_EQ(screen_rows, 25);
+
+        machine::resize_by_next_program(132, 40);
+        press_and_wait('h');
+        press_and_wait(key::enter);
+        press_and_wait(key::space);
+        EXPECT_EQ(screen_columns, 132);
+        EXPECT_EQ(screen_rows, 40);
+        EXPECT_EQ(screen_layout.kind, layout_kind::wide);
+        EXPECT_EQ(screen_layout.label_row, 39);
+        EXPECT_NE(machine::row_text(39).find("T-Cat"), std::string::npos) << machine::row_text(39);
     });
 }
 

@@ -77,4 +77,8 @@ std::string console_output();
 
 void set_clock(const host::dos_clock& clock);
 
+// The next program run through the command interpreter leaves the screen
+// at columns x rows, as a program that switches the text mode does.
+void resize_by_next_program(uint16_t columns, uint16_t rows);
+
 }  // namespace test_machine
