@@ -33,6 +33,9 @@ const char* tool_command(int which) {
     }
 }
 
+static_assert(tool::viewer == tool_stand_in::viewer && tool::editor == tool_stand_in::editor &&
+              tool::binary_editor == tool_stand_in::binary_editor);
+
 // A slot that still holds the name the program is built with may give way
 // to the user's own pager or editor; a name set by the user never does.
 int stand_in_for(int which) {
@@ -74,7 +77,10 @@ void run_tool(int which) {
         beep();
         return;
     }
-    run_on_user_screen(tool_command(which), cursor_index, stand_in_for(which));
+    // A slot is read no further than its own bytes, NUL or not.
+    char command[tool_name_size];
+    copy_text(command, tool_command(which), tool_name_size - 1);
+    run_on_user_screen(command, cursor_index, stand_in_for(which));
 }
 
 // The command's output stays on the user's screen until a key is struck;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -231,6 +232,22 @@ TEST(external_programs, a_built_in_tool_name_the_host_lacks_gives_way_to_pager_a
         EXPECT_TRUE(tool_log(scratch).empty());
         EXPECT_EQ(machine::beeps() - beeps, 1);
         EXPECT_NE(index_of("NOTE.TXT"), -1) << "the panel is back";
+    });
+}
+
+// A slot of nine characters and no NUL (a patched program file can hold
+// one) is read as its first eight, never into the next slot.
+TEST(external_programs, a_tool_slot_without_its_nul_stays_within_the_slot) {
+    run_scenario([](const scratch_directory& scratch) {
+        use_tools_of(scratch);
+        install_tool(scratch, "tviewabc");
+        scratch.write("c/NOTE.TXT", "x");
+        ASSERT_TRUE(start_torv(drive_c(scratch)));
+        std::memcpy(settings_block.tool_viewer, "tviewabcd", 9);
+        cursor_onto(index_of("NOTE.TXT"));
+        press_and_wait('v');
+        EXPECT_EQ(tool_log(scratch),
+                  std::vector<std::string>{"tviewabc [NOTE.TXT] in " + real_path(scratch.at("c"))});
     });
 }
 
