@@ -117,7 +117,7 @@ bool tool_argument_for(const char* file_name, std::string& argument) {
     dos_location at;
     outcome o = resolve_dos_path(file_name, final_name::to_create, at);
     if (o.error || o.critical >= 0 || at.name.empty()) return false;
-    if (!at.exists && !new_host_name(at.drive, at.name, at.host_name)) return false;
+    if (!at.exists && !new_host_name(at)) return false;
     if (at.directory_path() != current_host_directory()) {
         argument = at.path();
         return true;

@@ -87,7 +87,7 @@ void enter_deepest(drive_state& drive, const std::vector<std::string>& component
     std::size_t text = 0;
     for (const std::string& name : components) {
         int error;
-        auto listing = read_listing(host_path_of(drive, drive.cwd_host), error);
+        directory_listing* listing = read_listing(host_path_of(drive, drive.cwd_host), error);
         long entry = listing ? listing->find_host(name) : -1;
         if (entry < 0 || listing->entries[entry].dos.length == 0) return;
         std::string_view dos = listing->entries[entry].dos.view();
