@@ -8,6 +8,7 @@
 #include "core/core_state.h"
 #include "core/layout.h"
 #include "core/screen_handover.h"
+#include "panel/drive_change.h"
 #include "panel/file_entries.h"
 #include "panel/paths.h"
 #include "platform/dos.h"
@@ -21,6 +22,10 @@ namespace {
 constexpr int command_line_size = 80;
 // The command itself, the blank after it and the NUL.
 constexpr int longest_command = command_line_size - 2;
+
+// The archive listing is a fixed command, not one of the tool slots.
+constexpr char archive_list_command[] = "LUMO -L";
+constexpr char archive_extension[] = "LZH";
 
 const char* tool_command(int which) {
     switch (which) {
@@ -81,6 +86,21 @@ void run_tool(int which) {
     char command[tool_name_size];
     copy_text(command, tool_command(which), tool_name_size - 1);
     run_on_user_screen(command, cursor_index, stand_in_for(which));
+}
+
+void enter_key_command() {
+    flush_keyboard();
+    if (entry_has_attr(cursor_index, dos_attr::directory) != 0 ||
+        entry_has_attr(cursor_index, entry_kind::special) != 0) {
+        enter_entry();
+        return;
+    }
+    bool archive = wild_match(archive_extension, entry_table[cursor_index].ext) != 0;
+    if (archive && settings_block.opt_archive_list != 0) {
+        run_on_user_screen(archive_list_command, cursor_index, tool_stand_in::none);
+        return;
+    }
+    run_tool(tool::viewer);
 }
 
 // The command's output stays on the user's screen until a key is struck;

@@ -84,9 +84,9 @@ TEST(key_storm, random_keys_never_crash_hang_or_change_a_file) {
                 machine::wait_idle();
                 ASSERT_FALSE(machine::ended()) << "the program ended in batch " << batch;
             }
-            // A menu or prompt the storm left open gives way to Esc; then
-            // Esc quits.
             machine::hold(0);
+            // The storm may have left a prompt open: Esc cancels it, and
+            // Esc on the panel quits.
             for (int i = 0; i < 10 && !machine::ended(); ++i) {
                 machine::press(0x1B);
                 machine::wait_idle();
