@@ -17,6 +17,7 @@
 #include "core/layout.h"
 #include "panel/file_entries.h"
 #include "panel/marks.h"
+#include "panel/paths.h"
 #include "panel_scenario.h"
 #include "screen/keyboard.h"
 #include "settings/settings_block.h"
@@ -232,6 +233,54 @@ TEST(external_programs, a_built_in_tool_name_the_host_lacks_gives_way_to_pager_a
         EXPECT_TRUE(tool_log(scratch).empty());
         EXPECT_EQ(machine::beeps() - beeps, 1);
         EXPECT_NE(index_of("NOTE.TXT"), -1) << "the panel is back";
+    });
+}
+
+TEST(external_programs, enter_lists_an_archive_views_a_file_and_beeps_on_the_label) {
+    run_scenario([](const scratch_directory& scratch) {
+        use_tools_of(scratch);
+        install_tool(scratch, "LUMO");
+        scratch.write("c/ARCHIVE.LZH", "lzh");
+        scratch.write("c/README.TXT", "txt");
+        scratch.make("c/docs");
+        machine::options o = drive_c(scratch);
+        o.drives += ",label=DISK;D=" + scratch.make("d");
+        ASSERT_TRUE(start_torv(o));
+        set_script_tools(scratch);
+        std::string in_c = " in " + real_path(scratch.at("c"));
+        struct enter_case {
+            const char* file;
+            uint16_t archive_list;
+            std::string ran;
+        };
+        const enter_case cases[] = {
+            {"ARCHIVE.LZH", 1, "LUMO [-L] [ARCHIVE.LZH]"},
+            {"ARCHIVE.LZH", 0, "tview [ARCHIVE.LZH]"},
+            {"README.TXT", 1, "tview [README.TXT]"},
+        };
+        for (const enter_case& test : cases) {
+            settings_block.opt_archive_list = test.archive_list;
+            cursor_onto(index_of(test.file));
+            int beeps = machine::beeps();
+            press_and_wait(key::enter);
+            EXPECT_EQ(tool_log(scratch), std::vector<std::string>{test.ran + in_c});
+            EXPECT_EQ(machine::beeps() - beeps, 1);
+        }
+        cursor_onto(index_of("DISK"));
+        int beeps = machine::beeps();
+        press_and_wait(key::enter);
+        EXPECT_EQ(machine::beeps() - beeps, 1);
+        // A directory, "..", a drive: the panel moves, nothing runs.
+        cursor_onto(index_of("DOCS"));
+        press_and_wait(key::enter);
+        EXPECT_STREQ(current_path, "\\DOCS");
+        cursor_onto(index_of(".."));
+        press_and_wait(key::enter);
+        EXPECT_STREQ(current_path, "\\");
+        cursor_onto(index_of("D:"));
+        press_and_wait(key::enter);
+        EXPECT_STREQ(current_drive, "D:");
+        EXPECT_TRUE(tool_log(scratch).empty());
     });
 }
 

@@ -10,6 +10,7 @@
 #include "core/layout.h"
 #include "panel/file_entries.h"
 #include "panel/marks.h"
+#include "panel/sort.h"
 #include "panel_scenario.h"
 #include "screen/keyboard.h"
 #include "settings/settings_block.h"
@@ -55,6 +56,15 @@ option_words options_now() {
     return {b.opt_verify_copy,    b.opt_stepwise_asking, b.opt_preserve_attrib, b.opt_delete_yes,
             b.opt_delete_all_yes, b.opt_mark_symbol,     b.opt_country_mode,    b.opt_kilo_1024,
             b.opt_eol_char,       b.opt_sort_dir_last};
+}
+
+// Opens the menu, switches one line with key and applies it with Enter.
+void switch_line(int line, uint16_t key_code) {
+    press_and_wait('a');
+    for (int i = 0; i < line; ++i)
+        press_and_wait(key::down);
+    press_and_wait(key_code);
+    press_and_wait(key::enter);
 }
 
 // Files A.TXT to T.TXT in c/sub, the cursor's start there being "..".
@@ -159,6 +169,34 @@ TEST(settings_menu, enter_stores_the_working_copy) {
     });
 }
 
+TEST(settings_menu, sort_dir_last_off_puts_directories_first_at_once_keeping_the_marks) {
+    run_scenario([](const scratch_directory& scratch) {
+        for (const char* name : {"c/sub/a.txt", "c/sub/m.txt", "c/sub/z.txt"})
+            scratch.write(name, "x");
+        scratch.make("c/sub/bdir");
+        scratch.make("c/sub/ydir");
+        ASSERT_TRUE(start_torv(drive_c(scratch, "sub")));
+        sort_key = sort_by::name;
+        redraw_level = 3;
+        machine::wait_idle();
+        EXPECT_EQ(directory_entries(),
+                  (std::vector<std::string>{".", "..", "A.TXT", "M.TXT", "Z.TXT", "BDIR", "YDIR"}));
+        cursor_onto(index_of("M.TXT"));
+        press_and_wait(key::tab);
+        // A file that appears now shows only when the directory is read.
+        scratch.write("c/sub/new.txt", "x");
+
+        switch_line(5, key::right);
+        EXPECT_EQ(settings_block.opt_sort_dir_last, 1);
+        EXPECT_EQ(directory_entries(),
+                  (std::vector<std::string>{".", "..", "BDIR", "YDIR", "A.TXT", "M.TXT", "Z.TXT"}));
+        EXPECT_EQ(marked_count, 1);
+        EXPECT_EQ(entry_table[index_of("M.TXT")].mark, 0);
+        cell first = long_cell(index_of("BDIR"));
+        EXPECT_EQ(machine::text_at(first.column, first.row, 4), "BDIR") << "drawn in the new order";
+    });
+}
+
 TEST(settings_menu, the_mark_form_changes_at_once_only_where_the_window_was) {
     run_scenario([](const scratch_directory& scratch) {
         ASSERT_TRUE(start_torv(twenty_files(scratch)));
@@ -177,11 +215,7 @@ TEST(settings_menu, the_mark_form_changes_at_once_only_where_the_window_was) {
         int window_top = origin().y - 1;
         ASSERT_GE(under.row, window_top);
         ASSERT_LT(above.row, window_top);
-        press_and_wait('a');
-        for (int line = 0; line < 7; ++line)
-            press_and_wait(key::down);
-        press_and_wait(key::right);
-        press_and_wait(key::enter);
+        switch_line(7, key::right);
         EXPECT_EQ(settings_block.opt_mark_symbol, 0);
         EXPECT_EQ(machine::text_at(under.column - 2, under.row, 2), " 1");
         EXPECT_EQ(machine::text_at(above.column - 2, above.row, 2), " *");
@@ -203,11 +237,7 @@ TEST(settings_menu, a_new_country_mode_measures_the_screen_again_and_starts_over
         press_and_wait(key::space);
         ASSERT_EQ(marked_count, 1);
 
-        press_and_wait('a');
-        for (int line = 0; line < 6; ++line)
-            press_and_wait(key::down);
-        press_and_wait(key::right);
-        press_and_wait(key::enter);
+        switch_line(6, key::right);
         EXPECT_EQ(settings_block.opt_country_mode, 0);
         EXPECT_EQ(screen_dbcs, 0);
         EXPECT_EQ(screen_rows, 25);
