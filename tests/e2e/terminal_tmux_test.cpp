@@ -68,6 +68,43 @@ protected:
         return false;
     }
 
+    std::string tmux(const std::string& arguments) { return run(tmux_ + arguments); }
+    // The pane below its title row, whose clock moves on.
+    std::string panel() {
+        std::string text = tmux("capture-pane -p -t torv");
+        return text.substr(text.find('\n') + 1);
+    }
+
+    // TORV in drive_/sub with only drive_/bin and the system's utilities on
+    // the search path, the cursor moved onto the first file; the panel as
+    // it then stands. The scripts in bin talk to the test through files
+    // there, so that the time of the panel's ".." stays.
+    std::string start_on_first_file() {
+        std::string command = "cd " + shell_quoted((drive_ / "sub").string()) +
+                              " && E2E_DIR=" + shell_quoted((drive_ / "bin").string()) +
+                              " PATH=" + shell_quoted((drive_ / "bin").string()) +
+                              ":/usr/bin:/bin TORV_DRIVES=" + shell_quoted("C=" + drive_.string()) + " " +
+                              shell_quoted(TORV_EXE_PATH);
+        fs::create_directories(drive_ / "bin");
+        tmux("new-session -d -s torv -x 80 -y 25 " + shell_quoted(command));
+        if (!wait_for("#{alternate_on}", "1")) return "";
+        for (int i = 0; i < 100 && panel().find(".TXT") == std::string::npos &&
+                        panel().find(".LZH") == std::string::npos;
+             ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        tmux("send-keys -t torv Down");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return panel();
+    }
+
+    // Waits until the panel reads as before, or the time is up; what it reads.
+    std::string panel_back(const std::string& before) {
+        std::string after;
+        for (int i = 0; i < 100 && (after = panel()) != before; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return after;
+    }
+
     fs::path drive_;
     std::string tmux_;
 };
@@ -95,37 +132,20 @@ TEST_F(torv_in_tmux, q_quits_with_exit_code_1_and_the_pane_leaves_the_alternate_
 // V hands the file to the viewer on the pane's normal screen, with the
 // cursor shown; when the viewer ends, the panel is back as it was.
 TEST_F(torv_in_tmux, the_viewer_gets_the_normal_screen_and_the_panel_comes_back_intact) {
-    fs::create_directory(drive_ / "bin");
     std::ofstream(drive_ / "sub" / "NOTE.TXT") << "note";
+    fs::create_directories(drive_ / "bin");
     fs::path viewer = drive_ / "bin" / "lumo";
     std::ofstream(viewer) << "#!/bin/sh\nprintf '%s in %s' \"$1\" \"$(pwd -P)\" >\"$E2E_DIR/viewed\"\n"
                              "while [ ! -e \"$E2E_DIR/release\" ]; do sleep 0.05; done\n";
     fs::permissions(viewer, fs::perms::owner_all);
-    std::string command = "cd " + shell_quoted((drive_ / "sub").string()) +
-                          " && E2E_DIR=" + shell_quoted(drive_.string()) +
-                          " PATH=" + shell_quoted((drive_ / "bin").string()) +
-                          ":/usr/bin:/bin TORV_DRIVES=" + shell_quoted("C=" + drive_.string()) + " " +
-                          shell_quoted(TORV_EXE_PATH);
-    run(tmux_ + "new-session -d -s torv -x 80 -y 25 " + shell_quoted(command));
-    ASSERT_TRUE(wait_for("#{alternate_on}", "1")) << run(tmux_ + "capture-pane -p -t torv");
-    auto screen = [this] { return run(tmux_ + "capture-pane -p -t torv"); };
-    for (int i = 0; i < 100 && screen().find("NOTE") == std::string::npos; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    run(tmux_ + "send-keys -t torv Down");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    // The clock on the title row may move on; the rest must not change.
-    auto below_title = [&screen] {
-        std::string text = screen();
-        return text.substr(text.find('\n') + 1);
-    };
-    std::string panel = below_title();
-    ASSERT_NE(panel.find("NOTE"), std::string::npos) << panel;
+    std::string before = start_on_first_file();
+    ASSERT_NE(before.find("NOTE"), std::string::npos) << before;
 
-    run(tmux_ + "send-keys -t torv v");
-    fs::path viewed = drive_ / "viewed";
+    tmux("send-keys -t torv v");
+    fs::path viewed = drive_ / "bin" / "viewed";
     for (int i = 0; i < 200 && !fs::exists(viewed); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(fs::exists(viewed)) << screen();
+    ASSERT_TRUE(fs::exists(viewed)) << panel();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::ifstream in(viewed);
     std::string received((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -133,13 +153,27 @@ TEST_F(torv_in_tmux, the_viewer_gets_the_normal_screen_and_the_panel_comes_back_
     EXPECT_EQ(pane("#{alternate_on}"), "0") << "the viewer has the normal screen";
     EXPECT_EQ(pane("#{cursor_flag}"), "1") << "and a cursor";
 
-    std::ofstream(drive_ / "release") << "";
+    std::ofstream(drive_ / "bin" / "release") << "";
     ASSERT_TRUE(wait_for("#{alternate_on}", "1"));
-    std::string after;
-    for (int i = 0; i < 100 && (after = below_title()) != panel; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(after, panel);
+    EXPECT_EQ(panel_back(before), before);
     EXPECT_EQ(pane("#{cursor_flag}"), "0") << "the panel hides the cursor again";
+}
+
+// The archive listing's program is not there: the panel comes back intact,
+// and the shell's message stays on the normal screen.
+TEST_F(torv_in_tmux, a_program_not_found_leaves_its_message_and_the_panel_intact) {
+    std::ofstream(drive_ / "sub" / "ARCHIVE.LZH") << "lzh";
+    std::string before = start_on_first_file();
+    ASSERT_NE(before.find("ARCHIVE"), std::string::npos) << before;
+    tmux("send-keys -t torv Enter");
+    std::string normal;
+    for (int i = 0;
+         i < 100 && (normal = tmux("capture-pane -a -p -t torv")).find("not found") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_NE(normal.find("LUMO"), std::string::npos) << normal;
+    EXPECT_NE(normal.find("not found"), std::string::npos) << normal;
+    ASSERT_TRUE(wait_for("#{alternate_on}", "1"));
+    EXPECT_EQ(panel_back(before), before);
 }
 
 }  // namespace
