@@ -176,4 +176,30 @@ TEST_F(torv_in_tmux, a_program_not_found_leaves_its_message_and_the_panel_intact
     EXPECT_EQ(panel_back(before), before);
 }
 
+// A typed command runs on the pane's normal screen; its output and the
+// pause stay there until a key is struck, then the panel is back (tmux
+// leaves out the pause's trailing blank).
+TEST_F(torv_in_tmux, a_dos_command_shows_its_output_and_waits_for_a_key) {
+    std::ofstream(drive_ / "sub" / "NOTE.TXT") << "note";
+    std::string before = start_on_first_file();
+    ASSERT_NE(before.find("NOTE"), std::string::npos) << before;
+    tmux("send-keys -t torv h");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    tmux("send-keys -t torv -l 'echo said-$((6*7))'");
+    tmux("send-keys -t torv Enter");
+    ASSERT_TRUE(wait_for("#{alternate_on}", "0")) << panel();
+    std::string normal;
+    for (int i = 0;
+         i < 100 && (normal = tmux("capture-pane -p -t torv")).find("Hit any Key !") == std::string::npos;
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_NE(normal.find("said-42"), std::string::npos) << normal;
+    EXPECT_NE(normal.find("Hit any Key !"), std::string::npos) << normal;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(pane("#{alternate_on}"), "0") << "still waiting for the key";
+    tmux("send-keys -t torv x");
+    ASSERT_TRUE(wait_for("#{alternate_on}", "1"));
+    EXPECT_EQ(panel_back(before), before);
+}
+
 }  // namespace
