@@ -4,7 +4,6 @@
 #include "fileops/file_commands.h"
 
 // File commands.
-void copy_command(int) {}
 void delete_command() {}
 void rename_command() {}
 void make_dir_command() {}
