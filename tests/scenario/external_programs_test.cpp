@@ -124,6 +124,16 @@ TEST(external_programs, each_tool_gets_the_file_under_the_cursor_in_the_panels_d
         cell other = long_cell(index_of("OTHER.TXT"));
         EXPECT_EQ(machine::text_at(other.column, other.row, 12), "OTHER   .TXT")
             << "the panel is drawn again";
+
+        // Keys typed ahead of a run are dropped, not taken by the panel
+        // afterwards.
+        int cursor = cursor_index;
+        machine::press('v');
+        machine::press(key::down);
+        machine::press(key::down);
+        machine::wait_idle();
+        EXPECT_EQ(tool_log(scratch).size(), 1u);
+        EXPECT_EQ(cursor_index, cursor);
     });
 }
 
