@@ -105,6 +105,10 @@ void start_progress(uint32_t size, int message_end) {
     copy_progress = show_progress;
 }
 
+// The source's size as the free-space check found it, for the progress
+// of the copy that follows it.
+uint32_t checked_source_size = 0;
+
 uint32_t size_of(const char* dir_with_backslash, const char* name) {
     char path[full_path_size];
     if (!join_path(path, dir_with_backslash, name, sizeof path)) return 0;
@@ -115,7 +119,7 @@ uint32_t size_of(const char* dir_with_backslash, const char* name) {
 // shown meanwhile.
 void run_copy(const char* note, char* source_path, const char* name, const char* target, uint16_t plain,
               uint16_t clear_first) {
-    uint32_t size = size_of(source_path, name);
+    uint32_t size = checked_source_size;
     if (!append_text(source_path, name, file_path_size)) return;
     int end = show_message(note);
     start_progress(size, end);
@@ -223,6 +227,7 @@ int same_name_check(const char* source_dir, const char* dest_dir, const char* na
 void check_free_space(const char* source_path_dir, const char* name, const char* dest_dir,
                       int conflict_value) {
     uint32_t source_size = size_of(source_path_dir, name);
+    checked_source_size = source_size;
     char target[full_path_size];
     if (typed_target()) {
         copy_text(target, dest_dir, full_path_size - 1);

@@ -192,6 +192,26 @@ TEST(tree_copy, a_full_drive_refuses_the_directory_with_disk_full) {
     });
 }
 
+TEST(tree_copy, a_tree_deeper_than_the_path_buffers_stops_with_a_name_error) {
+    run_scenario([](const scratch_directory& scratch) {
+        // C:\\SRC\\DEEP and eight levels of eight letters: 80 characters
+        // with the file's name, past the 70 of the source path.
+        std::string deep = "c/src/deep";
+        for (char level = 'a'; level < 'i'; ++level)
+            deep += "/" + std::string(8, level);
+        scratch.write(deep + "/x.txt", "x");
+        ASSERT_TRUE(start_torv(drive_c(scratch, "src")));
+        dircopy("DEEP", "C:\\OUT");
+        press_and_wait(enter);
+        EXPECT_TRUE(error_shown_then_closed("Drive or Name Error")) << screen_dump();
+        EXPECT_TRUE(fs::is_directory(scratch.at("c/out/aaaaaaaa/bbbbbbbb")))
+            << "the levels that fit are made";
+        EXPECT_FALSE(
+            fs::exists(scratch.at("c/out/aaaaaaaa/bbbbbbbb/cccccccc/dddddddd/eeeeeeee/ffffffff/"
+                                  "gggggggg/hhhhhhhh/x.txt")));
+    });
+}
+
 TEST(tree_copy, a_thousand_directories_are_copied_whole) {
     run_scenario(
         [](const scratch_directory& scratch) {
