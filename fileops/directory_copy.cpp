@@ -52,7 +52,7 @@ void make_one_level(const char* path, int& result) {
         // DOS says the same for a directory that is there, a file in its
         // place and a disk too full for one more directory; only the first
         // lets the copy go on.
-        int kind = path_kind(path, "");
+        int kind = kind_at(path);
         if (kind == 1)
             result = 3;
         else if (kind == 3)
@@ -69,10 +69,10 @@ void copy_subdirectory(char* source_path, int source_base, char* dest_path, cons
     int dest_length = length_of(dest_path);
     append_backslash(dest_path, dest_path_size);
     if (error_code == no_error && append_text(dest_path, name, dest_path_size)) {
-        dos_find_record probe{};
-        if (!find_probe(probe, dest_path)) {
+        int kind = kind_at(dest_path);
+        if (kind == 0) {
             if (make_dir_path(dest_path) == 1) show_dir_message(dest_path, 1);
-        } else if ((probe.attr & dos_attr::directory) == 0) {
+        } else if (kind == 3) {
             error_code = error::drive_or_name;
         }
         source_path[source_base] = '\0';

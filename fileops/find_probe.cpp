@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "fileops/find_probe.h"
 
 bool find_probe(dos_find_record& record, const char* pattern) {
@@ -7,4 +9,11 @@ bool find_probe(dos_find_record& record, const char* pattern) {
     dos_result r = pattern != nullptr ? dos_find_first(pattern, all_entries) : dos_find_next();
     dos_set_dta(caller_dta);
     return !r.carry;
+}
+
+int kind_at(const char* path) {
+    if (std::strlen(path) == 3) return 1;
+    dos_result r = dos_get_attributes(path);
+    if (r.carry) return 0;
+    return (r.ax & dos_attr::directory) != 0 ? 1 : 3;
 }

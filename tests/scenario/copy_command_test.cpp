@@ -300,6 +300,22 @@ TEST(copy_command, another_drive_keeps_the_marks) {
     });
 }
 
+TEST(copy_command, copies_keep_long_host_names) {
+    run_scenario([](const scratch_directory& scratch) {
+        machine::options o = three_files(scratch);
+        scratch.write("c/src/A Long Host Name.text", "long");
+        o.drives += ";D=" + scratch.make("d");
+        ASSERT_TRUE(start_torv(o));
+        int long_name = -1;
+        for (int i = drive_entry_count; i < entry_count; ++i)
+            if (std::string(entry_table[i].name).rfind("ALONG", 0) == 0) long_name = i;
+        ASSERT_GE(long_name, 0);
+        mark(entry_text(long_name));
+        copy_to("D:\\");
+        EXPECT_EQ(read_file(scratch.at("d/A Long Host Name.text")), "long");
+    });
+}
+
 TEST(copy_command, a_file_bigger_than_the_free_space_is_disk_full_before_anything_is_written) {
     run_scenario([](const scratch_directory& scratch) {
         small_file_system small(256);

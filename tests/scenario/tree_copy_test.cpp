@@ -67,6 +67,16 @@ TEST(tree_copy, a_directory_tree_is_copied_whole_with_its_notes) {
     });
 }
 
+TEST(tree_copy, directories_and_files_keep_their_long_host_names) {
+    run_scenario([](const scratch_directory& scratch) {
+        scratch.write("c/src/tree/Long Directory Name/Long File Name.text", "inner");
+        ASSERT_TRUE(start_torv(drive_c(scratch, "src")));
+        dircopy("TREE", "C:\\OUT");
+        press_and_wait(enter);
+        EXPECT_EQ(read_file(scratch.at("c/out/Long Directory Name/Long File Name.text")), "inner");
+    });
+}
+
 TEST(tree_copy, a_drive_entry_copies_its_root_tree_but_not_its_label) {
     run_scenario([](const scratch_directory& scratch) {
         machine::options o = drive_c(scratch, "src");
