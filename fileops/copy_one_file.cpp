@@ -228,13 +228,6 @@ void check_free_space(const char* source_path_dir, const char* name, const char*
                       int conflict_value) {
     uint32_t source_size = size_of(source_path_dir, name);
     checked_source_size = source_size;
-    char target[full_path_size];
-    if (typed_target()) {
-        copy_text(target, dest_dir, full_path_size - 1);
-    } else if (!join_path(target, dest_dir, name, sizeof target)) {
-        return;
-    }
-    uint32_t target_size = find_file(target).size;
     disk_info(dest_dir[0], 1);
     // Wider than a file's size where the drive reports more than 4 GiB.
     uint64_t free = disk_query.free;
@@ -246,6 +239,15 @@ void check_free_space(const char* source_path_dir, const char* name, const char*
     if (whole_file) {
         if (source_size > free) error_code = error::disk_full;
     } else if (growth_only) {
+        // Only a file that replaces another needs the other's size: a
+        // search less per new file in a big directory.
+        char target[full_path_size];
+        if (typed_target()) {
+            copy_text(target, dest_dir, full_path_size - 1);
+        } else if (!join_path(target, dest_dir, name, sizeof target)) {
+            return;
+        }
+        uint32_t target_size = find_file(target).size;
         auto growth = static_cast<int32_t>(source_size - target_size);
         if (growth > 0 && static_cast<uint64_t>(growth) > free) error_code = error::disk_full;
     }

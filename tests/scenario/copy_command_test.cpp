@@ -6,6 +6,7 @@
 #include <string>
 
 #include "copy_scenario.h"
+#include "core/core_state.h"
 #include "errors/error_codes.h"
 #include "panel/marks.h"
 #include "platform/dos.h"
@@ -332,6 +333,24 @@ TEST(copy_command, a_file_bigger_than_the_free_space_is_disk_full_before_anythin
         EXPECT_EQ(read_file(small.path() + "/a.txt"), "AAA");
         EXPECT_FALSE(fs::exists(small.path() + "/big.bin"));
         EXPECT_FALSE(fs::exists(small.path() + "/b.txt"));
+
+        // Over a namesake only the growth must fit: 200 KiB over 160 KiB
+        // goes with less than 200 KiB free.
+        set_mtime(scratch.write("c/src/mid.bin", std::string(200 * 1024, 'm')), stamp());
+        {
+            std::ofstream old_mid(small.path() + "/mid.bin", std::ios::binary);
+            old_mid << std::string(160 * 1024, 'o');
+        }
+        set_mtime(small.path() + "/mid.bin", stamp(-1));
+        redraw_level = 2;  // marks off, the directory read again
+        machine::wait_idle();
+        mark("MID.BIN");
+        copy_to("D:\\");
+        press_and_wait(down);
+        press_and_wait(down);
+        press_and_wait(enter);  // "Overwrite Copy"
+        EXPECT_FALSE(screen_shows("Hit any Key !")) << screen_dump();
+        EXPECT_EQ(fs::file_size(small.path() + "/mid.bin"), 200u * 1024);
     });
 }
 
