@@ -1,0 +1,61 @@
+// The names of the split's pieces: the source's name part with the
+// extensions 000 to 099.
+#include <cstring>
+
+#include "errors/error_codes.h"
+#include "fileops/file_split.h"
+#include "platform/dos.h"
+#include "screen/number_output.h"
+
+namespace {
+
+constexpr uint16_t all_entries = 0xFF;
+
+int character_length(const char* text, int i) {
+    return is_double_byte_lead(static_cast<uint8_t>(text[i])) && text[i + 1] != '\0' ? 2 : 1;
+}
+
+// Where the extension of path's last component starts (its dot), or -1
+// when the last component has none. Walks by characters, so that a second
+// byte of 2Eh or 5Ch is neither a dot nor a backslash.
+int extension_start(const char* path) {
+    int found = -1;
+    for (int i = 0; path[i] != '\0'; i += character_length(path, i)) {
+        if (path[i] == '.') found = i;
+        if (path[i] == '\\') found = -1;
+    }
+    return found;
+}
+
+bool piece_exists(const char* path) {
+    dos_find_record record;
+    void* caller_dta = dos_get_dta();
+    dos_set_dta(&record);
+    dos_result found = dos_find_first(path, all_entries);
+    dos_set_dta(caller_dta);
+    return !found.carry;
+}
+
+}  // namespace
+
+void make_piece_name(char* path, int n, int size) {
+    int dot = extension_start(path);
+    int at = dot >= 0 ? dot : static_cast<int>(std::strlen(path));
+    char extension[5] = ".0";
+    two_digits(n, extension + 2);
+    extension[4] = '\0';
+    if (at + 4 >= size) {
+        error_code = error::drive_or_name;
+        return;
+    }
+    std::memcpy(path + at, extension, sizeof extension);
+}
+
+int check_piece_names(char* path) {
+    for (int n = 0; n < split_piece_count; ++n) {
+        make_piece_name(path, n);
+        if (error_code != no_error) return error_code;
+        if (piece_exists(path)) return error::split_file;
+    }
+    return no_error;
+}
