@@ -11,6 +11,7 @@
 #include "core/layout.h"
 #include "errors/error_codes.h"
 #include "fileops/file_split.h"
+#include "fileops/find_file.h"
 #include "panel/file_list.h"
 #include "platform/dos.h"
 #include "screen/video.h"
@@ -19,7 +20,6 @@
 namespace {
 
 constexpr uint32_t work_buffer_size = 16384;
-constexpr uint16_t all_entries = 0xFF;
 constexpr uint8_t read_only_access = 0;
 constexpr int last_piece = split_piece_count - 1;
 // opt_eol_char picks the end-of-line byte from this text: 0 CR, 1 LF.
@@ -43,11 +43,7 @@ struct split_run {
 
 void source_stamp(const char* source_name, split_run& run) {
     dos_find_record record;
-    void* caller_dta = dos_get_dta();
-    dos_set_dta(&record);
-    dos_result found = dos_find_first(source_name, all_entries);
-    dos_set_dta(caller_dta);
-    if (found.carry) return;
+    if (!find_file(source_name, record)) return;
     run.date = record.date;
     run.time = record.time;
 }

@@ -4,12 +4,11 @@
 
 #include "errors/error_codes.h"
 #include "fileops/file_split.h"
+#include "fileops/find_file.h"
 #include "platform/dos.h"
 #include "screen/number_output.h"
 
 namespace {
-
-constexpr uint16_t all_entries = 0xFF;
 
 int character_length(const char* text, int i) {
     return is_double_byte_lead(static_cast<uint8_t>(text[i])) && text[i + 1] != '\0' ? 2 : 1;
@@ -25,15 +24,6 @@ int extension_start(const char* path) {
         if (path[i] == '\\') found = -1;
     }
     return found;
-}
-
-bool piece_exists(const char* path) {
-    dos_find_record record;
-    void* caller_dta = dos_get_dta();
-    dos_set_dta(&record);
-    dos_result found = dos_find_first(path, all_entries);
-    dos_set_dta(caller_dta);
-    return !found.carry;
 }
 
 }  // namespace
@@ -55,7 +45,8 @@ int check_piece_names(char* path) {
     for (int n = 0; n < split_piece_count; ++n) {
         make_piece_name(path, n);
         if (error_code != no_error) return error_code;
-        if (piece_exists(path)) return error::split_file;
+        dos_find_record record;
+        if (find_file(path, record)) return error::split_file;
     }
     return no_error;
 }

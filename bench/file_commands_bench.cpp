@@ -1,0 +1,97 @@
+// The split and the catenation on big files, side by side with the tools a
+// Linux user would reach for: a 1 GiB file cut into pieces of 100 MiB
+// against split -b, and 100 files of 10 MiB joined against cat.
+//
+// Usage: bench_file_commands_bench [directory for the test files]
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/torv_main.h"
+#include "errors/error_codes.h"
+#include "fileops/file_split.h"
+#include "platform/host/test/test_machine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using clock_type = std::chrono::steady_clock;
+
+constexpr uint64_t mib = 1048576;
+
+double seconds_since(clock_type::time_point start) {
+    return std::chrono::duration<double>(clock_type::now() - start).count();
+}
+
+double timed_shell(const std::string& command) {
+    auto start = clock_type::now();
+    if (std::system(command.c_str()) != 0) return -1;
+    return seconds_since(start);
+}
+
+void write_file(const fs::path& path, uint64_t bytes) {
+    std::vector<char> block(mib);
+    for (std::size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<char>(i * 7 + i / 4093);
+    std::ofstream out(path, std::ios::binary);
+    for (uint64_t done = 0; done < bytes; done += block.size())
+        out.write(block.data(), static_cast<std::streamsize>(block.size()));
+}
+
+void report(const char* what, double seconds, uint64_t bytes) {
+    if (seconds < 0)
+        std::printf("  %-34s failed\n", what);
+    else
+        std::printf("  %-34s %7.2f s  %8.1f MiB/s\n", what, seconds, bytes / double(mib) / seconds);
+}
+
+void bench_split(const fs::path& dir) {
+    constexpr uint64_t size = 1024 * mib;
+    write_file(dir / "c" / "big.bin", size);
+    std::printf("1 GiB cut into pieces of 100 MiB:\n");
+    fs::create_directories(dir / "d");
+    char pieces[80] = "D:\\BIG";
+    error_code = no_error;
+    auto start = clock_type::now();
+    split_file("BIG.BIN", pieces, 100 * 1024 * 1024, 1);
+    double torv = error_code == no_error ? seconds_since(start) : -1;
+    report("TORV split by size", torv, size);
+    fs::create_directories(dir / "s");
+    report("split -b 100M",
+           timed_shell("cd '" + (dir / "s").string() + "' && split -b 100M '" +
+                       (dir / "c" / "big.bin").string() + "' piece."),
+           size);
+    fs::remove_all(dir / "d");
+    fs::remove_all(dir / "s");
+    fs::remove(dir / "c" / "big.bin");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    fs::path dir = (argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path()) /
+                   ("torv_file_commands_bench_" + std::to_string(getpid()));
+    fs::create_directories(dir / "c");
+    fs::create_directories(dir / "d");
+    test_machine::options o;
+    o.drives = "C=" + (dir / "c").string() + ";D=" + (dir / "d").string();
+    o.start_directory = (dir / "c").string();
+    std::string error;
+    if (!test_machine::power_on(o, error)) {
+        std::printf("cannot start: %s\n", error.c_str());
+        return 0;
+    }
+    test_machine::boot(torv_main);
+    bench_split(dir);
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+    std::fflush(stdout);
+    _exit(0);
+}
