@@ -1,6 +1,8 @@
-// Run-wide state of the spine: what the next pass rebuilds, the shift state
-// the key reader leaves, the active mask, the screen facts, and what start-up
-// keeps of the user's machine to give back at the end.
+// Run-wide state of the spine, owned here: what the next pass rebuilds, the
+// shift state the key reader leaves, the active mask, the screen facts, and
+// what start-up keeps of the user's machine to give back at the end. The
+// main loop and the commands write redraw_level and mask_selector; the rest
+// is written by start-up and the key reader and only read elsewhere.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +18,9 @@ extern uint16_t extended_key_flag;
 // files (F6), 6 to 11 the masks of F7 to F12.
 extern uint16_t mask_selector;
 
-// Screen facts from query_display.
+// The program's screen facts: query_display's result and outputs, written
+// only by find_screen_layout (core/layout.h); the layout and the screen
+// hand-over read them. The video layer keeps its own record privately.
 extern uint8_t screen_mode;
 extern uint16_t screen_columns;
 extern uint16_t screen_rows;

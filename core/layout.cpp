@@ -64,10 +64,6 @@ uint16_t kind_for(uint16_t columns) {
     return layout_kind::wide;
 }
 
-uint8_t attribute(uint16_t slot) {
-    return static_cast<uint8_t>(slot & 0xFF);
-}
-
 // A label is at most five cells of its six-byte slot.
 int label_length(const char* label) {
     int length = 0;
@@ -77,7 +73,7 @@ int label_length(const char* label) {
 }
 
 void put_label(int index, const char* label, uint16_t slot) {
-    put_cells(screen_layout.key_label_column[index], screen_layout.label_row, attribute(slot), label,
+    put_cells(screen_layout.key_label_column[index], screen_layout.label_row, attribute_of(slot), label,
               label_length(label));
 }
 
@@ -164,6 +160,12 @@ void compute_layout() {
     l.popup_centre_column = at(c.popup_centre);
 }
 
+void find_screen_layout() {
+    screen_mode = query_display(screen_columns, screen_rows, screen_status_line, screen_dbcs,
+                                settings_block.opt_country_mode);
+    compute_layout();
+}
+
 void draw_key_labels(int highlight) {
     // Only Shift alone shows the lower row; Shift with Ctrl or Alt does not.
     bool lower = is_shift_held();
@@ -174,7 +176,7 @@ void draw_key_labels(int highlight) {
     }
     if (sort_key != no_sorting) {
         put_text(screen_layout.sort_indicator_column, screen_layout.label_row,
-                 attribute(settings_block.attr_file), "S", 0);
+                 attribute_of(settings_block.attr_file), "S", 0);
     }
 }
 
@@ -185,8 +187,8 @@ void highlight_shift_label(int index) {
 
 void draw_mask_field() {
     int column = screen_layout.mask_value_column;
-    put_text(column, mask_field_row, attribute(settings_block.attr_background), spaces_of(mask_field_cells),
-             0);
+    put_text(column, mask_field_row, attribute_of(settings_block.attr_background),
+             spaces_of(mask_field_cells), 0);
     char text[mask_field_cells + 1];
     int length = 0;
     if (mask_selector == wild_card_selector) {
@@ -198,6 +200,6 @@ void draw_mask_field() {
             append(text, length, mask_field_cells, settings_block.key_labels[mask_selector], label_cells);
     }
     text[length] = '\0';
-    put_text(column + mask_field_cells - length, mask_field_row, attribute(settings_block.attr_info), text,
+    put_text(column + mask_field_cells - length, mask_field_row, attribute_of(settings_block.attr_info), text,
              0);
 }

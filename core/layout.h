@@ -1,5 +1,7 @@
 // The fixed places of the screen for the text mode's width: one of three
 // layouts, centred, computed once into screen_layout for all drawing code.
+// Owns screen_layout (written only by compute_layout); reads the screen
+// facts and the mask state of core_state.h and the settings block.
 #pragma once
 
 #include <cstdint>
@@ -64,6 +66,10 @@ struct screen_layout_record {
 extern screen_layout_record screen_layout;
 
 void compute_layout();
+// query_display with the settings' country mode into the screen facts, then
+// compute_layout: at start-up and whenever a program may have changed the
+// text mode.
+void find_screen_layout();
 // Draws the whole key-label row; highlight is the upper-row label to show
 // as active (the mask selector, or 4 for the wild card).
 void draw_key_labels(int highlight);

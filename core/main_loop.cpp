@@ -5,9 +5,9 @@
 #include "core/layout.h"
 #include "core/screen_handover.h"
 #include "errors/error_codes.h"
-#include "panel/disk_info.h"
 #include "panel/file_entries.h"
 #include "panel/file_list.h"
+#include "panel/info_area.h"
 #include "panel/marks.h"
 #include "panel/sort.h"
 #include "screen/keyboard.h"
@@ -40,7 +40,7 @@ void reread_listing() {
 }
 
 void redraw_screen() {
-    blank_screen(static_cast<uint8_t>(settings_block.attr_background));
+    blank_screen(attribute_of(settings_block.attr_background));
     compute_list_geometry();
     draw_info_frame();
     draw_info_values();

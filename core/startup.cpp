@@ -45,9 +45,7 @@ void remember_start_directory() {
 
 void torv_main() {
     settings_load();
-    screen_mode = query_display(screen_columns, screen_rows, screen_status_line, screen_dbcs,
-                                settings_block.opt_country_mode);
-    compute_layout();
+    find_screen_layout();
     enhanced_keyboard = static_cast<uint16_t>(detect_keyboard());
     user_break_state = get_break_state();
     if (enhanced_keyboard == 0) settings_adjust_short_keyboard();

@@ -1,11 +1,15 @@
 // The one error word every command reports through, its 25 messages, the
-// critical-error guard around DOS services and the Escape poll.
+// critical-error guard around DOS services and the Escape poll. Owns
+// error_code (every command sets it; show_error and the main loop put it
+// back) and, privately, the pending critical code and the kept vector.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/dos.h"
 
+// "Nothing happened": the error word's rest value and the pending
+// critical code's when the handler was not called.
 constexpr int16_t no_error = 255;
 
 // 255 no error; 0 to 12 DOS's critical-error codes; 13 to 24 the program's.
@@ -43,16 +47,37 @@ const char* error_message(int code);
 // The interrupt 24h entry: records DI as the pending code and answers
 // ignore. Touches nothing else.
 void critical_error_handler(interrupt_frame& frame);
-// Keeps the current vector 24h and points it at critical_error_handler.
+
+// The guard around DOS work whose device errors the program reports itself:
+//     dos_vector previous = critical_guard_begin();
+//     ... DOS services ...
+//     uint16_t critical = critical_guard_end(previous);
+// begin points vector 24h at critical_error_handler, drops a stale pending
+// code and gives the vector that was there; end takes the pending code
+// (no_error when none), puts that vector back and gives the code. Guards
+// nest: an inner one leaves the outer one's handler in place.
+dos_vector critical_guard_begin();
+uint16_t critical_guard_end(dos_vector previous);
+
+// The same guard in the steps the transfer engines and the popup use, on
+// the same state, so they nest with the pair above.
+// Points vector 24h at critical_error_handler; the outermost install keeps
+// the vector that was there. Leaves the pending code alone.
 void install_critical_handler();
-// Puts the vector kept by the last install back.
+// Ends the latest install; the last one open puts the kept vector back.
 void restore_critical_handler();
-// The pending code's low byte (255 when none) and clears it.
+// The pending code's low byte (no_error when none) and clears it.
 uint16_t take_critical_code();
 // error_code := take_critical_code(), then restore_critical_handler().
 void collect_critical_error();
 // True when a code was pending; clears it.
 bool critical_error_pending();
+// The guard around one DOS service or one whole transfer: begin points
+// interrupt 24h at critical_error_handler, drops a stale pending code and
+// returns the vector that was there; end takes the pending code (255 when
+// none), puts that vector back and returns the code. Guards nest.
+dos_vector critical_guard_begin();
+uint16_t critical_guard_end(dos_vector previous);
 // One look at the keyboard: Escape sets error_code to "User Break"; any
 // other waiting key is used up.
 void poll_user_break();

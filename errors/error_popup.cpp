@@ -30,18 +30,15 @@ void show_error() {
     int x = 0;
     int y = 0;
     popup_open(popup_width, popup_height, x, y);
-    auto attribute = static_cast<uint8_t>(settings_block.attr_popup_item);
+    uint8_t attribute = attribute_of(settings_block.attr_popup_item);
     put_text(x + text_indent, y, attribute, error_message(error_code), 0);
     beep();
     put_text(x + text_indent, y + 1, attribute, "Hit any Key ! ", 1);
-    flush_keyboard();
-    delay(settle_ticks);
-    flush_keyboard();
+    settle_keys(settle_ticks);
     wait_for_one_key();
     popup_close(popup_height);
     // Drops a critical code that no command took, and leaves vector 24h as
     // it was on entry.
-    install_critical_handler();
-    collect_critical_error();
+    (void)critical_guard_end(critical_guard_begin());
     error_code = no_error;
 }

@@ -10,5 +10,3 @@ constexpr int binary_editor = 2;
 void enter_key_command();
 void run_tool(int which);
 void dos_command();
-// Empties the type-ahead, waits n delay ticks, empties it again.
-void settle_keys(int n);

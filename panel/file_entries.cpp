@@ -9,6 +9,7 @@
 #include "panel/marks.h"
 #include "panel/paths.h"
 #include "platform/dos.h"
+#include "screen/keyboard.h"
 #include "settings/settings_block.h"
 
 file_entry entry_table[entry_table_slots] = {};
@@ -40,10 +41,6 @@ uint8_t& pair_letter(int pair) {
 }
 uint8_t& pair_class(int pair) {
     return settings_block.drive_table[pair][1];
-}
-
-char upper(char letter) {
-    return (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 'a' + 'A') : letter;
 }
 
 void make_drive_entry(int index, char letter) {
@@ -132,9 +129,7 @@ void take_found_entry(const dos_find_record& found, int slot) {
 
 void build_search_text(char* search) {
     current_dir_text(search, full_path_size);
-    append_backslash(search, full_path_size);
-    std::size_t length = std::strlen(search);
-    if (length + 4 <= static_cast<std::size_t>(full_path_size)) std::memcpy(search + length, "*.*", 4);
+    (void)append_search_text(search);
 }
 
 }  // namespace
@@ -231,15 +226,14 @@ void read_directory() {
     dos_set_dta(&found);
     // The search is guarded too: a medium taken out since the last drive
     // test gets the program's handling, not DOS's prompt over the panel.
-    install_critical_handler();
+    dos_vector previous = critical_guard_begin();
     int slot = drive_entry_count;
     for (dos_result r = dos_find_first(search, every_kind); !r.carry; r = dos_find_next()) {
         if (slot >= entry_table_slots) break;
         take_found_entry(found, slot);
         if (!is_plain_file(slot) || passes_mask(entry_table[slot])) ++slot;
     }
-    uint16_t critical = take_critical_code();
-    restore_critical_handler();
+    uint16_t critical = critical_guard_end(previous);
     if (error_code == no_error && critical != no_error) error_code = static_cast<int16_t>(critical);
 
     entry_count = static_cast<int16_t>(slot);

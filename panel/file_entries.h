@@ -1,6 +1,9 @@
 // The entry table: one entry per known drive, then the current directory's
 // entries that pass the active mask; the drive table behind the drive
 // entries; the mask data; and reading a directory into the table.
+// Owns the table, its counts, cursor_index (the list moves it, the main loop and the re-read place it), the
+// typed masks and the restore data that going up leaves for the next re-read; keeps the drive letters of the
+// settings block's drive table.
 #pragma once
 
 #include <cstdint>

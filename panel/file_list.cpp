@@ -7,8 +7,10 @@
 #include "errors/error_codes.h"
 #include "panel/disk_info.h"
 #include "panel/file_entries.h"
+#include "panel/info_area.h"
 #include "panel/marks.h"
 #include "panel/paths.h"
+#include "panel/size_display.h"
 #include "screen/keyboard.h"
 #include "screen/number_output.h"
 #include "screen/speaker.h"
@@ -46,10 +48,6 @@ constexpr uint16_t dot_offset = 8;
 constexpr uint16_t ext_offset = 9;
 constexpr uint16_t packed_ext_offset = 8;
 
-uint8_t attribute_of(uint16_t slot) {
-    return static_cast<uint8_t>(slot);
-}
-
 uint8_t swap_halves(uint8_t attribute) {
     return static_cast<uint8_t>((attribute << 4) | (attribute >> 4));
 }
@@ -73,6 +71,11 @@ void draw_name(const file_entry& e, int x, int y, uint8_t a) {
     put_text(x + list_geometry.ext_offset, y, a, e.ext, 0);
 }
 
+void put_line_figure(uint32_t figure, int x, int y, uint8_t a) {
+    put_free_figure(figure, list_geometry.free_width, x + list_geometry.free_offset, y, a);
+    put_text(x + list_geometry.bytes_offset, y, a, "bytes", 0);
+}
+
 void draw_drive_fields(int index, int x, int y, uint8_t a) {
     put_text(x + list_geometry.class_offset, y, a, drive_class_names[drive_class_at(index)], 0);
     if (drive_free_shown == 0) return;
@@ -80,8 +83,7 @@ void draw_drive_fields(int index, int x, int y, uint8_t a) {
     int16_t kept_error = error_code;
     disk_info(static_cast<char>(entry_table[index].name[0]), 1);
     error_code = kept_error;
-    put_free_figure(disk_query.free, list_geometry.free_width, x + list_geometry.free_offset, y, a);
-    put_text(x + list_geometry.bytes_offset, y, a, "bytes", 0);
+    put_line_figure(disk_query.free, x, y, a);
 }
 
 void draw_file_fields(int index, int x, int y, uint8_t a) {
@@ -168,6 +170,13 @@ uint8_t entry_attribute(int index, int highlight) {
     }
     uint8_t a = attribute_of(slot);
     return highlight != 0 ? swap_halves(a) : a;
+}
+
+void put_entry_figure(int index, uint32_t figure, int highlight) {
+    int x = 0;
+    int y = 0;
+    entry_position(index, x, y);
+    put_line_figure(figure, x, y, entry_attribute(index, highlight));
 }
 
 void draw_entry(int index, int highlight) {

@@ -1,5 +1,7 @@
 // The entry table shown as pages of columns, in the long or the short
-// format, with the cursor bar and its moves.
+// format, with the cursor bar and its moves. Owns the display mode, the
+// page state and list_geometry (written only here); moves cursor_index of
+// file_entries.h and reads the entry table, the layout and the settings.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +42,9 @@ uint8_t entry_attribute(int index, int highlight);
 // volume label; nullptr for a file.
 const char* entry_tag(int index);
 void draw_entry(int index, int highlight);
+// A byte figure and "bytes" in the long format's figure field of entry
+// index, in its colours or the bar's.
+void put_entry_figure(int index, uint32_t figure, int highlight);
 void draw_cursor_line(int index, int allow_page_switch, int highlight);
 void draw_page(int index, int force);
 void draw_page_numbers();

@@ -23,7 +23,7 @@ constexpr int marked_bytes_row = 2;
 constexpr int16_t highest_mark = 0x7FFF;
 
 uint8_t mark_attribute() {
-    return static_cast<uint8_t>(settings_block.attr_mark);
+    return attribute_of(settings_block.attr_mark);
 }
 
 // Mark numbers are 16-bit signed. Before the counter runs out of them
@@ -155,7 +155,7 @@ void draw_page_marks() {
 }
 
 void draw_mark_totals() {
-    uint8_t a = static_cast<uint8_t>(settings_block.attr_info);
+    uint8_t a = attribute_of(settings_block.attr_info);
     put_int(marked_count, 5, screen_layout.marked_value_column, marked_count_row, a);
     put_ulong(marked_bytes, 11, screen_layout.bytes_value_column, marked_bytes_row, a);
 }

@@ -1,5 +1,7 @@
 // Marking files: each mark is a running number, and commands take marked
-// files in the order they were marked.
+// files in the order they were marked. Owns the mark counter and totals
+// (a directory re-read recounts the totals of the marks it keeps); writes
+// the entries' mark fields.
 #pragma once
 
 #include <cstdint>

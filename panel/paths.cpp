@@ -18,16 +18,10 @@ char resolved_path[66] = "\\";
 namespace {
 
 constexpr uint16_t all_entries = 0xFF;
-constexpr uint16_t nothing_recorded = 0xFF;
 // 47h writes at most 63 characters and the NUL.
 constexpr int dos_directory_size = 64;
 constexpr int root_text_length = 3;  // "A:\"
 constexpr int entry_name_size = 13;  // NAME.EXT
-
-// Bytes the character starting at text[i] takes.
-int character_length(const char* text, int i) {
-    return is_double_byte_lead(static_cast<uint8_t>(text[i])) && text[i + 1] != '\0' ? 2 : 1;
-}
 
 // Where the last character of text begins; -1 for an empty text.
 int last_character_start(const char* text) {
@@ -101,12 +95,11 @@ void entry_name_text(int index, char* text) {
 // DOS's current directory of drive letter, guarded: a drive that is not
 // ready gives its critical code, any other failure a name error.
 bool read_drive_directory(char letter, char* directory) {
-    install_critical_handler();
+    dos_vector previous = critical_guard_begin();
     dos_result result = dos_get_current_dir(static_cast<uint8_t>(letter - 0x40), directory);
-    uint16_t critical = take_critical_code();
-    restore_critical_handler();
+    uint16_t critical = critical_guard_end(previous);
     if (!result.carry) return true;
-    error_code = critical != nothing_recorded ? static_cast<int16_t>(critical) : error::drive_or_name;
+    error_code = critical != no_error ? static_cast<int16_t>(critical) : error::drive_or_name;
     return false;
 }
 
@@ -135,6 +128,10 @@ void append_backslash(char* text, int size) {
 
 void strip_backslash(char* text) {
     if (ends_with_backslash(text)) text[length_of(text) - 1] = '\0';
+}
+
+bool append_search_text(char* path, int size) {
+    return append_bounded(path, ends_with_backslash(path) ? "*.*" : "\\*.*", size);
 }
 
 void append_entry_name(char* dest, int index, int size) {
@@ -226,18 +223,17 @@ void reread_current_dir() {
 }
 
 int drive_ready(char letter, uint8_t* scratch) {
-    char search[] = "A:\\*.*";
-    search[0] = letter;
+    char search[] = {letter, ':', '\\', '\0', '\0', '\0', '\0'};
+    (void)append_search_text(search, sizeof search);
     void* caller_dta = dos_get_dta();
     dos_set_dta(scratch);
-    install_critical_handler();
+    dos_vector previous = critical_guard_begin();
     dos_result found = dos_find_first(search, all_entries);
-    uint16_t critical = take_critical_code();
-    restore_critical_handler();
+    uint16_t critical = critical_guard_end(previous);
     dos_set_dta(caller_dta);
     // A critical error counts even when the search failed: a drive that
     // could not be read is not ready.
-    if (critical != nothing_recorded) return critical;
+    if (critical != no_error) return critical;
     // No file found (02h, 12h) is a ready, empty disk; a path DOS cannot
     // find (a drive it does not have) is not ready.
     if (found.carry && found.ax == dos_error::path_not_found) return error::drive_or_name;

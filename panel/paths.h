@@ -2,6 +2,8 @@
 // builds its paths with. Searches for a backslash or a dot step over
 // double-byte characters, so that a second byte of 5Ch or 2Eh is never
 // taken for a backslash or a dot.
+// Owns the panel's drive and directory (changed only by commit_resolved)
+// and the last resolve_path result.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +22,12 @@ inline bool is_double_byte_lead(uint8_t byte) {
     return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
 }
 
+// Bytes the character starting at text[i] takes: 2 for a lead byte with a
+// second byte behind it, else 1.
+inline int character_length(const char* text, int i) {
+    return is_double_byte_lead(static_cast<uint8_t>(text[i])) && text[i + 1] != '\0' ? 2 : 1;
+}
+
 // The routines that write into a buffer take its size. A text that would
 // not fit leaves the buffer as it was and sets error_code to "Drive or Name
 // Error": a cut path would name something else.
@@ -30,6 +38,9 @@ void copy_text(char* dest, const char* source, int max_chars, char stop = '\0');
 int ends_with_backslash(const char* text);
 void append_backslash(char* text, int size = full_path_size);
 void strip_backslash(char* text);
+// The search text for every entry of directory path: "\*.*" after it, or
+// "*.*" after a root's backslash.
+bool append_search_text(char* path, int size = full_path_size);
 void append_entry_name(char* dest, int index, int size = full_path_size);
 void copy_entry_name(char* dest, int index, int size = full_path_size);
 // name becomes at most 8 bytes, ext (4 bytes) at most 3.

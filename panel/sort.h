@@ -1,4 +1,5 @@
-// Sorting the entry table by name, extension or time stamp.
+// Sorting the entry table by name, extension or time stamp. Owns sort_key;
+// reorders the entry table's file entries.
 #pragma once
 
 #include <cstdint>

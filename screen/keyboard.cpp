@@ -2,6 +2,7 @@
 
 #include "platform/dos.h"
 #include "platform/pc.h"
+#include "screen/speaker.h"
 
 namespace {
 
@@ -64,6 +65,12 @@ void flush_keyboard() {
     dos_flush_keyboard(0x00);
 }
 
+void settle_keys(int n) {
+    flush_keyboard();
+    delay(n);
+    flush_keyboard();
+}
+
 uint8_t get_break_state() {
     return dos_get_break_state();
 }
@@ -81,8 +88,8 @@ void upcase_text(char* text) {
         auto byte = static_cast<uint8_t>(*p);
         if (is_dbcs_lead(byte)) {
             if (*++p == '\0') break;
-        } else if (byte >= 'a' && byte <= 'z') {
-            *p = static_cast<char>(byte - 0x20);
+        } else {
+            *p = upper(*p);
         }
     }
 }

@@ -65,8 +65,15 @@ int detect_keyboard();
 // extended flag and the shift state on every call.
 uint16_t poll_key(uint16_t& extended, uint16_t& shift_state_out);
 void flush_keyboard();
+// Empties the type-ahead, waits n delay ticks, empties it again: keys typed
+// before a question cannot answer it.
+void settle_keys(int n);
 uint8_t get_break_state();
 void set_break_state(uint8_t state);
 // a-z to A-Z in place; both bytes of a double-byte character stay.
 void upcase_text(char* text);
+// One letter a-z to A-Z; every other byte as it is.
+constexpr char upper(char letter) {
+    return (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 'a' + 'A') : letter;
+}
 bool is_dbcs_lead(uint8_t byte);

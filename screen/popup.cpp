@@ -22,10 +22,6 @@ int window_top(int height) {
     return (screen_layout.rows + separator_row) / 2 - height / 2 - 1;
 }
 
-uint8_t attribute_of(uint16_t slot) {
-    return static_cast<uint8_t>(slot);
-}
-
 // A 13-row window on a 24-row screen covers the bottom edge of the panel.
 void redraw_bottom_edge_if_covered(int height) {
     if (screen_layout.rows == 24 && height == 13) {

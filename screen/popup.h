@@ -1,4 +1,6 @@
-// Framed windows over the file list, and the four-line choice menu.
+// Framed windows over the file list, and the four-line choice menu. Owns
+// saved_cursor; reads the layout and the list's page to repaint what a
+// window covered.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,11 @@
 #include "platform/dos.h"
 #include "platform/pc.h"
 
+namespace {
+
+// The video layer's own record of the display, filled by query_display and
+// read by every other operation here; the program keeps what it needs of
+// it from query_display's outputs.
 uint8_t video_mode = 0;
 uint16_t video_columns = 80;
 uint8_t video_page = 0;
@@ -13,8 +18,6 @@ uint16_t status_line_value = 0;
 uint16_t dbcs_mode = 0;
 uint16_t user_cursor_shape = 0x0607;
 uint8_t* screen_buffer = nullptr;
-
-namespace {
 
 constexpr int spaces_length = 254;
 constexpr char spaces[spaces_length + 1] =

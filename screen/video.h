@@ -4,15 +4,10 @@
 
 #include <cstdint>
 
-// What query_display found; read by every other operation here.
-extern uint8_t video_mode;
-extern uint16_t video_columns;
-extern uint8_t video_page;
-extern uint16_t video_rows;
-extern uint16_t status_line_value;
-extern uint16_t dbcs_mode;
-extern uint16_t user_cursor_shape;
-extern uint8_t* screen_buffer;
+// Owns the video layer's record of the display (mode, size, page, DOS/V
+// status line, double-byte mode, the user's cursor shape, the text buffer's
+// address), private to video.cpp: query_display fills it and hands the
+// program the facts it needs through its outputs.
 
 // Finds the text mode, the rows the program may use, whether a double-byte
 // DOS/V system is present (only when country_mode is not 0) and where the

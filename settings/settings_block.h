@@ -77,7 +77,16 @@ constexpr char settings_signature[settings_signature_size + 1] = "TORV SETTINGS 
 constexpr uint32_t settings_signature_file_offset =
     settings_block_file_offset + sizeof(settings_block_layout);
 
-// The block the program reads and changes at run time.
+// The text attribute an attribute word (attr_file to attr_background)
+// stands for: its low byte.
+constexpr uint8_t attribute_of(uint16_t slot) {
+    return static_cast<uint8_t>(slot & 0xFF);
+}
+
+// The block the program reads and changes at run time, owned by
+// settings_block.cpp: start-up loads it, the settings menu and start-up's
+// adjustments change it, everything else only reads it (the drive table's
+// letters and classes are kept by the drive entries).
 extern settings_block_layout settings_block;
 
 // Start-up: settings_block gets the image that the program file holds.

@@ -36,10 +36,6 @@ void dos_use_real_clock();
 // answering abort.
 constexpr uint8_t critical_abort_exit_code = 4;
 
-// Makes the next read (on_write false) or write (on_write true) of handle
-// fail with an I/O error, as a failing medium would.
-void dos_inject_io_error(uint16_t handle, bool on_write);
-
 // How the console services (06h, 08h, 0Ch) and the command interpreter meet
 // the PC side. Without a PC side, output goes to standard output and input
 // comes from standard input.

@@ -4,6 +4,7 @@
 // is obeyed.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
@@ -12,6 +13,8 @@
 namespace {
 
 using namespace dos_test;
+using host::dos::host_call;
+namespace faults = host::dos::faults;
 
 constexpr uint8_t ah_write = 0x01;
 constexpr uint8_t ah_fail = 0x08;
@@ -157,7 +160,7 @@ TEST_F(dos_critical, a_read_only_drive_is_write_protected) {
     EXPECT_TRUE(fs::is_directory(root / "r" / "sub"));
 }
 
-TEST_F(dos_critical, injected_io_errors_are_read_and_write_faults) {
+TEST_F(dos_critical, io_errors_are_read_and_write_faults) {
     write_host_file(dir("c") / "data.bin", "0123456789");
     start("C=c");
     dos_result h = dos_open("C:\\DATA.BIN", 2);
@@ -165,7 +168,7 @@ TEST_F(dos_critical, injected_io_errors_are_read_and_write_faults) {
     char buffer[16] = {};
     {
         critical_guard guard(answer_fail);
-        host::dos_inject_io_error(h.ax, false);
+        faults::fail(host_call::read, EIO);
         dos_result r = dos_read(h.ax, buffer, 4);
         EXPECT_TRUE(r.carry);
         EXPECT_EQ(r.ax, dos_error::read_fault);
@@ -179,11 +182,11 @@ TEST_F(dos_critical, injected_io_errors_are_read_and_write_faults) {
     {
         // Ignore on a transfer: the service reports the bytes moved.
         critical_guard guard(answer_ignore);
-        host::dos_inject_io_error(h.ax, false);
+        faults::fail(host_call::read, EIO);
         dos_result r = dos_read(h.ax, buffer, 4);
         EXPECT_FALSE(r.carry);
         EXPECT_EQ(r.ax, 0);
-        host::dos_inject_io_error(h.ax, true);
+        faults::fail(host_call::write, EIO);
         dos_result w = dos_write(h.ax, "ab", 2);
         EXPECT_FALSE(w.carry);
         EXPECT_EQ(w.ax, 0);
@@ -194,7 +197,7 @@ TEST_F(dos_critical, injected_io_errors_are_read_and_write_faults) {
     {
         // Retry: the transfer is made when the medium answers again.
         critical_guard guard(answer_retry);
-        host::dos_inject_io_error(h.ax, true);
+        faults::fail(host_call::write, EIO);
         dos_result w = dos_write(h.ax, "WXYZ", 4);
         EXPECT_FALSE(w.carry);
         EXPECT_EQ(w.ax, 4);
@@ -202,7 +205,7 @@ TEST_F(dos_critical, injected_io_errors_are_read_and_write_faults) {
     }
     {
         critical_guard guard(answer_fail);
-        host::dos_inject_io_error(h.ax, true);
+        faults::fail(host_call::ftruncate, EIO);
         dos_result w = dos_write(h.ax, "", 0);
         EXPECT_TRUE(w.carry);
         EXPECT_EQ(w.ax, dos_error::write_fault);
@@ -211,50 +214,101 @@ TEST_F(dos_critical, injected_io_errors_are_read_and_write_faults) {
     EXPECT_EQ(read_host_file(root / "c" / "data.bin"), "0123WXYZ89");
 }
 
+TEST_F(dos_critical, a_directory_that_fails_midway_is_a_read_fault_not_a_shorter_list) {
+    write_host_file(dir("c") / "a.txt", "x");
+    write_host_file(root / "c" / "b.txt", "x");
+    start("C=c");
+    faults::fail(host_call::readdir, EIO, 2);
+    critical_guard guard(answer_fail);
+    uint16_t end = 0;
+    EXPECT_TRUE(find_all("C:\\*.*", 0, &end).empty());
+    EXPECT_EQ(end, dos_error::read_fault);
+    ASSERT_EQ(critical_calls.size(), 1u);
+    EXPECT_EQ(critical_calls[0].di, critical_code::read_fault);
+    EXPECT_EQ(names_of(find_all("C:\\*.*", 0)), (std::vector<std::string>{"A.TXT", "B.TXT"}));
+}
+
+// What a read-only file system shows through every service that writes;
+// reading goes on.
+void expect_write_protected_file_system(const char* drive_letter) {
+    auto path = [&](const char* rest) { return std::string(drive_letter) + ":\\" + rest; };
+    critical_guard guard(answer_fail);
+    EXPECT_EQ(dos_create(path("NEW.TXT").c_str(), 0).ax, dos_error::write_protected);
+    EXPECT_EQ(dos_open(path("FILE.TXT").c_str(), 1).ax, dos_error::write_protected);
+    EXPECT_EQ(dos_make_dir(path("DIR").c_str()).ax, dos_error::write_protected);
+    EXPECT_EQ(dos_delete(path("FILE.TXT").c_str()).ax, dos_error::write_protected);
+    ASSERT_EQ(critical_calls.size(), 4u);
+    for (const critical_call& call : critical_calls) {
+        EXPECT_EQ(call.di, critical_code::write_protected);
+        EXPECT_EQ(ah_of(call) & ah_write, ah_write);
+    }
+    dos_result h = dos_open(path("FILE.TXT").c_str(), 0);
+    EXPECT_FALSE(h.carry);
+    EXPECT_FALSE(dos_close(h.ax).carry);
+}
+
 TEST_F(dos_critical, a_read_only_file_system_is_write_protected) {
     fs::path mount_point = root / "ro";
     if (!mount_tmpfs(mount_point, "size=64k")) GTEST_SKIP() << "needs root to mount a tmpfs";
     write_host_file(mount_point / "file.txt", "keep");
     ASSERT_TRUE(remount_read_only(mount_point, "size=64k"));
     start("C=c;M=ro");
-    critical_guard guard(answer_fail);
-    EXPECT_EQ(dos_create("M:\\NEW.TXT", 0).ax, dos_error::write_protected);
-    EXPECT_EQ(dos_open("M:\\FILE.TXT", 1).ax, dos_error::write_protected);
-    EXPECT_EQ(dos_make_dir("M:\\DIR").ax, dos_error::write_protected);
-    EXPECT_EQ(dos_delete("M:\\FILE.TXT").ax, dos_error::write_protected);
-    ASSERT_EQ(critical_calls.size(), 4u);
-    for (const critical_call& call : critical_calls) {
-        EXPECT_EQ(call.di, critical_code::write_protected);
-        EXPECT_EQ(ah_of(call) & ah_write, ah_write);
-    }
-    EXPECT_FALSE(dos_open("M:\\FILE.TXT", 0).carry);
+    expect_write_protected_file_system("M");
 }
 
-TEST_F(dos_critical, a_full_file_system_gives_short_writes_and_no_critical_error) {
-    fs::path mount_point = root / "full";
-    if (!mount_tmpfs(mount_point, "size=64k")) GTEST_SKIP() << "needs root to mount a tmpfs";
-    start("C=c;F=full");
+TEST_F(dos_critical, a_file_system_refusing_writes_is_write_protected) {
+    write_host_file(dir("ro") / "file.txt", "keep");
+    start("C=c;M=ro");
+    // The two opens that write, then every make and delete.
+    faults::fail(host_call::open, EROFS, 1, 2);
+    faults::fail(host_call::mkdir, EROFS, 1, faults::every_use);
+    faults::fail(host_call::unlink, EROFS, 1, faults::every_use);
+    expect_write_protected_file_system("M");
+    EXPECT_EQ(read_host_file(root / "ro" / "file.txt"), "keep");
+}
+
+// Writes a file on drive F: until a write comes up short; the bytes the
+// services reported written.
+uint32_t fill_drive_f() {
     critical_guard guard(answer_fail);
     dos_result h = dos_create("F:\\BIG.BIN", 0);
-    ASSERT_FALSE(h.carry);
+    EXPECT_FALSE(h.carry);
     static char block[32768];
     std::memset(block, 'x', sizeof block);
     uint32_t written = 0;
     bool short_write = false;
     for (int i = 0; i < 8 && !short_write; ++i) {
         dos_result n = dos_write(h.ax, block, sizeof block);
-        ASSERT_FALSE(n.carry);
+        EXPECT_FALSE(n.carry);
         written += n.ax;
         short_write = n.ax < sizeof block;
     }
     EXPECT_TRUE(short_write);
-    EXPECT_TRUE(critical_calls.empty());
+    EXPECT_TRUE(critical_calls.empty()) << "a full disk is no critical error";
     EXPECT_FALSE(dos_close(h.ax).carry);
+    return written;
+}
+
+TEST_F(dos_critical, a_full_file_system_gives_short_writes_and_no_critical_error) {
+    fs::path mount_point = root / "full";
+    if (!mount_tmpfs(mount_point, "size=64k")) GTEST_SKIP() << "needs root to mount a tmpfs";
+    start("C=c;F=full");
+    uint32_t written = fill_drive_f();
     EXPECT_EQ(fs::file_size(mount_point / "big.bin"), written);
     uint16_t available = 1, bytes = 0, total = 0;
     uint16_t sectors = dos_get_free_space('F' - 'A' + 1, available, bytes, total);
     EXPECT_NE(sectors, 0xFFFF);
     EXPECT_EQ(available, 0);
+}
+
+TEST_F(dos_critical, a_disk_filling_up_gives_short_writes_and_no_critical_error) {
+    start("C=c;F=full");
+    // Two blocks fit, the third half, then the disk is full.
+    faults::write_short(3, 16384);
+    faults::fail(host_call::write, ENOSPC, 4, faults::every_use);
+    uint32_t written = fill_drive_f();
+    EXPECT_EQ(written, 2 * 32768u + 16384u);
+    EXPECT_EQ(fs::file_size(root / "full" / "big.bin"), written);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/host/dos/fault_seams.h"
 #include "platform/host/host_dos.h"
 
 namespace dos_test {
@@ -82,6 +83,7 @@ protected:
     }
 
     void TearDown() override {
+        host::dos::faults::reset();
         host::dos_set_console_hooks({});
         for (const fs::path& mount_point : mounts)
             umount2(mount_point.c_str(), MNT_DETACH);

@@ -3,11 +3,14 @@
 // service, and through the pending check inside a transfer.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <string>
 
 #include "errors/error_codes.h"
 #include "panel/disk_info.h"
 #include "platform/dos.h"
+#include "platform/host/dos/fault_seams.h"
 #include "platform/host/host_dos.h"
 #include "scenario.h"
 
@@ -79,12 +82,12 @@ TEST(critical_error, an_io_error_inside_a_transfer_is_seen_by_the_pending_check)
         EXPECT_FALSE(clean.carry);
         EXPECT_FALSE(critical_error_pending()) << "a good read records nothing";
 
-        host::dos_inject_io_error(handle, false);
+        host::dos::faults::fail(host::dos::host_call::read, EIO);
         (void)dos_read(handle, buffer, sizeof buffer);
         EXPECT_TRUE(critical_error_pending()) << "the injected read fault is reported";
         EXPECT_FALSE(critical_error_pending()) << "and taken by the check";
 
-        host::dos_inject_io_error(handle, false);
+        host::dos::faults::fail(host::dos::host_call::read, EIO);
         (void)dos_read(handle, buffer, sizeof buffer);
         EXPECT_EQ(take_critical_code(), critical_code::read_fault);
         (void)dos_close(handle);

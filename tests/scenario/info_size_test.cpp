@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "panel/disk_info.h"
 #include "panel/file_entries.h"
+#include "panel/size_display.h"
 #include "panel_scenario.h"
 
 namespace {

@@ -97,6 +97,50 @@ TEST_F(critical_guard, pending_tells_and_clears) {
     EXPECT_FALSE(critical_error_pending());
 }
 
+TEST_F(critical_guard, the_pair_drops_a_stale_code_and_gives_the_one_of_its_work) {
+    interrupt_frame frame = {0, 0, 0, 0, 0, 0x0A};
+    critical_error_handler(frame);  // before the guard: not its code
+    dos_vector previous = critical_guard_begin();
+    EXPECT_EQ(previous, &some_other_handler);
+    EXPECT_EQ(dos_get_vector(critical_vector), &critical_error_handler);
+    EXPECT_EQ(critical_guard_end(previous), no_error);
+    EXPECT_EQ(dos_get_vector(critical_vector), &some_other_handler);
+
+    previous = critical_guard_begin();
+    frame.di = 0x02;
+    critical_error_handler(frame);
+    EXPECT_EQ(critical_guard_end(previous), 0x02);
+    EXPECT_FALSE(critical_error_pending()) << "the end took it";
+}
+
+// The copy engine holds the handler while the display guards a query of its
+// own: the inner end must leave the outer guard in force, and the outer one
+// must put back what was there before either.
+TEST_F(critical_guard, guards_nest_in_any_mix_of_the_two_forms) {
+    dos_vector outer = critical_guard_begin();
+    dos_vector inner = critical_guard_begin();
+    (void)critical_guard_end(inner);
+    EXPECT_EQ(dos_get_vector(critical_vector), &critical_error_handler);
+    install_critical_handler();
+    restore_critical_handler();
+    EXPECT_EQ(dos_get_vector(critical_vector), &critical_error_handler);
+    (void)critical_guard_end(outer);
+    EXPECT_EQ(dos_get_vector(critical_vector), &some_other_handler);
+
+    install_critical_handler();
+    install_critical_handler();
+    restore_critical_handler();
+    EXPECT_EQ(dos_get_vector(critical_vector), &critical_error_handler);
+    inner = critical_guard_begin();
+    (void)critical_guard_end(inner);
+    EXPECT_EQ(dos_get_vector(critical_vector), &critical_error_handler);
+    collect_critical_error();
+    EXPECT_EQ(dos_get_vector(critical_vector), &some_other_handler);
+
+    restore_critical_handler();  // one restore too many changes nothing
+    EXPECT_EQ(dos_get_vector(critical_vector), &some_other_handler);
+}
+
 TEST(user_break, escape_sets_user_break_and_other_keys_are_used_up) {
     recording_pc pc;
     error_code = no_error;

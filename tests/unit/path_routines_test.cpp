@@ -85,6 +85,31 @@ TEST_F(path_text, a_double_byte_character_with_second_byte_5ch_is_not_a_backslas
     EXPECT_EQ(c.text(), "D:");
 }
 
+TEST_F(path_text, the_search_text_of_a_directory) {
+    struct {
+        std::string dir;
+        std::string search;
+    } const cases[] = {
+        {"D:\\", "D:\\*.*"},
+        {"D:\\DIR", "D:\\DIR\\*.*"},
+        {"D:\\" + kanji_5c, "D:\\" + kanji_5c + "\\*.*"},
+    };
+    for (const auto& c : cases) {
+        buffer b(c.dir);
+        EXPECT_TRUE(append_search_text(b.bytes));
+        EXPECT_EQ(b.text(), c.search);
+    }
+    EXPECT_EQ(error_code, no_error);
+
+    // "\*.*" that does not fit leaves the path whole: a cut one would search
+    // somewhere else.
+    const std::string full = "D:\\" + std::string(full_path_size - 6, 'A');
+    buffer b(full);
+    EXPECT_FALSE(append_search_text(b.bytes));
+    EXPECT_EQ(b.text(), full);
+    EXPECT_EQ(error_code, error::drive_or_name);
+}
+
 TEST_F(path_text, last_component_and_cutting_it) {
     char out[component_size];
     std::memset(out, 0x7E, sizeof out);

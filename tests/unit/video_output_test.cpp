@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/host/dos/code_page.h"
 #include "recording_pc.h"
 #include "screen/speaker.h"
 #include "screen/video.h"
@@ -14,8 +15,20 @@ class video_output : public testing::Test {
 protected:
     void SetUp() override {
         host::screen.cursor_shape = 0x0607;
+        find_display(0);
+    }
+    void TearDown() override { double_byte_machine(false); }
+    // Code page 932 and a country mode that lets query_display find it; its
+    // DOS/V driver keeps no status line, so all 25 rows stay the program's.
+    static void double_byte_machine(bool on) {
+        std::string error;
+        ASSERT_TRUE(host::dos::select_code_page(on ? 932 : 437, error)) << error;
+        find_display(on ? 1 : 0);
+    }
+    static void find_display(uint16_t country_mode) {
         uint16_t columns, rows, status, dbcs;
-        query_display(columns, rows, status, dbcs, 0);
+        query_display(columns, rows, status, dbcs, country_mode);
+        ASSERT_EQ(dbcs, country_mode);
     }
     std::string text(int column, int row, int length) {
         std::string s;
@@ -120,10 +133,10 @@ TEST_F(video_output, frame_pieces_are_drawn_in_order_bottom_after_top) {
 }
 
 TEST_F(video_output, double_byte_mode_draws_with_the_low_box_codes) {
-    dbcs_mode = 1;
+    double_byte_machine(true);
     draw_frame(0, 0, 3, 2, 0x17);
     draw_hline(0, 4, 3, 0x17, 3);
-    dbcs_mode = 0;
+    double_byte_machine(false);
     EXPECT_EQ(text(0, 0, 4), "\x01\x06\x06\x02");
     EXPECT_EQ(text(0, 1, 1), "\x05");
     EXPECT_EQ(text(0, 2, 4), "\x03\x06\x06\x04");
@@ -160,9 +173,9 @@ TEST_F(video_output, palette_write_turns_blinking_off_except_in_double_byte_mode
               std::string(reinterpret_cast<char*>(registers), 17));
 
     host::screen.blink = true;
-    dbcs_mode = 1;
+    double_byte_machine(true);
     palette_io(1, registers);
-    dbcs_mode = 0;
+    double_byte_machine(false);
     EXPECT_TRUE(host::screen.blink);
 }
 

@@ -13,6 +13,7 @@
 #include "platform/host/dos/console.h"
 #include "platform/host/dos/critical_error.h"
 #include "platform/host/dos/drive_map.h"
+#include "platform/host/dos/host_calls.h"
 #include "platform/host/dos/path_resolution.h"
 
 namespace host::dos {
@@ -33,7 +34,7 @@ namespace {
 
 bool is_directory(const std::string& path) {
     struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return sys.stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 outcome write_protected(int drive) {
@@ -60,7 +61,7 @@ outcome make_dir(const char* path) {
     if (at.dos_path().size() > max_directory_text) return failure(dos_error::path_not_found);
     if (drives[at.drive].readonly) return write_protected(at.drive);
     if (!new_host_name(at.drive, at.name, at.host_name)) return failure(dos_error::path_not_found);
-    if (mkdir(at.path().c_str(), 0777) != 0)
+    if (sys.mkdir(at.path().c_str(), 0777) != 0)
         return from_errno(errno, static_cast<uint8_t>(at.drive), true, dos_error::path_not_found);
     return success();
 }
@@ -73,7 +74,7 @@ outcome remove_dir(const char* path) {
     if (!at.exists || !is_directory(at.path())) return failure(dos_error::path_not_found);
     if (is_some_current_directory(at.path())) return failure(dos_error::current_directory);
     if (drives[at.drive].readonly) return write_protected(at.drive);
-    if (rmdir(at.path().c_str()) != 0)
+    if (sys.rmdir(at.path().c_str()) != 0)
         return from_errno(errno, static_cast<uint8_t>(at.drive), true, dos_error::path_not_found);
     return success();
 }

@@ -1,5 +1,6 @@
 // Reading host directories into listings, and the cache of listings.
 #include "platform/host/dos/directory_listing.h"
+#include "platform/host/dos/host_calls.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -75,7 +76,7 @@ void make_room(std::size_t entries) {
 bool read_names(DIR* dir, std::vector<std::string>& names, int& error) {
     for (;;) {
         errno = 0;
-        dirent* entry = readdir(dir);
+        dirent* entry = sys.readdir(dir);
         if (entry == nullptr) {
             error = errno;
             return error == 0;
@@ -137,7 +138,7 @@ std::shared_ptr<directory_listing> make_listing(std::vector<std::string> host_na
 
 std::shared_ptr<const directory_listing> read_listing(const std::string& host_dir, int& error) {
     struct stat st;
-    if (stat(host_dir.c_str(), &st) != 0) {
+    if (sys.stat(host_dir.c_str(), &st) != 0) {
         error = errno;
         return nullptr;
     }
@@ -153,14 +154,14 @@ std::shared_ptr<const directory_listing> read_listing(const std::string& host_di
 
     timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
-    DIR* dir = opendir(host_dir.c_str());
+    DIR* dir = sys.opendir(host_dir.c_str());
     if (dir == nullptr) {
         error = errno;
         return nullptr;
     }
     // The stamp is taken before the names: a change while reading shows as
     // a different stamp on the next use.
-    if (fstat(dirfd(dir), &st) != 0) {
+    if (sys.fstat(dirfd(dir), &st) != 0) {
         error = errno;
         closedir(dir);
         return nullptr;

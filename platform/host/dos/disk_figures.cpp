@@ -15,6 +15,7 @@
 #include "platform/host/dos/console.h"
 #include "platform/host/dos/critical_error.h"
 #include "platform/host/dos/drive_map.h"
+#include "platform/host/dos/host_calls.h"
 #include "platform/host/dos/path_resolution.h"
 
 namespace host::dos {
@@ -131,7 +132,7 @@ uint16_t dos_get_free_space(uint8_t drive, uint16_t& available_clusters, uint16_
         outcome ready = check_drive_ready(unit);
         if (ready.error || ready.critical >= 0) return ready;
         struct statvfs fs;
-        if (statvfs(drives[unit].root.c_str(), &fs) != 0)
+        if (sys.statvfs(drives[unit].root.c_str(), &fs) != 0)
             return from_errno(errno, static_cast<uint8_t>(unit), false, dos_error::path_not_found);
         uint64_t block = fs.f_frsize ? fs.f_frsize : fs.f_bsize;
         figures = figures_for(static_cast<uint64_t>(fs.f_blocks) * block,

@@ -6,6 +6,7 @@
 
 #include "platform/host/dos/code_page.h"
 #include "platform/host/dos/dos_name.h"
+#include "platform/host/dos/host_calls.h"
 
 namespace host::dos {
 
@@ -111,7 +112,7 @@ bool parse_item(std::string_view item, drive_state (&map)[letters], std::string&
         if (!parse_flag(flag, drive, why)) return false;
     }
     struct stat st;
-    if (stat(drive.root.c_str(), &st) == 0 ? !S_ISDIR(st.st_mode) : !drive.removable) {
+    if (sys.stat(drive.root.c_str(), &st) == 0 ? !S_ISDIR(st.st_mode) : !drive.removable) {
         why = drive.root + " is not a directory";
         return false;
     }

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "platform/dos.h"
+#include "platform/host/dos/host_calls.h"
 
 namespace host::dos {
 
@@ -59,9 +60,9 @@ bool ignorable(int error) {
 bool read_file_info(const std::string& path, std::string_view host_name, file_info& info, int& error) {
     struct stat st;
     bool dangling = false;
-    if (stat(path.c_str(), &st) != 0) {
+    if (sys.stat(path.c_str(), &st) != 0) {
         error = errno;
-        if (error != ENOENT || lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+        if (error != ENOENT || sys.lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
         dangling = true;
     }
     info.is_directory = S_ISDIR(st.st_mode);
@@ -70,7 +71,7 @@ bool read_file_info(const std::string& path, std::string_view host_name, file_in
     info.mtime = st.st_mtim.tv_sec;
     info.mode = st.st_mode;
     int stored = dangling ? -1 : read_stored([&](char* value, std::size_t size) {
-        return getxattr(path.c_str(), attribute_name, value, size);
+        return sys.getxattr(path.c_str(), attribute_name, value, size);
     });
     uint8_t attr = info.is_directory ? dos_attr::directory : 0;
     attr |= stored >= 0 ? stored & stored_bits : default_bits(info.is_directory, info.is_regular || dangling);
@@ -82,7 +83,7 @@ bool read_file_info(const std::string& path, std::string_view host_name, file_in
 
 int stored_attributes(int fd) {
     return read_stored(
-        [&](char* value, std::size_t size) { return fgetxattr(fd, attribute_name, value, size); });
+        [&](char* value, std::size_t size) { return sys.fgetxattr(fd, attribute_name, value, size); });
 }
 
 void mark_archived(int fd) {
@@ -90,14 +91,14 @@ void mark_archived(int fd) {
     if (stored < 0 || (stored & dos_attr::archive) != 0) return;
     char text[8];
     int length = format_stored(static_cast<uint8_t>(stored | dos_attr::archive), text);
-    fsetxattr(fd, attribute_name, text, length, 0);
+    sys.fsetxattr(fd, attribute_name, text, length, 0);
 }
 
 int set_file_attributes(const std::string& path, std::string_view host_name, const file_info& info,
                         uint8_t attr) {
     mode_t mode = info.mode & 07777;
     mode_t wanted = attr & dos_attr::read_only ? mode & ~S_IWUSR : mode | S_IWUSR;
-    if (wanted != mode && chmod(path.c_str(), wanted) != 0) return errno;
+    if (wanted != mode && sys.chmod(path.c_str(), wanted) != 0) return errno;
 
     // Nothing is stored while the attributes are what the file shows
     // without a stored value; a dot-name is hidden either way.
@@ -105,26 +106,26 @@ int set_file_attributes(const std::string& path, std::string_view host_name, con
     uint8_t bits = attr & stored_bits;
     uint8_t implied = default_bits(info.is_directory, info.is_regular) | hidden_by_name;
     char value[512];
-    bool has_stored = getxattr(path.c_str(), attribute_name, value, sizeof value) >= 0 || errno == ERANGE;
+    bool has_stored = sys.getxattr(path.c_str(), attribute_name, value, sizeof value) >= 0 || errno == ERANGE;
     if (!has_stored && (bits | hidden_by_name) == implied) return 0;
     char text[8];
     int length = format_stored(bits, text);
-    if (setxattr(path.c_str(), attribute_name, text, length, 0) != 0 && !ignorable(errno)) return errno;
+    if (sys.setxattr(path.c_str(), attribute_name, text, length, 0) != 0 && !ignorable(errno)) return errno;
     return 0;
 }
 
 void set_created_attributes(int fd, uint8_t attr) {
     uint8_t bits = (attr | dos_attr::archive) & stored_bits;
     if (bits == dos_attr::archive) {
-        fremovexattr(fd, attribute_name);
+        sys.fremovexattr(fd, attribute_name);
     } else {
         char text[8];
         int length = format_stored(bits, text);
-        fsetxattr(fd, attribute_name, text, length, 0);
+        sys.fsetxattr(fd, attribute_name, text, length, 0);
     }
     if ((attr & dos_attr::read_only) != 0) {
         struct stat st;
-        if (fstat(fd, &st) == 0) fchmod(fd, st.st_mode & 07777 & ~S_IWUSR);
+        if (sys.fstat(fd, &st) == 0) sys.fchmod(fd, st.st_mode & 07777 & ~S_IWUSR);
     }
 }
 

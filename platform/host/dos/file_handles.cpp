@@ -17,6 +17,7 @@
 #include "platform/host/dos/dos_time.h"
 #include "platform/host/dos/drive_map.h"
 #include "platform/host/dos/file_attributes.h"
+#include "platform/host/dos/host_calls.h"
 #include "platform/host/dos/path_resolution.h"
 #include "platform/host/host_dos.h"
 
@@ -37,8 +38,6 @@ struct open_file {
     int fd = -1;
     uint8_t access = access_read;
     uint8_t drive = 0;
-    bool fail_next_read = false;
-    bool fail_next_write = false;
     bool archived = false;  // the archive bit has been set since opening
 };
 
@@ -50,7 +49,8 @@ void open_devices() {
     const uint8_t modes[first_file_handle] = {access_read, access_write, access_write, access_both,
                                               access_write};
     for (int h = 0; h < first_file_handle; ++h)
-        handles[h] = {true, true, fds[h], modes[h], 0, false, false, true};
+        handles[h] = {
+            .open = true, .device = true, .fd = fds[h], .access = modes[h], .drive = 0, .archived = true};
 }
 
 struct devices_at_start {
@@ -82,10 +82,10 @@ int open_flags(uint8_t access) {
 // Opening without waiting, so that a FIFO that slipped past the checks
 // cannot hang the program; regular files only.
 outcome open_regular(const std::string& path, int flags, uint8_t drive, bool writing, int& fd) {
-    fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    fd = sys.open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) return from_errno(errno, drive, writing, dos_error::file_not_found);
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (sys.fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
         fd = -1;
         return failure(dos_error::access_denied);
@@ -129,14 +129,8 @@ outcome transfer(open_file& file, bool writing, uint8_t* buffer, uint16_t count)
     for (int retries = 0;; ++retries) {
         int error = 0;
         while (done < count) {
-            bool& injected = writing ? file.fail_next_write : file.fail_next_read;
-            if (injected) {
-                injected = false;
-                error = EIO;
-                break;
-            }
-            ssize_t n = writing ? write(file.fd, buffer + done, count - done)
-                                : read(file.fd, buffer + done, count - done);
+            ssize_t n = writing ? sys.write(file.fd, buffer + done, count - done)
+                                : sys.read(file.fd, buffer + done, count - done);
             if (n > 0) {
                 done += static_cast<std::size_t>(n);
                 continue;
@@ -158,12 +152,8 @@ outcome transfer(open_file& file, bool writing, uint8_t* buffer, uint16_t count)
 
 // A write of zero bytes sets the file's size to the current position.
 outcome set_size_here(open_file& file) {
-    if (file.fail_next_write) {
-        file.fail_next_write = false;
-        return device_error(file.drive, critical_code::write_fault, true);
-    }
     off_t here = lseek(file.fd, 0, SEEK_CUR);
-    if (here < 0 || ftruncate(file.fd, here) != 0)
+    if (here < 0 || sys.ftruncate(file.fd, here) != 0)
         return from_errno(errno, file.drive, true, dos_error::access_denied);
     return success(0);
 }
@@ -184,8 +174,12 @@ dos_result open_handle(const char* path, const open_request& request) {
         return d.error ? d : open_dos_file(path, request, fd);
     });
     if (o.error) return to_result(o);
-    handles[handle] = {true,  false,           fd, request.access, static_cast<uint8_t>(drive), false,
-                       false, request.truncate};
+    handles[handle] = {.open = true,
+                       .device = false,
+                       .fd = fd,
+                       .access = request.access,
+                       .drive = static_cast<uint8_t>(drive),
+                       .archived = request.truncate};
     if (request.truncate) mark_archived(fd);
     return {static_cast<uint16_t>(handle), false};
 }
@@ -213,12 +207,6 @@ void close_all_handles() {
 }  // namespace host::dos
 
 using namespace host::dos;
-
-void host::dos_inject_io_error(uint16_t handle, bool on_write) {
-    open_file* file = file_of(handle);
-    if (file == nullptr) return;
-    (on_write ? file->fail_next_write : file->fail_next_read) = true;
-}
 
 dos_result dos_create(const char* path, uint16_t attr) {
     note_disk_activity();
@@ -286,7 +274,7 @@ dos_result dos_get_file_time(uint16_t handle, uint16_t& time, uint16_t& date) {
     open_file* file = file_of(handle);
     if (file == nullptr) return {dos_error::invalid_handle, true};
     struct stat st;
-    time_t when = file->device || fstat(file->fd, &st) != 0 ? ::time(nullptr) : st.st_mtim.tv_sec;
+    time_t when = file->device || sys.fstat(file->fd, &st) != 0 ? ::time(nullptr) : st.st_mtim.tv_sec;
     pack_dos_time(when, time, date);
     return {time, false};
 }
@@ -300,7 +288,7 @@ dos_result dos_set_file_time(uint16_t handle, uint16_t time, uint16_t date) {
         if (drives[file->drive].readonly)
             return device_error(file->drive, critical_code::write_protected, true);
         timespec times[2] = {{0, UTIME_OMIT}, {unpack_dos_time(time, date), 0}};
-        if (futimens(file->fd, times) != 0)
+        if (sys.futimens(file->fd, times) != 0)
             return from_errno(errno, file->drive, true, dos_error::access_denied);
         return success();
     }));

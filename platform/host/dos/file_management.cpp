@@ -13,6 +13,7 @@
 #include "platform/host/dos/drive_map.h"
 #include "platform/host/dos/file_attributes.h"
 #include "platform/host/dos/file_handles.h"
+#include "platform/host/dos/host_calls.h"
 #include "platform/host/dos/path_resolution.h"
 
 namespace host::dos {
@@ -44,7 +45,7 @@ outcome delete_file(const char* path) {
     if (o.error || o.critical >= 0) return o;
     if (info.is_directory || (info.attr & dos_attr::read_only)) return failure(dos_error::access_denied);
     if (drives[at.drive].readonly) return write_protected(at.drive);
-    if (unlink(at.path().c_str()) != 0)
+    if (sys.unlink(at.path().c_str()) != 0)
         return from_errno(errno, static_cast<uint8_t>(at.drive), true, dos_error::file_not_found);
     return success();
 }
@@ -52,10 +53,10 @@ outcome delete_file(const char* path) {
 // Moves without replacing: a host file that DOS could not see is never
 // overwritten.
 int rename_no_replace(const std::string& from, const std::string& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (sys.renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return errno;
     if (access(to.c_str(), F_OK) == 0 || errno != ENOENT) return EEXIST;
-    return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    return sys.rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
 outcome rename_entry(const char* from, const char* to) {

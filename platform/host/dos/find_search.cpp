@@ -18,6 +18,7 @@
 #include "platform/host/dos/dos_time.h"
 #include "platform/host/dos/drive_map.h"
 #include "platform/host/dos/file_attributes.h"
+#include "platform/host/dos/host_calls.h"
 #include "platform/host/dos/path_resolution.h"
 
 namespace host::dos {
@@ -101,7 +102,7 @@ void fill_record(dos_find_record& record, uint8_t attr, time_t mtime, uint64_t s
 
 time_t mtime_of(const std::string& path) {
     struct stat st;
-    return stat(path.c_str(), &st) == 0 ? st.st_mtim.tv_sec : 0;
+    return sys.stat(path.c_str(), &st) == 0 ? st.st_mtim.tv_sec : 0;
 }
 
 bool matches(const char (&pattern)[fcb_length], std::string_view name) {

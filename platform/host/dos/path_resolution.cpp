@@ -9,6 +9,7 @@
 #include "platform/host/dos/code_page.h"
 #include "platform/host/dos/dos_name.h"
 #include "platform/host/dos/drive_map.h"
+#include "platform/host/dos/host_calls.h"
 
 namespace host::dos {
 
@@ -60,7 +61,7 @@ outcome listing_of(int drive, const std::string& host_dir,
 
 bool is_directory(const std::string& path) {
     struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return sys.stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace
@@ -104,7 +105,7 @@ outcome check_drive_ready(int drive) {
     uint8_t unit = static_cast<uint8_t>(drive);
     if (!d.mapped) return device_error(unit, critical_code::drive_not_ready, false);
     struct stat st;
-    if (stat(d.root.c_str(), &st) != 0) {
+    if (sys.stat(d.root.c_str(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return device_error(unit, critical_code::drive_not_ready, false);
         return from_errno(errno, unit, false, dos_error::path_not_found);

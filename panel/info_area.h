@@ -1,0 +1,20 @@
+// The information area above the list: drive figures, path, the cursor
+// entry's details, the page display and the labels of the frame.
+#pragma once
+
+#include <cstdint>
+
+#include "panel/disk_info.h"
+
+// Width of a byte figure of the information area and the destination note.
+constexpr int info_figure_width = 11;
+
+void draw_info_frame();
+void draw_info_values();
+// The Free and Used figures of the first row.
+void draw_free_and_used(const disk_figures& figures);
+void show_cursor_details(int index);
+void show_file_class(int index);
+// A byte figure right-aligned in width cells, or " MediaErr " for a failed
+// query.
+void put_free_figure(uint32_t value, int width, int column, int row, uint8_t attribute);

@@ -1,0 +1,23 @@
+// The figures that commands show over the list: the size or free space in
+// the cursor line (F9 and its neighbours), the free space of each drive
+// entry, and the destination note on the frame.
+#pragma once
+
+#include <cstdint>
+
+// Owned here. drive_free_shown: whether drive entries show their free
+// bytes. size_shown: which figure stands in the cursor line, 0 none,
+// 1 a size, 2 free bytes.
+extern uint16_t drive_free_shown;
+extern uint16_t size_shown;
+
+void show_size(int first);
+void show_drive_free(int first);
+void toggle_drive_free();
+void refresh_free(const char* path);
+void show_destination_free(const char* path);
+void clear_destination_free();
+// draw_cursor_line's last step: when the line drawn holds the size figure,
+// the figure stays in the line's normal colours once the bar has left it,
+// and is gone when the line is drawn as the bar again.
+void redraw_size_figure(int index, int highlight);

@@ -1,0 +1,99 @@
+// The seams behind fault_seams.h: while a fault is planned, every entry of
+// the call table is a counting wrapper around the C library's function.
+#include "platform/host/dos/fault_seams.h"
+
+#include <cerrno>
+#include <type_traits>
+
+namespace host::dos::faults {
+
+namespace {
+
+struct plan {
+    unsigned uses = 0;
+    unsigned fail_at = 0;     // the use that fails first; 0 for none
+    unsigned fail_until = 0;  // the last use that fails; 0 for every one from fail_at
+    int error = 0;
+};
+
+plan plans[static_cast<std::size_t>(host_call::count)];
+unsigned short_at = 0;
+std::size_t short_bytes = 0;
+
+// Counts a use; true with errno set when that use must fail.
+bool failing(host_call call) {
+    plan& p = plans[static_cast<std::size_t>(call)];
+    ++p.uses;
+    if (p.fail_at == 0 || p.uses < p.fail_at || (p.fail_until != 0 && p.uses > p.fail_until)) return false;
+    errno = p.error;
+    return true;
+}
+
+template <class Result>
+Result failed() {
+    if constexpr (std::is_pointer_v<Result>)
+        return nullptr;
+    else
+        return -1;
+}
+
+template <host_call call, auto member>
+struct seam;
+
+template <host_call call, class Result, class... Args, Result (*host_call_table::*member)(Args...)>
+struct seam<call, member> {
+    static Result use(Args... args) {
+        if (failing(call)) return failed<Result>();
+        if constexpr (call == host_call::write) return short_write(args...);
+        return (real_calls.*member)(args...);
+    }
+    static Result short_write(int fd, const void* buffer, std::size_t count) {
+        unsigned nth = plans[static_cast<std::size_t>(host_call::write)].uses;
+        if (nth == short_at && count > short_bytes) count = short_bytes;
+        return real_calls.write(fd, buffer, count);
+    }
+};
+
+constexpr host_call_table seams = {
+#define TORV_HOST_CALL_SEAM(name, result, parameters) \
+    .name = seam<host_call::name, &host_call_table::name>::use,
+    TORV_HOST_CALLS(TORV_HOST_CALL_SEAM)
+#undef TORV_HOST_CALL_SEAM
+};
+
+void start_counting() {
+    if (sys.open == seams.open) return;
+    for (plan& p : plans)
+        p = plan{};
+    short_at = 0;
+    sys = seams;
+}
+
+}  // namespace
+
+void fail(host_call call, int error, unsigned nth, unsigned times) {
+    start_counting();
+    plan& p = plans[static_cast<std::size_t>(call)];
+    p.fail_at = p.uses + nth;
+    p.fail_until = times == every_use ? 0 : p.fail_at + times - 1;
+    p.error = error;
+}
+
+void write_short(unsigned nth, std::size_t bytes) {
+    start_counting();
+    short_at = plans[static_cast<std::size_t>(host_call::write)].uses + nth;
+    short_bytes = bytes;
+}
+
+unsigned uses(host_call call) {
+    return plans[static_cast<std::size_t>(call)].uses;
+}
+
+void reset() {
+    sys = real_calls;
+    for (plan& p : plans)
+        p = plan{};
+    short_at = 0;
+}
+
+}  // namespace host::dos::faults

@@ -1,0 +1,25 @@
+// Faults on demand for tests: any call of the host's DOS into Linux can be
+// made to fail with any errno, or a write to move fewer bytes than asked,
+// at its Nth use from now. Counting starts when a fault is planned; reset
+// puts every call back to the C library.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/host/dos/host_calls.h"
+
+namespace host::dos::faults {
+
+// Every use of a planned fault, until reset.
+constexpr unsigned every_use = 0;
+
+// The nth use of call from now fails with error, and so do the next
+// times - 1 uses after it (every_use: all uses from the nth on).
+void fail(host_call call, int error, unsigned nth = 1, unsigned times = 1);
+// The nth write from now moves at most bytes.
+void write_short(unsigned nth, std::size_t bytes);
+// How often call has been used since the first fault was planned.
+unsigned uses(host_call call);
+void reset();
+
+}  // namespace host::dos::faults

@@ -1,0 +1,64 @@
+// The calls the host's DOS makes into Linux, all through one table, so that
+// a test can make any of them fail (or a write come up short) without a
+// failing disk or root's rights to mount one; see fault_seams.h. Outside
+// tests the table holds the C library's own functions.
+#pragma once
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <ctime>
+
+// name, result, parameters: one line per call, so that the table, the names
+// a test uses and the seams cannot drift apart.
+#define TORV_HOST_CALLS(X)                                                                                 \
+    X(open, int, (const char* path, int flags, mode_t mode))                                               \
+    X(openat, int, (int dir, const char* path, int flags, mode_t mode))                                    \
+    X(read, ssize_t, (int fd, void* buffer, std::size_t count))                                            \
+    X(write, ssize_t, (int fd, const void* buffer, std::size_t count))                                     \
+    X(ftruncate, int, (int fd, off_t length))                                                              \
+    X(stat, int, (const char* path, struct stat* st))                                                      \
+    X(lstat, int, (const char* path, struct stat* st))                                                     \
+    X(fstat, int, (int fd, struct stat* st))                                                               \
+    X(fstatat, int, (int dir, const char* path, struct stat* st, int flags))                               \
+    X(opendir, DIR*, (const char* path))                                                                   \
+    X(readdir, dirent*, (DIR * dir))                                                                       \
+    X(renameat2, int, (int from_dir, const char* from, int to_dir, const char* to, unsigned flags))        \
+    X(rename, int, (const char* from, const char* to))                                                     \
+    X(unlink, int, (const char* path))                                                                     \
+    X(mkdir, int, (const char* path, mode_t mode))                                                         \
+    X(rmdir, int, (const char* path))                                                                      \
+    X(statvfs, int, (const char* path, struct statvfs* fs))                                                \
+    X(getxattr, ssize_t, (const char* path, const char* name, void* value, std::size_t size))              \
+    X(fgetxattr, ssize_t, (int fd, const char* name, void* value, std::size_t size))                       \
+    X(setxattr, int, (const char* path, const char* name, const void* value, std::size_t size, int flags)) \
+    X(fsetxattr, int, (int fd, const char* name, const void* value, std::size_t size, int flags))          \
+    X(fremovexattr, int, (int fd, const char* name))                                                       \
+    X(futimens, int, (int fd, const timespec* times))                                                      \
+    X(chmod, int, (const char* path, mode_t mode))                                                         \
+    X(fchmod, int, (int fd, mode_t mode))
+
+namespace host::dos {
+
+struct host_call_table {
+#define TORV_HOST_CALL_MEMBER(name, result, parameters) result(*name) parameters;
+    TORV_HOST_CALLS(TORV_HOST_CALL_MEMBER)
+#undef TORV_HOST_CALL_MEMBER
+};
+
+enum class host_call {
+#define TORV_HOST_CALL_NAME(name, result, parameters) name,
+    TORV_HOST_CALLS(TORV_HOST_CALL_NAME)
+#undef TORV_HOST_CALL_NAME
+        count
+};
+
+// What every call of the DOS layer goes through.
+extern host_call_table sys;
+// The C library's functions, as sys holds them outside tests.
+extern const host_call_table real_calls;
+
+}  // namespace host::dos
