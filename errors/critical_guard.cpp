@@ -71,16 +71,3 @@ uint16_t critical_guard_end(dos_vector previous) {
     dos_set_vector(critical_vector, previous);
     return code;
 }
-
-dos_vector critical_guard_begin() {
-    dos_vector previous = dos_get_vector(critical_vector);
-    pending_critical_code = nothing_pending;
-    dos_set_vector(critical_vector, critical_error_handler);
-    return previous;
-}
-
-uint16_t critical_guard_end(dos_vector previous) {
-    uint16_t code = take_critical_code();
-    dos_set_vector(critical_vector, previous);
-    return code;
-}
