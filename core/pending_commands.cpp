@@ -20,11 +20,9 @@ void wild_card_input() {}
 
 // File commands and external programs.
 void copy_command(int) {}
-void delete_command() {}
 void rename_command() {}
 void make_dir_command() {}
 void catenate_command(int) {}
-void split_command(int) {}
 void enter_key_command() {}
 void run_tool(int) {}
 void dos_command() {}

@@ -116,7 +116,7 @@ void show_piece_message(const char* path) {
     int room = screen_columns - list_geometry.message_column;
     if (room > 0 && static_cast<int>(std::strlen(text)) > room) text[room] = '\0';
     put_text(list_geometry.message_column, screen_layout.message_row,
-             static_cast<uint8_t>(settings_block.attr_background), text, 0);
+             attribute_of(settings_block.attr_background), text, 0);
 }
 
 void open_piece(split_run& run) {

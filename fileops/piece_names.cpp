@@ -10,10 +10,6 @@
 
 namespace {
 
-int character_length(const char* text, int i) {
-    return is_double_byte_lead(static_cast<uint8_t>(text[i])) && text[i + 1] != '\0' ? 2 : 1;
-}
-
 // Where the extension of path's last component starts (its dot), or -1
 // when the last component has none. Walks by characters, so that a second
 // byte of 2Eh or 5Ch is neither a dot nor a backslash.
