@@ -22,7 +22,6 @@ void wild_card_input() {}
 void copy_command(int) {}
 void rename_command() {}
 void make_dir_command() {}
-void catenate_command(int) {}
 void enter_key_command() {}
 void run_tool(int) {}
 void dos_command() {}

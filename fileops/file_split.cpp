@@ -109,16 +109,6 @@ void take_chunk(split_run& run) {
     }
 }
 
-void show_piece_message(const char* path) {
-    clear_message_row();
-    char text[full_path_size + 20] = "Making split file ";
-    std::strncat(text, path, full_path_size);
-    int room = screen_columns - list_geometry.message_column;
-    if (room > 0 && static_cast<int>(std::strlen(text)) > room) text[room] = '\0';
-    put_text(list_geometry.message_column, screen_layout.message_row,
-             attribute_of(settings_block.attr_background), text, 0);
-}
-
 void open_piece(split_run& run) {
     make_piece_name(run.piece_path, run.piece_number);
     if (error_code != no_error) return;
@@ -127,7 +117,7 @@ void open_piece(split_run& run) {
         error_code = error::write_error;
         return;
     }
-    show_piece_message(run.piece_path);
+    show_message("Making split file ", run.piece_path);
 }
 
 void after_full_piece(split_run& run) {
