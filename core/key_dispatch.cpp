@@ -54,13 +54,16 @@ void wild_card_key() {
     wild_card_input();
 }
 void show_size_first() {
-    show_size(1);
+    show_size(new_figure);
 }
 void show_drive_free_first() {
-    show_drive_free(1);
+    show_drive_free(new_figure);
 }
 
+// Letters stand once, in upper case: binding_for folds the case first.
 constexpr key_binding key_table[] = {
+    // The cursor: arrows and their WordStar control keys; Shift with the
+    // vertical ones turns the page.
     {key::up, when::shift_held, -1, page_forward},
     {key::ctrl_e, when::shift_held, -1, page_forward},
     {key::up, when::otherwise, -1, cursor_up},
@@ -77,78 +80,69 @@ constexpr key_binding key_table[] = {
     {key::ctrl_r, when::always, -1, page_forward},
     {key::page_down, when::always, -1, page_back},
     {key::ctrl_c, when::always, -1, page_back},
-    {key::home, when::always, -1, [] { reset_marks(1); }},
+
+    // Marks.
+    {key::home, when::always, -1, [] { reset_marks(toggle_marks); }},
     {key::end, when::always, -1, invert_marks},
     {key::space, when::always, -1, mark_and_down},
     {key::tab, when::always, -1, tab_mark},
+
+    // Entering, leaving and the settings.
     {key::enter, when::always, -1, enter_key_command},
     {key::esc, when::always, -1, quit},
     {'Q', when::always, -1, quit},
-    {'q', when::always, -1, quit},
     {'A', when::always, -1, settings_menu},
-    {'a', when::always, -1, settings_menu},
+
+    // The upper key row: catenate, split, the wild card and the masks.
     {key::f1, when::always, -1, [] { catenate_command(0); }},
     {key::f2, when::always, -1, [] { catenate_command(1); }},
     {key::f3, when::always, -1, [] { split_command(0); }},
     {key::f4, when::always, -1, [] { split_command(1); }},
     {key::f5, when::always, -1, wild_card_key},
     {'W', when::always, -1, wild_card_input},
-    {'w', when::always, -1, wild_card_input},
     {key::f6, when::always, -1, select_mask<5>},
-    {key::f6 + 1, when::always, -1, select_mask<6>},
-    {key::f6 + 2, when::always, -1, select_mask<7>},
-    {key::f6 + 3, when::always, -1, select_mask<8>},
+    {key::f7, when::always, -1, select_mask<6>},
+    {key::f8, when::always, -1, select_mask<7>},
+    {key::f9, when::always, -1, select_mask<8>},
     {key::f10, when::always, -1, select_mask<9>},
     {key::f11, when::always, -1, select_mask<10>},
     {key::f12, when::always, -1, select_mask<11>},
+
+    // The lower key row and the letters that do the same.
     {key::shift_f1, when::always, 0, current_change},
     {'L', when::always, -1, current_change},
-    {'l', when::always, -1, current_change},
     {key::shift_f2, when::always, 1, sort_menu},
     {'S', when::shift_held, 11, show_size_first},
-    {'s', when::shift_held, 11, show_size_first},
     {'S', when::otherwise, -1, sort_menu},
-    {'s', when::otherwise, -1, sort_menu},
     {key::shift_f3, when::always, -1, [] { run_tool(tool::viewer); }},
     {'T', when::always, -1, [] { run_tool(tool::viewer); }},
-    {'t', when::always, -1, [] { run_tool(tool::viewer); }},
     {'V', when::always, -1, [] { run_tool(tool::viewer); }},
-    {'v', when::always, -1, [] { run_tool(tool::viewer); }},
     {key::shift_f4, when::always, -1, [] { run_tool(tool::editor); }},
     {'E', when::always, -1, [] { run_tool(tool::editor); }},
-    {'e', when::always, -1, [] { run_tool(tool::editor); }},
     {key::shift_f5, when::always, -1, [] { run_tool(tool::binary_editor); }},
     {'B', when::always, -1, [] { run_tool(tool::binary_editor); }},
-    {'b', when::always, -1, [] { run_tool(tool::binary_editor); }},
     {key::shift_f6, when::always, 5, [] { copy_command(1); }},
     {key::shift_f7, when::always, 6, [] { copy_command(2); }},
     {'C', when::shift_held, -1, [] { copy_command(2); }},
-    {'c', when::shift_held, -1, [] { copy_command(2); }},
     {'C', when::otherwise, -1, [] { copy_command(1); }},
-    {'c', when::otherwise, -1, [] { copy_command(1); }},
     {key::shift_f8, when::always, 7, delete_command},
     {'D', when::always, -1, delete_command},
-    {'d', when::always, -1, delete_command},
     {key::shift_f9, when::always, 8, rename_command},
     {'R', when::always, -1, rename_command},
-    {'r', when::always, -1, rename_command},
     {key::shift_f10, when::always, -1, dos_command},
     {'H', when::always, -1, dos_command},
-    {'h', when::always, -1, dos_command},
     {key::shift_f11, when::always, 10, make_dir_command},
     {'M', when::always, -1, make_dir_command},
-    {'m', when::always, -1, make_dir_command},
     {key::shift_f12, when::always, 11, show_size_first},
+
+    // Figures in the list. F and N without Shift do nothing, but they are
+    // keys the table knows: an unknown key costs a test of the current
+    // directory, and must not bring up an error for a key typed by mistake.
     {'F', when::shift_held, -1, show_drive_free_first},
-    {'f', when::shift_held, -1, show_drive_free_first},
     {'F', when::otherwise, -1, nothing},
-    {'f', when::otherwise, -1, nothing},
     {'N', when::shift_held, -1, toggle_drive_free},
-    {'n', when::shift_held, -1, toggle_drive_free},
     {'N', when::otherwise, -1, nothing},
-    {'n', when::otherwise, -1, nothing},
     {'Z', when::always, -1, toggle_display_mode},
-    {'z', when::always, -1, toggle_display_mode},
 };
 
 bool applies(const key_binding& binding, uint16_t key_code) {
@@ -163,7 +157,13 @@ bool applies(const key_binding& binding, uint16_t key_code) {
     }
 }
 
+// Letters are told apart by the shift state, not by their case.
+uint16_t folded_case(uint16_t key_code) {
+    return key_code <= 0x7F ? static_cast<uint16_t>(upper(static_cast<char>(key_code))) : key_code;
+}
+
 const key_binding* binding_for(uint16_t key_code) {
+    key_code = folded_case(key_code);
     for (const key_binding& binding : key_table) {
         if (applies(binding, key_code)) return &binding;
     }

@@ -44,8 +44,8 @@ void redraw_screen() {
     compute_list_geometry();
     draw_info_frame();
     draw_info_values();
-    draw_page(cursor_index, 1);
-    draw_cursor_line(cursor_index, 1, 1);
+    draw_page(cursor_index, force_redraw);
+    draw_cursor_line(cursor_index, page_switch, with_bar);
 }
 
 void update_clock() {
@@ -60,7 +60,7 @@ void update_clock() {
 void rebuild(uint16_t level) {
     if (level == 0) return;
     if (level <= 1) cursor_to_start();
-    if (level <= 2) reset_marks(0);
+    if (level <= 2) reset_marks(clear_marks);
     if (level <= 3) reread_listing();
     if (level <= 4) redraw_screen();
 }

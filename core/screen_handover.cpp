@@ -13,24 +13,25 @@ constexpr uint8_t exit_code_after_quit = 1;
 
 void blank_screen(uint8_t attribute) {
     for (int row = 0; row < screen_rows; ++row)
-        put_text(0, row, attribute, spaces_of(screen_columns), 0);
+        put_text(0, row, attribute, spaces_of(screen_columns), keep_cursor);
     bool status_line_reserved = screen_dbcs == 1 && screen_status_line == 0;
-    if (status_line_reserved) put_text(0, screen_rows, user_attribute, spaces_of(screen_columns), 0);
+    if (status_line_reserved)
+        put_text(0, screen_rows, user_attribute, spaces_of(screen_columns), keep_cursor);
 }
 
 void leave_screen() {
     set_break_state(user_break_state);
-    palette_io(1, user_palette);
+    palette_io(palette_write, user_palette);
     blank_screen(user_attribute);
     set_cursor_pos(0, 0);
-    show_cursor(1);
+    show_cursor(cursor_shown);
 }
 
 void enter_screen() {
     set_break_state(0);
     set_cursor_pos(0, 0);
-    show_cursor(0);
-    palette_io(1, settings_block.palette);
+    show_cursor(cursor_hidden);
+    palette_io(palette_write, settings_block.palette);
 }
 
 void quit_program() {

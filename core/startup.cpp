@@ -49,11 +49,11 @@ void torv_main() {
     enhanced_keyboard = static_cast<uint16_t>(detect_keyboard());
     user_break_state = get_break_state();
     if (enhanced_keyboard == 0) settings_adjust_short_keyboard();
-    palette_io(0, user_palette);
+    palette_io(palette_read, user_palette);
     drive_entry_count = block_device_count();
     init_drive_entries();
     reread_current_dir();
-    disk_info(current_drive[0], 0);
+    disk_info(current_drive[0], into_panel);
     remember_start_directory();
     enter_screen();
     redraw_level = 1;

@@ -31,9 +31,9 @@ void show_error() {
     int y = 0;
     popup_open(popup_width, popup_height, x, y);
     uint8_t attribute = attribute_of(settings_block.attr_popup_item);
-    put_text(x + text_indent, y, attribute, error_message(error_code), 0);
+    put_text(x + text_indent, y, attribute, error_message(error_code), keep_cursor);
     beep();
-    put_text(x + text_indent, y + 1, attribute, "Hit any Key ! ", 1);
+    put_text(x + text_indent, y + 1, attribute, "Hit any Key ! ", cursor_after);
     settle_keys(settle_ticks);
     wait_for_one_key();
     popup_close(popup_height);

@@ -33,6 +33,8 @@ uint8_t drive_class_at(int index);
 // leaves its code in error_code and disk_failed in free and used); with
 // query_only 0 they also become panel_disk.
 void disk_info(char letter, int query_only);
+constexpr int into_panel = 0;
+constexpr int only_query = 1;
 int drive_number(char letter);
 int drive_known(char letter);
 uint8_t drive_class_of(char letter);

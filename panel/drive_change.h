@@ -2,8 +2,6 @@
 // typed wild card.
 #pragma once
 
-void enter_entry();
-void go_parent();
 void parent_key();
 void root_key();
 void current_change();

@@ -217,7 +217,7 @@ void ensure_drive_entry(char letter) {
 }
 
 void read_directory() {
-    disk_info(current_drive[0], 0);
+    disk_info(current_drive[0], into_panel);
     remember_marks();
 
     char search[full_path_size];

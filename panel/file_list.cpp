@@ -27,23 +27,61 @@ list_geometry_record list_geometry = {};
 
 namespace {
 
-// One layout's columns, in the long and the short format.
+// One layout's list: its columns in the long and the short format, and
+// where the fields stand inside an entry of the long format.
+struct list_shape {
+    uint16_t columns = 0, width = 0, gap = 0;
+};
 struct layout_columns {
-    uint16_t columns_long, columns_short;
-    uint16_t width_long, width_short;
-    uint16_t gap_long, gap_short;
-    uint16_t left;
-    uint16_t size_offset, size_width;
-    uint16_t date_offset;
-    uint16_t time_offset, time_width;
-    uint16_t class_offset;
-    uint16_t free_offset, free_width;
-    uint16_t bytes_offset;
+    list_shape long_list, short_list;
+    uint16_t left = 0;
+    uint16_t size_offset = 0, size_width = 0;
+    uint16_t date_offset = 0;
+    uint16_t time_offset = 0, time_width = 0;
+    uint16_t class_offset = 0;
+    uint16_t free_offset = 0, free_width = 0;
+    uint16_t bytes_offset = 0;
 };
 constexpr layout_columns layouts[3] = {
-    {2, 6, 37, 11, 2, 2, 3, 12, 9, 23, 32, 5, 12, 21, 10, 32},
-    {2, 6, 44, 12, 5, 4, 4, 13, 10, 26, 36, 8, 14, 23, 11, 36},
-    {3, 9, 39, 12, 3, 2, 3, 12, 10, 25, 34, 5, 13, 22, 11, 34},
+    // narrow
+    {.long_list = {.columns = 2, .width = 37, .gap = 2},
+     .short_list = {.columns = 6, .width = 11, .gap = 2},
+     .left = 3,
+     .size_offset = 12,
+     .size_width = 9,
+     .date_offset = 23,
+     .time_offset = 32,
+     .time_width = 5,
+     .class_offset = 12,
+     .free_offset = 21,
+     .free_width = 10,
+     .bytes_offset = 32},
+    // medium
+    {.long_list = {.columns = 2, .width = 44, .gap = 5},
+     .short_list = {.columns = 6, .width = 12, .gap = 4},
+     .left = 4,
+     .size_offset = 13,
+     .size_width = 10,
+     .date_offset = 26,
+     .time_offset = 36,
+     .time_width = 8,
+     .class_offset = 14,
+     .free_offset = 23,
+     .free_width = 11,
+     .bytes_offset = 36},
+    // wide
+    {.long_list = {.columns = 3, .width = 39, .gap = 3},
+     .short_list = {.columns = 9, .width = 12, .gap = 2},
+     .left = 3,
+     .size_offset = 12,
+     .size_width = 10,
+     .date_offset = 25,
+     .time_offset = 34,
+     .time_width = 5,
+     .class_offset = 13,
+     .free_offset = 22,
+     .free_width = 11,
+     .bytes_offset = 34},
 };
 
 constexpr uint16_t dot_offset = 8;
@@ -67,23 +105,23 @@ void update_last_page() {
 }
 
 void draw_name(const file_entry& e, int x, int y, uint8_t a) {
-    put_text(x, y, a, e.name, 0);
+    put_text(x, y, a, e.name, keep_cursor);
     if (e.ext[0] == '\0') return;
     if (!list_geometry.packed) put_cells(x + list_geometry.dot_offset, y, a, ".", 1);
-    put_text(x + list_geometry.ext_offset, y, a, e.ext, 0);
+    put_text(x + list_geometry.ext_offset, y, a, e.ext, keep_cursor);
 }
 
 void put_line_figure(uint32_t figure, int x, int y, uint8_t a) {
     put_free_figure(figure, list_geometry.free_width, x + list_geometry.free_offset, y, a);
-    put_text(x + list_geometry.bytes_offset, y, a, "bytes", 0);
+    put_text(x + list_geometry.bytes_offset, y, a, "bytes", keep_cursor);
 }
 
 void draw_drive_fields(int index, int x, int y, uint8_t a) {
-    put_text(x + list_geometry.class_offset, y, a, drive_class_names[drive_class_at(index)], 0);
+    put_text(x + list_geometry.class_offset, y, a, drive_class_names[drive_class_at(index)], keep_cursor);
     if (drive_free_shown == 0) return;
     // Drawing must not disturb the error of the command that is drawing.
     int16_t kept_error = error_code;
-    disk_info(static_cast<char>(entry_table[index].name[0]), 1);
+    disk_info(static_cast<char>(entry_table[index].name[0]), only_query);
     error_code = kept_error;
     put_line_figure(disk_query.free, x, y, a);
 }
@@ -92,7 +130,7 @@ void draw_file_fields(int index, int x, int y, uint8_t a) {
     const file_entry& e = entry_table[index];
     const char* tag = entry_tag(index);
     if (tag != nullptr) {
-        put_text(x + list_geometry.size_offset, y, a, tag, 0);
+        put_text(x + list_geometry.size_offset, y, a, tag, keep_cursor);
     } else {
         put_ulong(e.size, list_geometry.size_width, x + list_geometry.size_offset, y, a);
     }
@@ -106,9 +144,9 @@ int16_t current_drive_entry() {
 }
 
 void move_cursor_to(int index) {
-    draw_cursor_line(cursor_index, 0, 0);
+    draw_cursor_line(cursor_index, same_page, no_bar);
     cursor_index = static_cast<int16_t>(index);
-    draw_cursor_line(cursor_index, 1, 1);
+    draw_cursor_line(cursor_index, page_switch, with_bar);
 }
 
 }  // namespace
@@ -126,25 +164,30 @@ void compute_list_geometry() {
     uint16_t kind = screen_layout.kind <= layout_kind::wide ? screen_layout.kind : layout_kind::narrow;
     const layout_columns& l = layouts[kind];
     bool is_long = display_mode != list_format::short_format;
-    list_geometry_record& g = list_geometry;
-    g.columns = is_long ? l.columns_long : l.columns_short;
-    g.column_width = is_long ? l.width_long : l.width_short;
-    g.gap = is_long ? l.gap_long : l.gap_short;
-    g.left = static_cast<uint16_t>(l.left + screen_layout.offset);
-    g.rows = screen_layout.list_rows;
-    g.packed = !is_long && kind == layout_kind::narrow;
-    g.dot_offset = dot_offset;
-    g.ext_offset = g.packed ? packed_ext_offset : ext_offset;
-    g.size_offset = l.size_offset;
-    g.size_width = l.size_width;
-    g.date_offset = l.date_offset;
-    g.time_offset = l.time_offset;
-    g.time_width = l.time_width;
-    g.class_offset = l.class_offset;
-    g.free_offset = l.free_offset;
-    g.free_width = l.free_width;
-    g.bytes_offset = l.bytes_offset;
-    g.message_column = g.left;
+    const list_shape& shape = is_long ? l.long_list : l.short_list;
+    bool packed = !is_long && kind == layout_kind::narrow;
+    auto left = static_cast<uint16_t>(l.left + screen_layout.offset);
+    list_geometry = {
+        .columns = shape.columns,
+        .column_width = shape.width,
+        .gap = shape.gap,
+        .left = left,
+        .rows = screen_layout.list_rows,
+        .dot_offset = dot_offset,
+        .ext_offset = packed ? packed_ext_offset : ext_offset,
+        .packed = packed,
+        .size_offset = l.size_offset,
+        .size_width = l.size_width,
+        .date_offset = l.date_offset,
+        .time_offset = l.time_offset,
+        .time_width = l.time_width,
+        .class_offset = l.class_offset,
+        .free_offset = l.free_offset,
+        .free_width = l.free_width,
+        .bytes_offset = l.bytes_offset,
+        .message_column = left,
+    };
+    const list_geometry_record& g = list_geometry;
     int size = g.columns * rows_per_column();
     page_size = static_cast<uint16_t>(size > 0 ? size : 1);
     current_page = page_of(cursor_index);
@@ -200,13 +243,14 @@ void draw_entry(int index, int highlight) {
 void draw_cursor_line(int index, int allow_page_switch, int highlight) {
     if (page_of(index) != current_page) {
         if (allow_page_switch == 0) return;
-        draw_page(index, 1);
+        draw_page(index, force_redraw);
     }
     int x = 0;
     int y = 0;
     entry_position(index, x, y);
-    uint8_t blank = highlight != 0 ? entry_attribute(index, 1) : attribute_of(settings_block.attr_background);
-    put_text(x, y, blank, spaces_of(list_geometry.column_width), 0);
+    uint8_t blank =
+        highlight != 0 ? entry_attribute(index, with_bar) : attribute_of(settings_block.attr_background);
+    put_text(x, y, blank, spaces_of(list_geometry.column_width), keep_cursor);
     draw_entry(index, highlight);
     show_cursor_details(index);
     redraw_size_figure(index, highlight);
@@ -220,7 +264,7 @@ void draw_page(int index, int force) {
     clear_list_area();
     int end = (p + 1) * page_size;
     for (int j = p * page_size; j < end && j < entry_count; ++j)
-        draw_entry(j, 0);
+        draw_entry(j, no_bar);
     draw_page_numbers();
 }
 
@@ -236,7 +280,7 @@ void draw_page_numbers() {
 void clear_list_row(int row) {
     int inside = screen_layout.frame_right - screen_layout.frame_left - 1;
     put_text(screen_layout.frame_left + 1, row, attribute_of(settings_block.attr_background),
-             spaces_of(inside), 0);
+             spaces_of(inside), keep_cursor);
 }
 
 void clear_list_area() {
@@ -246,7 +290,7 @@ void clear_list_area() {
 
 void clear_message_row() {
     put_text(0, screen_layout.message_row, attribute_of(settings_block.attr_background),
-             spaces_of(screen_columns), 0);
+             spaces_of(screen_columns), keep_cursor);
 }
 
 void show_message(const char* prefix, const char* text) {
@@ -270,8 +314,8 @@ void toggle_display_mode() {
     display_mode =
         display_mode == list_format::long_format ? list_format::short_format : list_format::long_format;
     compute_list_geometry();
-    draw_page(cursor_index, 1);
-    draw_cursor_line(cursor_index, 1, 1);
+    draw_page(cursor_index, force_redraw);
+    draw_cursor_line(cursor_index, page_switch, with_bar);
 }
 
 void cursor_to_start() {

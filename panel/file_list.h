@@ -41,6 +41,18 @@ uint8_t entry_attribute(int index, int highlight);
 // What stands in place of the size for "..", ".", a directory and the
 // volume label; nullptr for a file.
 const char* entry_tag(int index);
+// The highlight of an entry's line: its own colours, or the cursor bar's.
+constexpr int no_bar = 0;
+constexpr int with_bar = 1;
+// draw_cursor_line's allow_page_switch: whether the page turns to show the
+// entry.
+constexpr int same_page = 0;
+constexpr int page_switch = 1;
+// draw_page's force: draw only when the entry's page is not the one shown,
+// or always.
+constexpr int if_other_page = 0;
+constexpr int force_redraw = 1;
+
 void draw_entry(int index, int highlight);
 // A byte figure and "bytes" in the long format's figure field of entry
 // index, in its colours or the bar's.

@@ -53,30 +53,32 @@ const char* shortened_rest(const char* path) {
 void draw_path_field() {
     int column = screen_layout.path_value_column;
     put_text(column, info_row_2, attribute_of(settings_block.attr_background), spaces_of(path_field_width),
-             0);
+             keep_cursor);
     uint8_t a = attribute_of(settings_block.attr_info);
-    put_text(column, info_row_2, a, current_drive, 0);
+    put_text(column, info_row_2, a, current_drive, keep_cursor);
     if (static_cast<int>(std::strlen(current_path)) <= whole_path_limit) {
-        put_text(column + 2, info_row_2, a, current_path, 0);
+        put_text(column + 2, info_row_2, a, current_path, keep_cursor);
         return;
     }
-    put_text(column + 2, info_row_2, a, "?\\", 0);
-    put_text(column + 4, info_row_2, a, shortened_rest(current_path), 0);
+    put_text(column + 2, info_row_2, a, "?\\", keep_cursor);
+    put_text(column + 4, info_row_2, a, shortened_rest(current_path), keep_cursor);
 }
 
 void put_label(int column, int row, const char* text) {
-    if (column != 0) put_text(column, row, attribute_of(settings_block.attr_caption), text, 0);
+    if (column != 0) put_text(column, row, attribute_of(settings_block.attr_caption), text, keep_cursor);
 }
 
 void draw_page_display() {
     const screen_layout_record& l = screen_layout;
     if (l.kind == layout_kind::wide) {
-        put_text(l.page_label_column, l.page_row, attribute_of(settings_block.attr_caption), "Page:", 0);
-        put_text(l.page_separator_column, l.page_row, attribute_of(settings_block.attr_info), "   /     ", 0);
+        put_text(l.page_label_column, l.page_row, attribute_of(settings_block.attr_caption),
+                 "Page:", keep_cursor);
+        put_text(l.page_separator_column, l.page_row, attribute_of(settings_block.attr_info), "   /     ",
+                 keep_cursor);
     } else {
         uint8_t a = attribute_of(settings_block.attr_title);
-        put_text(l.page_label_column, l.page_row, a, " Page:  ", 0);
-        put_text(l.page_separator_column, l.page_row, a, "   /    ", 0);
+        put_text(l.page_label_column, l.page_row, a, " Page:  ", keep_cursor);
+        put_text(l.page_separator_column, l.page_row, a, "   /    ", keep_cursor);
     }
 }
 
@@ -92,7 +94,7 @@ void draw_flags(const file_entry& e, int column, uint8_t a) {
     for (int i = 0; i < 4; ++i) {
         bool set = (e.attr & flags[i].bit) != 0 && !(no_rh && i < 2);
         char text[2] = {set ? flags[i].letter : '_', '\0'};
-        put_text(column + 2 * i, info_row_3, a, text, 0);
+        put_text(column + 2 * i, info_row_3, a, text, keep_cursor);
     }
 }
 
@@ -118,17 +120,17 @@ void put_free_figure(uint32_t value, int width, int column, int row, uint8_t att
     constexpr int text_length = sizeof media_error - 1;
     int lead = width > text_length ? width - text_length : 0;
     if (lead > 0) put_cells(column, row, attribute, spaces_of(lead), lead);
-    put_text(column + lead, row, attribute, media_error, 0);
+    put_text(column + lead, row, attribute, media_error, keep_cursor);
 }
 
 void draw_info_frame() {
     const screen_layout_record& l = screen_layout;
     uint8_t frame = attribute_of(settings_block.attr_frame);
     draw_frame(l.frame_left, 0, l.frame_right, l.bottom_edge_row, frame);
-    draw_hline(l.frame_left, separator_row, l.frame_right, frame, 3);
+    draw_hline(l.frame_left, separator_row, l.frame_right, frame, hline_ends::both);
     uint8_t title = attribute_of(settings_block.attr_title);
-    put_text(l.banner_column, 0, title, program_text(settings_block.title_banner), 0);
-    put_text(l.hint_column, separator_row, title, program_text(settings_block.hint_line), 0);
+    put_text(l.banner_column, 0, title, program_text(settings_block.title_banner), keep_cursor);
+    put_text(l.hint_column, separator_row, title, program_text(settings_block.hint_line), keep_cursor);
 
     put_label(l.total_label_column, info_row_1, " Total:");
     put_label(l.free_label_column, info_row_1, "Free:");
@@ -147,7 +149,7 @@ void draw_info_frame() {
     if (l.kind == layout_kind::wide && l.blank_panel_width != 0) {
         for (int row = info_row_1; row < info_row_1 + blank_panel_rows; ++row)
             put_text(l.blank_panel_column, row, attribute_of(settings_block.attr_popup_text),
-                     spaces_of(l.blank_panel_width), 0);
+                     spaces_of(l.blank_panel_width), keep_cursor);
     }
     draw_page_display();
 }
@@ -163,7 +165,7 @@ void draw_info_values() {
     draw_mask_field();
     if (l.local_value_column != 0) {
         bool remote = drive_class_at(find_drive_slot(current_drive[0])) == drive_class::remote;
-        put_text(l.local_value_column, info_row_2, a, remote ? "Remote" : "Local ", 0);
+        put_text(l.local_value_column, info_row_2, a, remote ? "Remote" : "Local ", keep_cursor);
     }
     draw_path_field();
 }
@@ -177,20 +179,20 @@ void draw_free_and_used(const disk_figures& figures) {
 
 void show_cursor_details(int index) {
     const file_entry& e = entry_table[index];
-    uint8_t a = entry_attribute(index, 0);
+    uint8_t a = entry_attribute(index, no_bar);
     int column = screen_layout.file_value_column;
-    put_text(column, info_row_3, a, spaces_of(path_field_width), 0);
-    put_text(column, info_row_3, a, e.name, 0);
+    put_text(column, info_row_3, a, spaces_of(path_field_width), keep_cursor);
+    put_text(column, info_row_3, a, e.name, keep_cursor);
     if (e.ext[0] != '\0') {
         put_cells(column + file_dot, info_row_3, a, ".", 1);
-        put_text(column + file_ext, info_row_3, a, e.ext, 0);
+        put_text(column + file_ext, info_row_3, a, e.ext, keep_cursor);
     }
     if (index < drive_entry_count) {
-        put_text(column + file_size, info_row_3, a, drive_class_names[drive_class_at(index)], 0);
+        put_text(column + file_size, info_row_3, a, drive_class_names[drive_class_at(index)], keep_cursor);
     } else {
         const char* tag = entry_tag(index);
         if (tag != nullptr) {
-            put_text(column + file_size, info_row_3, a, tag, 0);
+            put_text(column + file_size, info_row_3, a, tag, keep_cursor);
         } else {
             put_ulong(e.size, file_size_width, column + file_size, info_row_3, a);
         }
@@ -205,10 +207,10 @@ void show_file_class(int index) {
     int column = screen_layout.file_class_value_column;
     if (column == 0) return;
     put_text(column, info_row_3, attribute_of(settings_block.attr_background), spaces_of(file_class_width),
-             0);
+             keep_cursor);
     char text[file_class_width + 1] = {};
     const char* source = file_class_text(index);
     for (int i = 0; i < file_class_width && source[i] != '\0'; ++i)
         text[i] = source[i];
-    put_text(column, info_row_3, entry_attribute(index, 0), text, 0);
+    put_text(column, info_row_3, entry_attribute(index, no_bar), text, keep_cursor);
 }

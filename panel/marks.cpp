@@ -90,7 +90,7 @@ void toggle_mark() {
 
 void mark_and_stay() {
     toggle_mark();
-    draw_cursor_line(cursor_index, 1, 1);
+    draw_cursor_line(cursor_index, page_switch, with_bar);
     draw_mark_totals();
 }
 

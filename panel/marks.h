@@ -14,6 +14,10 @@ uint32_t allocated_size(int index);
 void toggle_mark();
 void mark_and_stay();
 void mark_and_down();
+// reset_marks: clear every mark, or mark all files when none is marked and
+// clear them all otherwise (Home).
+constexpr int clear_marks = 0;
+constexpr int toggle_marks = 1;
 void reset_marks(int toggle_all);
 void invert_marks();
 void draw_mark(int index);

@@ -43,14 +43,14 @@ void write_shown_figure(int highlight) {
 void show_figure(uint32_t figure, int kind) {
     shown_figure = figure;
     shown_entry = cursor_index;
-    write_shown_figure(1);
+    write_shown_figure(with_bar);
     size_shown = static_cast<uint16_t>(kind);
     error_code = no_error;
 }
 
 uint32_t size_of_drive_entry(int index, bool& walked) {
     char letter = entry_table[index].name[0];
-    disk_info(letter, 1);
+    disk_info(letter, only_query);
     if (drive_class_at(index) != drive_class::remote) return disk_query.used;
     if (error_code != no_error) return disk_failed;
     char path[full_path_size] = {letter, ':', '\\', '\0'};
@@ -61,7 +61,7 @@ uint32_t size_of_drive_entry(int index, bool& walked) {
 }
 
 uint32_t size_of_directory_entry(int index) {
-    disk_info(current_drive[0], 1);
+    disk_info(current_drive[0], only_query);
     char path[full_path_size];
     current_dir_text(path, full_path_size);
     append_backslash(path, full_path_size);
@@ -77,7 +77,7 @@ void redraw_size_figure(int index, int highlight) {
     if (size_shown == 0 || index != shown_entry) return;
     // The bar has left the line: the figure stays there in the line's
     // colours. Any other drawing of the line has wiped it.
-    if (highlight == 0) write_shown_figure(0);
+    if (highlight == 0) write_shown_figure(no_bar);
     size_shown = 0;
 }
 
@@ -87,7 +87,7 @@ void show_size(int first) {
         return;
     }
     if (first == 0) {
-        write_shown_figure(0);
+        write_shown_figure(no_bar);
         return;
     }
     int index = cursor_index;
@@ -115,28 +115,28 @@ void show_drive_free(int first) {
         return;
     }
     if (first == 0) {
-        write_shown_figure(0);
+        write_shown_figure(no_bar);
         return;
     }
-    disk_info(entry_table[cursor_index].name[0], 1);
+    disk_info(entry_table[cursor_index].name[0], only_query);
     show_figure(disk_query.free, free_shown_figure);
 }
 
 void toggle_drive_free() {
     drive_free_shown = drive_free_shown == 0 ? 1 : 0;
     for (int i = 0; i < drive_entry_count; ++i)
-        draw_cursor_line(i, 1, 0);
-    draw_cursor_line(cursor_index, 1, 1);
+        draw_cursor_line(i, page_switch, no_bar);
+    draw_cursor_line(cursor_index, page_switch, with_bar);
 }
 
 void refresh_free(const char* path) {
     if (error_code != no_error) return;
-    disk_info(path[0], 1);
+    disk_info(path[0], only_query);
     if (drive_number(path[0]) == drive_number(current_drive[0])) draw_free_and_used(disk_query);
     if (drive_free_shown == 0 || current_page != 0 || !is_long_format()) return;
     int index = find_drive_slot(path[0]);
     if (index >= drive_entry_count) return;
-    put_entry_figure(index, disk_query.free, index == cursor_index ? 1 : 0);
+    put_entry_figure(index, disk_query.free, index == cursor_index ? with_bar : no_bar);
 }
 
 void show_destination_free(const char* path) {
@@ -144,13 +144,13 @@ void show_destination_free(const char* path) {
     refresh_free(path);
     const screen_layout_record& l = screen_layout;
     uint8_t a = attribute_of(settings_block.attr_title);
-    put_text(l.note_column, l.bottom_edge_row, a, " Destination ", 0);
+    put_text(l.note_column, l.bottom_edge_row, a, " Destination ", keep_cursor);
     put_free_figure(disk_query.free, info_figure_width, l.note_value_column, l.bottom_edge_row, a);
-    put_text(l.note_value_column + info_figure_width, l.bottom_edge_row, a, " bytes Free ", 0);
+    put_text(l.note_value_column + info_figure_width, l.bottom_edge_row, a, " bytes Free ", keep_cursor);
 }
 
 void clear_destination_free() {
     const screen_layout_record& l = screen_layout;
     draw_hline(l.note_column, l.bottom_edge_row, l.note_column + note_text_width - 1,
-               attribute_of(settings_block.attr_frame), 0);
+               attribute_of(settings_block.attr_frame), hline_ends::none);
 }

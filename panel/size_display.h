@@ -11,6 +11,10 @@
 extern uint16_t drive_free_shown;
 extern uint16_t size_shown;
 
+// show_size's and show_drive_free's first: find the figure and show it in
+// the cursor line, or only draw the one found before again.
+constexpr int redraw_figure = 0;
+constexpr int new_figure = 1;
 void show_size(int first);
 void show_drive_free(int first);
 void toggle_drive_free();

@@ -26,7 +26,7 @@ int window_top(int height) {
 void redraw_bottom_edge_if_covered(int height) {
     if (screen_layout.rows == 24 && height == 13) {
         draw_hline(screen_layout.offset + 1, screen_layout.bottom_edge_row, screen_layout.frame_right - 1,
-                   attribute_of(settings_block.attr_frame), 0);
+                   attribute_of(settings_block.attr_frame), hline_ends::none);
     }
 }
 
@@ -37,11 +37,11 @@ void redraw_list_row(int row) {
     int page_end = (current_page + 1) * page_size;
     for (int index = (row - screen_layout.list_top_row) + current_page * page_size;
          index < entry_count && index < page_end; index += rows_per_column)
-        draw_entry(index, 0);
+        draw_entry(index, no_bar);
 }
 
 void draw_item(int column, int first_row, int item, const char* const items[menu_items], uint8_t attribute) {
-    put_text(column, first_row + item, attribute, items[item], 0);
+    put_text(column, first_row + item, attribute, items[item], keep_cursor);
 }
 
 }  // namespace
@@ -51,15 +51,15 @@ void popup_open(int width, int height, int& first_column, int& first_row) {
     int bottom = top + height + 1;
     int left = screen_layout.popup_centre_column - width / 2;
     for (int row = top; row <= bottom; ++row)
-        put_text(left, row, attribute_of(settings_block.attr_popup_text), spaces_of(width), 0);
+        put_text(left, row, attribute_of(settings_block.attr_popup_text), spaces_of(width), keep_cursor);
     draw_frame(left - 1, top, left + width, bottom, attribute_of(settings_block.attr_popup_frame));
-    show_cursor(1);
+    show_cursor(cursor_shown);
     first_column = left;
     first_row = top + 1;
 }
 
 void popup_close(int height) {
-    show_cursor(0);
+    show_cursor(cursor_hidden);
     int top = window_top(height);
     int bottom = top + height + 1;
     for (int row = top; row <= bottom; ++row)
@@ -69,7 +69,7 @@ void popup_close(int height) {
     int last = bottom < screen_layout.list_bottom_row ? bottom : screen_layout.list_bottom_row;
     for (int row = first; row <= last; ++row)
         redraw_list_row(row);
-    draw_cursor_line(saved_cursor, 1, 1);
+    draw_cursor_line(saved_cursor, page_switch, with_bar);
 }
 
 int choice_menu(int height, const menu_header_line* headers, int header_count, int hint_row, int item_column,
@@ -77,14 +77,14 @@ int choice_menu(int height, const menu_header_line* headers, int header_count, i
     int x = 0;
     int y = 0;
     popup_open(menu_width, height, x, y);
-    show_cursor(0);
+    show_cursor(cursor_hidden);
     for (int i = 0; i < header_count; ++i) {
         const menu_header_line& line = headers[i];
-        put_text(x + line.column_offset, y + line.row_offset, line.attribute, line.text, 0);
+        put_text(x + line.column_offset, y + line.row_offset, line.attribute, line.text, keep_cursor);
     }
     uint8_t text_attribute = attribute_of(settings_block.attr_popup_text);
-    put_text(x + 2, y + hint_row, text_attribute, "Use Cursor Key to Change", 0);
-    put_text(x + 2, y + hint_row + 1, text_attribute, "Ret to Go, ESC to Abort", 0);
+    put_text(x + 2, y + hint_row, text_attribute, "Use Cursor Key to Change", keep_cursor);
+    put_text(x + 2, y + hint_row + 1, text_attribute, "Ret to Go, ESC to Abort", keep_cursor);
 
     int column = x + item_column;
     int first_item_row = y + hint_row + 3;

@@ -141,15 +141,15 @@ void draw_hline(int left, int row, int right, uint8_t attribute, int ends) {
     const frame_set& f = frame_characters();
     int count = right - left + 1;
     switch (ends) {
-        case 1:
+        case hline_ends::left:
             put_run(left, row, attribute, f.left_end, 1);
             put_run(left + 1, row, attribute, f.horizontal, count - 1);
             break;
-        case 2:
+        case hline_ends::right:
             put_run(left, row, attribute, f.horizontal, count - 1);
             put_run(right, row, attribute, f.right_end, 1);
             break;
-        case 3:
+        case hline_ends::both:
             put_run(left, row, attribute, f.left_end, 1);
             put_run(left + 1, row, attribute, f.horizontal, count - 2);
             put_run(right, row, attribute, f.right_end, 1);

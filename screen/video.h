@@ -18,6 +18,10 @@ uint8_t query_display(uint16_t& columns, uint16_t& rows, uint16_t& status_line, 
 // The last n of 254 blanks (0 <= n <= 254; larger n give all 254).
 const char* spaces_of(int n);
 
+// put_text's place_cursor.
+constexpr int keep_cursor = 0;
+constexpr int cursor_after = 1;
+
 // Writes a NUL-terminated text, one cell per byte, in one attribute; with
 // place_cursor not 0 the cursor then stands after it.
 void put_text(int column, int row, uint8_t attribute, const char* text, int place_cursor);
@@ -26,13 +30,23 @@ void put_cells(int column, int row, uint8_t attribute, const char* text, int cou
 
 // A frame whose corners are the four given cells.
 void draw_frame(int left, int top, int right, int bottom, uint8_t attribute);
-// A horizontal line; ends 0 none, 1 left end piece, 2 right, 3 both.
+// A horizontal line, with or without the end pieces that join a frame.
+namespace hline_ends {
+constexpr int none = 0;
+constexpr int left = 1;
+constexpr int right = 2;
+constexpr int both = 3;
+}  // namespace hline_ends
 void draw_hline(int left, int row, int right, uint8_t attribute, int ends);
 
 void set_cursor_pos(int column, int row);
 // 0: the user's cursor shape; otherwise the taller one of overwrite mode.
 void set_cursor_shape(int tall);
+constexpr int cursor_hidden = 0;
+constexpr int cursor_shown = 1;
 void show_cursor(int visible);
+constexpr int palette_read = 0;
+constexpr int palette_write = 1;
 // Reads (write 0) or writes the 16 palette registers and the overscan
 // register; a write also makes attribute bit 7 a bright background.
 void palette_io(int write, uint8_t* buffer);

@@ -3,6 +3,7 @@
 // and failing media, and interrupt 24h as it was on every way out.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <random>
 #include <string>
@@ -248,11 +249,14 @@ TEST_F(copy_engine, failing_media_end_the_copy_with_the_steps_code) {
     for (const fault_case& k : cases) {
         SCOPED_TRACE(k.code);
         current = &k;
-        // After the first block, the next use of the handle fails.
+        // After the first block, the next use of the handle fails: a block
+        // is read from the source, written, then read back from the target.
         on_block = [](uint32_t n) {
             if (n != transfer_block_bytes) return;
-            host::dos_inject_io_error(current->target ? transfer.target_handle : transfer.source_handle,
-                                      current->on_write);
+            bool read_back = current->target && !current->on_write;
+            host::dos::faults::fail(
+                current->on_write ? host::dos::host_call::write : host::dos::host_call::read, EIO,
+                read_back ? 2 : 1);
         };
         EXPECT_EQ(copy("C:\\A.BIN", "C:\\SUB\\A.BIN", k.verify), k.code);
         // The partial target stays, closed, with normal attributes.

@@ -57,6 +57,25 @@ TEST(info_size, the_size_of_a_tree_counts_whole_clusters) {
     });
 }
 
+TEST(info_size, a_wide_tree_is_counted_to_its_last_branch) {
+    run_scenario([](const scratch_directory& scratch) {
+        uint64_t c = host_figures(scratch.make("c")).cluster;
+        // 40 directories of 40 directories, each holding a 1-byte file:
+        // far more searches open on the way down than any fixed set of
+        // slots would keep.
+        for (int i = 0; i < 40; ++i)
+            for (int j = 0; j < 40; ++j)
+                scratch.write("c/wide/d" + std::to_string(i) + "/s" + std::to_string(j) + "/f", "x");
+        ASSERT_TRUE(start_torv(drive_c(scratch)));
+        int index = index_of("WIDE");
+        ASSERT_GE(index, 0);
+        cursor_onto(index);
+        press_and_wait('S', left_shift);
+        // The tree, its 40 + 1,600 directories and 1,600 one-cluster files.
+        EXPECT_EQ(cursor_line_figure(index), int64_t((1 + 40 + 1600 + 1600) * c));
+    });
+}
+
 TEST(info_size, a_size_display_on_a_file_or_in_the_short_format_beeps) {
     run_scenario([](const scratch_directory& scratch) {
         scratch.write("c/file.txt", "x");

@@ -113,7 +113,7 @@ bool host_path_for(const char* file_name, std::string& path) {
     dos_location at;
     outcome o = resolve_dos_path(file_name, final_name::to_create, at);
     if (o.error || o.critical >= 0 || at.name.empty()) return false;
-    if (!at.exists && !new_host_name(at.drive, at.name, at.host_name)) return false;
+    if (!at.exists && !new_host_name(at)) return false;
     path = at.path();
     return true;
 }

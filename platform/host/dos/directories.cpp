@@ -60,9 +60,10 @@ outcome make_dir(const char* path) {
     if (at.name.empty() || at.exists) return failure(dos_error::access_denied);
     if (at.dos_path().size() > max_directory_text) return failure(dos_error::path_not_found);
     if (drives[at.drive].readonly) return write_protected(at.drive);
-    if (!new_host_name(at.drive, at.name, at.host_name)) return failure(dos_error::path_not_found);
+    if (!new_host_name(at)) return failure(dos_error::path_not_found);
     if (sys.mkdir(at.path().c_str(), 0777) != 0)
         return from_errno(errno, static_cast<uint8_t>(at.drive), true, dos_error::path_not_found);
+    note_added(at);
     return success();
 }
 
@@ -76,6 +77,7 @@ outcome remove_dir(const char* path) {
     if (drives[at.drive].readonly) return write_protected(at.drive);
     if (sys.rmdir(at.path().c_str()) != 0)
         return from_errno(errno, static_cast<uint8_t>(at.drive), true, dos_error::path_not_found);
+    note_removed(at);
     return success();
 }
 

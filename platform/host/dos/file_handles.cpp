@@ -114,11 +114,13 @@ outcome open_existing(const dos_location& at, const open_request& request, int& 
 outcome open_new(dos_location& at, const open_request& request, int& fd) {
     uint8_t drive = static_cast<uint8_t>(at.drive);
     if (drives[at.drive].readonly) return device_error(drive, critical_code::write_protected, true);
-    if (!new_host_name(at.drive, at.name, at.host_name)) return failure(dos_error::path_not_found);
+    if (!new_host_name(at)) return failure(dos_error::path_not_found);
     int flags = open_flags(request.access) | O_CREAT | O_EXCL;
     outcome o = open_regular(at.path(), flags, drive, true, fd);
     if (o.error == dos_error::file_not_found) o.error = dos_error::path_not_found;
-    if (o.error == 0 && o.critical < 0 && request.set_attributes) set_created_attributes(fd, request.attr);
+    if (o.error != 0 || o.critical >= 0) return o;
+    note_added(at);
+    if (request.set_attributes) set_created_attributes(fd, request.attr);
     return o;
 }
 
@@ -211,14 +213,19 @@ using namespace host::dos;
 dos_result dos_create(const char* path, uint16_t attr) {
     note_disk_activity();
     if (attr & (dos_attr::volume_label | dos_attr::directory)) return {dos_error::access_denied, true};
-    return open_handle(path, {access_both, true, true, true, static_cast<uint8_t>(attr)});
+    return open_handle(path, {.access = access_both,
+                              .create = true,
+                              .truncate = true,
+                              .set_attributes = true,
+                              .attr = static_cast<uint8_t>(attr)});
 }
 
 dos_result dos_open(const char* path, uint8_t access) {
     note_disk_activity();
     uint8_t mode = access & 0x07;  // sharing and inheritance bits have no meaning here
     if (mode > access_both) return {dos_error::invalid_access, true};
-    return open_handle(path, {mode, false, false, false, 0});
+    return open_handle(
+        path, {.access = mode, .create = false, .truncate = false, .set_attributes = false, .attr = 0});
 }
 
 dos_result dos_close(uint16_t handle) {

@@ -47,6 +47,7 @@ outcome delete_file(const char* path) {
     if (drives[at.drive].readonly) return write_protected(at.drive);
     if (sys.unlink(at.path().c_str()) != 0)
         return from_errno(errno, static_cast<uint8_t>(at.drive), true, dos_error::file_not_found);
+    note_removed(at);
     return success();
 }
 
@@ -80,11 +81,12 @@ outcome rename_entry(const char* from, const char* to) {
     if (info.is_directory && target.directory_path() != source.directory_path())
         return failure(dos_error::access_denied);
     if (drives[source.drive].readonly) return write_protected(source.drive);
-    if (!new_host_name(target.drive, target.name, target.host_name))
-        return failure(dos_error::path_not_found);
+    if (!new_host_name(target)) return failure(dos_error::path_not_found);
     int error = rename_no_replace(source.path(), target.path());
     if (error != 0)
         return from_errno(error, static_cast<uint8_t>(source.drive), true, dos_error::path_not_found);
+    note_removed(source);
+    note_added(target);
     return success();
 }
 
@@ -110,7 +112,7 @@ outcome set_attributes(const char* path, uint16_t attr) {
 
 // An fopen mode as an open request; false for a mode fopen would refuse.
 bool request_of(const char* mode, open_request& request, bool& append) {
-    request = {0, false, false, false, 0};
+    request = {.access = 0, .create = false, .truncate = false, .set_attributes = false, .attr = 0};
     append = false;
     bool plus = std::strchr(mode, '+') != nullptr;
     switch (mode[0]) {
@@ -118,10 +120,18 @@ bool request_of(const char* mode, open_request& request, bool& append) {
             request.access = plus ? 2 : 0;
             return true;
         case 'w':
-            request = {static_cast<uint8_t>(plus ? 2 : 1), true, true, false, 0};
+            request = {.access = static_cast<uint8_t>(plus ? 2 : 1),
+                       .create = true,
+                       .truncate = true,
+                       .set_attributes = false,
+                       .attr = 0};
             return true;
         case 'a':
-            request = {static_cast<uint8_t>(plus ? 2 : 1), true, false, false, 0};
+            request = {.access = static_cast<uint8_t>(plus ? 2 : 1),
+                       .create = true,
+                       .truncate = false,
+                       .set_attributes = false,
+                       .attr = 0};
             append = true;
             return true;
         default:

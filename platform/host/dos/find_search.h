@@ -1,9 +1,18 @@
 // The state of find first and next.
 #pragma once
 
+#include <string_view>
+
+#include "platform/host/dos/directory_listing.h"
+
 namespace host::dos {
 
-// Drops every open search and puts the disk transfer area back at its
+// The listing and names of the entry the last search returned; false when
+// no search has returned one since the start.
+bool last_found_directory(const directory_listing*& listing, std::string_view& host_name,
+                          std::string_view& dos_name);
+
+// Forgets the last entry found and puts the disk transfer area back at its
 // default place.
 void forget_searches();
 
