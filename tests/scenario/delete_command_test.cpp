@@ -166,4 +166,25 @@ TEST(delete_command, directories_and_entries_that_are_no_file) {
     });
 }
 
+// The marked files are the files the user saw, even when the directory
+// changes under the command: another program adds a file, and every delete
+// changes the listing too.
+TEST(delete_command, marked_aliased_files_are_exactly_the_files_deleted) {
+    run_scenario([](const scratch_directory& scratch) {
+        scratch.write("c/report a.txt", "1");
+        scratch.write("c/report b.txt", "22");
+        scratch.write("c/report c.txt", "333");
+        ASSERT_TRUE(start_torv(drive_c(scratch)));
+        mark("REPORT~1.TXT");
+        mark("REPORT~2.TXT");
+        scratch.write("c/report 0.txt", "4444");
+        press_and_wait('D');
+        press_and_wait('Y');
+        EXPECT_FALSE(fs::exists(scratch.at("c/report a.txt")));
+        EXPECT_FALSE(fs::exists(scratch.at("c/report b.txt")));
+        EXPECT_TRUE(fs::exists(scratch.at("c/report c.txt")));
+        EXPECT_TRUE(fs::exists(scratch.at("c/report 0.txt")));
+    });
+}
+
 }  // namespace

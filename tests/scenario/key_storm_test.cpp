@@ -1,13 +1,16 @@
 // Random keys over a sandbox of drives: nothing may crash or hang, and no
-// file may change, inside the drives or beside them.
+// file beside the drives may change. Inside them the file commands may
+// delete, split and join what the keys ask for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "scenario.h"
 
@@ -50,6 +53,11 @@ uint16_t random_key(std::mt19937& random) {
     }
 }
 
+void press_esc_and_wait() {
+    machine::press(0x1B);
+    machine::wait_idle();
+}
+
 TEST(key_storm, random_keys_never_crash_hang_or_change_a_file) {
     run_scenario(
         [](const scratch_directory& scratch) {
@@ -59,7 +67,7 @@ TEST(key_storm, random_keys_never_crash_hang_or_change_a_file) {
             scratch.write("c/LongHostName.Extension", "long");
             scratch.write("e/data.bin", std::string(70000, 'x'));
             scratch.write("outside/keep.txt", "not a drive of the program");
-            auto before = snapshot(scratch.path());
+            auto before = snapshot(scratch.at("outside"));
 
             machine::options o;
             o.drives = "C=" + scratch.at("c") + ";E=" + scratch.at("e") + ",removable";
@@ -76,11 +84,19 @@ TEST(key_storm, random_keys_never_crash_hang_or_change_a_file) {
                 ASSERT_FALSE(machine::ended()) << "the program ended in batch " << batch;
             }
             machine::hold(0);
-            machine::press('q');
-            machine::wait_idle();
+            // Esc leaves any prompt, question or message the storm left
+            // open, and then the program.
+            for (int round = 0; round < 10 && !machine::ended(); ++round)
+                press_esc_and_wait();
             EXPECT_TRUE(machine::ended());
             EXPECT_EQ(machine::exit_code(), 1);
-            EXPECT_EQ(snapshot(scratch.path()), before);
+            EXPECT_EQ(snapshot(scratch.at("outside")), before);
+            std::vector<std::string> top;
+            for (const auto& entry : fs::directory_iterator(scratch.path()))
+                top.push_back(entry.path().filename().string());
+            std::sort(top.begin(), top.end());
+            EXPECT_EQ(top, (std::vector<std::string>{"c", "e", "outside"}))
+                << "nothing new beside the drives";
         },
         120);
 }
