@@ -15,6 +15,7 @@
 
 #include "core/torv_main.h"
 #include "errors/error_codes.h"
+#include "fileops/catenation.h"
 #include "fileops/file_split.h"
 #include "platform/host/test/test_machine.h"
 
@@ -55,7 +56,6 @@ void bench_split(const fs::path& dir) {
     constexpr uint64_t size = 1024 * mib;
     write_file(dir / "c" / "big.bin", size);
     std::printf("1 GiB cut into pieces of 100 MiB:\n");
-    fs::create_directories(dir / "d");
     char pieces[80] = "D:\\BIG";
     error_code = no_error;
     auto start = clock_type::now();
@@ -67,9 +67,35 @@ void bench_split(const fs::path& dir) {
            timed_shell("cd '" + (dir / "s").string() + "' && split -b 100M '" +
                        (dir / "c" / "big.bin").string() + "' piece."),
            size);
-    fs::remove_all(dir / "d");
+    for (const auto& entry : fs::directory_iterator(dir / "d"))
+        fs::remove(entry.path());
     fs::remove_all(dir / "s");
     fs::remove(dir / "c" / "big.bin");
+}
+
+void bench_catenate(const fs::path& dir) {
+    constexpr int files = 100;
+    constexpr uint64_t each = 10 * mib;
+    std::string names;
+    for (int n = 0; n < files; ++n) {
+        std::string name = "part" + std::to_string(n) + ".bin";
+        write_file(dir / "c" / name, each);
+        names += " '" + (dir / "c" / name).string() + "'";
+    }
+    std::printf("100 files of 10 MiB joined into one:\n");
+    auto start = clock_type::now();
+    bool ok = true;
+    for (int n = 0; n < files && ok; ++n) {
+        std::string source = "C:\\PART" + std::to_string(n) + ".BIN";
+        ok = catenate_append(source.c_str(), "D:\\ALL.BIN", 1) == no_error;
+    }
+    report("TORV catenation (binary)", ok ? seconds_since(start) : -1, files * each);
+    report("cat > file", timed_shell("cat" + names + " > '" + (dir / "d" / "cat.bin").string() + "'"),
+           files * each);
+    for (int n = 0; n < files; ++n)
+        fs::remove(dir / "c" / ("part" + std::to_string(n) + ".bin"));
+    fs::remove(dir / "d" / "all.bin");
+    fs::remove(dir / "d" / "cat.bin");
 }
 
 }  // namespace
@@ -90,6 +116,7 @@ int main(int argc, char** argv) {
     }
     test_machine::boot(torv_main);
     bench_split(dir);
+    bench_catenate(dir);
     std::error_code ignored;
     fs::remove_all(dir, ignored);
     std::fflush(stdout);
