@@ -12,28 +12,13 @@
 #include "panel/marks.h"
 #include "panel_scenario.h"
 #include "platform/dos.h"
+#include "screen/keyboard.h"
 #include "settings/settings_block.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace panel_scenario;
-
-constexpr uint16_t f1 = 0x103B;
-constexpr uint16_t f2 = 0x103C;
-constexpr uint16_t enter = 0x0D;
-constexpr uint16_t esc = 0x1B;
-
-bool screen_shows(const std::string& text) {
-    for (int row = 0; row < machine::rows(); ++row)
-        if (machine::row_text(row).find(text) != std::string::npos) return true;
-    return false;
-}
-
-std::string host_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void set_mtime(const std::string& path, time_t when) {
     struct utimbuf times = {when, when};
@@ -48,39 +33,34 @@ machine::options three_texts(const scratch_directory& scratch) {
     return drive_c(scratch);
 }
 
-void mark(const char* name) {
-    cursor_onto(index_of(name));
-    press_and_wait('\t');
-}
-
 // F1 or F2, the target typed, the confirmation answered with Enter.
 void catenate_to(uint16_t key, const std::string& target) {
     press_and_wait(key);
     machine::type_text(target);
-    press_and_wait(enter);
-    press_and_wait(enter);
+    press_and_wait(key::enter);
+    press_and_wait(key::enter);
 }
 
 TEST(catenate_command, sources_join_in_marking_order_as_text_and_as_binary) {
-    for (uint16_t key : {f1, f2}) {
+    for (uint16_t key : {key::f1, key::f2}) {
         run_scenario([key](const scratch_directory& scratch) {
             ASSERT_TRUE(start_torv(three_texts(scratch)));
-            mark("THREE.TXT");
-            mark("ONE.TXT");
-            mark("TWO.TXT");
+            mark_entry("THREE.TXT");
+            mark_entry("ONE.TXT");
+            mark_entry("TWO.TXT");
             press_and_wait(key);
-            EXPECT_TRUE(screen_shows(key == f1 ? "[Catenate Files] Input File Name >"
-                                               : "[Catenate Binary Files] Input File Name >"));
+            EXPECT_TRUE(screen_shows(key == key::f1 ? "[Catenate Files] Input File Name >"
+                                                    : "[Catenate Binary Files] Input File Name >"));
             machine::type_text("ALL.TXT");
-            press_and_wait(enter);
+            press_and_wait(key::enter);
             EXPECT_TRUE(screen_shows("[Catenate Files] to C:\\ALL.TXT  OK (y/n) ? Y"));
-            press_and_wait(enter);
+            press_and_wait(key::enter);
             EXPECT_TRUE(screen_shows("[Delete] Marked Files   OK (y/n) ? N"));
-            press_and_wait(enter);
-            EXPECT_EQ(host_file(scratch.at("c/all.txt")), key == f1 ? "threeonetwo\x1A"
-                                                                    : "three\x1A"
-                                                                      "one\x1A"
-                                                                      "two\x1A");
+            press_and_wait(key::enter);
+            EXPECT_EQ(host_file(scratch.at("c/all.txt")), key == key::f1 ? "threeonetwo\x1A"
+                                                                         : "three\x1A"
+                                                                           "one\x1A"
+                                                                           "two\x1A");
             EXPECT_TRUE(fs::exists(scratch.at("c/one.txt"))) << "Enter keeps the sources by default";
             EXPECT_NE(index_of("ALL.TXT"), -1) << "the list is read again";
             EXPECT_EQ(marked_count, 0);
@@ -89,19 +69,19 @@ TEST(catenate_command, sources_join_in_marking_order_as_text_and_as_binary) {
 }
 
 TEST(catenate_command, adding_to_an_existing_file_asks_first) {
-    for (uint16_t key : {f1, f2}) {
+    for (uint16_t key : {key::f1, key::f2}) {
         run_scenario([key](const scratch_directory& scratch) {
             machine::options o = three_texts(scratch);
             scratch.write("c/log.txt", "log\x1A");
             ASSERT_TRUE(start_torv(o));
-            mark("ONE.TXT");
+            mark_entry("ONE.TXT");
             catenate_to(key, "LOG.TXT");
             EXPECT_TRUE(screen_shows("[Add files to]  C:\\LOG.TXT  OK (y/n) ? Y"));
-            press_and_wait(enter);
-            press_and_wait(enter);  // keep the sources
-            EXPECT_EQ(host_file(scratch.at("c/log.txt")), key == f1 ? "logone\x1A"
-                                                                    : "log\x1A"
-                                                                      "one\x1A");
+            press_and_wait(key::enter);
+            press_and_wait(key::enter);  // keep the sources
+            EXPECT_EQ(host_file(scratch.at("c/log.txt")), key == key::f1 ? "logone\x1A"
+                                                                         : "log\x1A"
+                                                                           "one\x1A");
         });
     }
     // No at the question: nothing written.
@@ -109,8 +89,8 @@ TEST(catenate_command, adding_to_an_existing_file_asks_first) {
         machine::options o = three_texts(scratch);
         scratch.write("c/log.txt", "log\x1A");
         ASSERT_TRUE(start_torv(o));
-        mark("ONE.TXT");
-        catenate_to(f1, "LOG.TXT");
+        mark_entry("ONE.TXT");
+        catenate_to(key::f1, "LOG.TXT");
         press_and_wait('n');
         EXPECT_TRUE(screen_shows("User Break"));
         EXPECT_EQ(host_file(scratch.at("c/log.txt")), "log\x1A");
@@ -126,11 +106,11 @@ TEST(catenate_command, the_target_takes_the_newest_stamp_of_sources_and_target) 
             set_mtime(scratch.at("c/two.txt"), 1600000000);  // the newest source
             set_mtime(scratch.at("c/log.txt"), target_newest ? 1700000000 : 1400000000);
             ASSERT_TRUE(start_torv(o));
-            mark("TWO.TXT");
-            mark("ONE.TXT");
-            catenate_to(f2, "LOG.TXT");
-            press_and_wait(enter);  // add to it
-            press_and_wait(enter);  // keep the sources
+            mark_entry("TWO.TXT");
+            mark_entry("ONE.TXT");
+            catenate_to(key::f2, "LOG.TXT");
+            press_and_wait(key::enter);  // add to it
+            press_and_wait(key::enter);  // keep the sources
             // DOS stamps are even seconds, and these are.
             EXPECT_EQ(fs::last_write_time(scratch.at("c/log.txt")),
                       fs::last_write_time(scratch.at(target_newest ? "c/log.txt" : "c/two.txt")));
@@ -152,7 +132,7 @@ struct refusal_case {
 TEST(catenate_command, refusals_write_nothing) {
     run_scenario([](const scratch_directory& scratch) {
         ASSERT_TRUE(start_torv(three_texts(scratch)));
-        press_and_wait(f1);
+        press_and_wait(key::f1);
         EXPECT_TRUE(screen_shows("First Mark File"));
         EXPECT_FALSE(screen_shows("Input File Name"));
     });
@@ -169,10 +149,10 @@ TEST(catenate_command, refusals_write_nothing) {
             fs::permissions(locked, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                             fs::perm_options::remove);
             ASSERT_TRUE(start_torv(o));
-            mark("ONE.TXT");
-            catenate_to(f1, k.target);
+            mark_entry("ONE.TXT");
+            catenate_to(key::f1, k.target);
             EXPECT_TRUE(screen_shows(k.message)) << k.what;
-            press_and_wait(enter);
+            press_and_wait(key::enter);
             EXPECT_EQ(host_file(scratch.at("c/one.txt")), "one\x1A") << k.what;
             EXPECT_EQ(host_file(locked), "locked") << k.what;
         });
@@ -187,8 +167,8 @@ TEST(catenate_command, the_free_space_check_refuses_before_anything_is_written) 
         machine::options o = drive_c(scratch);
         o.drives += ";D=" + small.path();
         ASSERT_TRUE(start_torv(o));
-        mark("BIG.BIN");
-        catenate_to(f2, "D:\\BIG.BIN");
+        mark_entry("BIG.BIN");
+        catenate_to(key::f2, "D:\\BIG.BIN");
         EXPECT_TRUE(screen_shows("Disk Full"));
         EXPECT_TRUE(fs::is_empty(small.path()));
     });
@@ -200,20 +180,20 @@ TEST(catenate_command, esc_between_sources_keeps_what_was_appended) {
         set_mtime(scratch.at("c/one.txt"), 1500000000);
         set_mtime(scratch.at("c/two.txt"), 1600000000);
         ASSERT_TRUE(start_torv(o));
-        mark("ONE.TXT");
-        mark("TWO.TXT");
-        press_and_wait(f2);
+        mark_entry("ONE.TXT");
+        mark_entry("TWO.TXT");
+        press_and_wait(key::f2);
         machine::type_text("ALL.TXT");
-        press_and_wait(enter);
+        press_and_wait(key::enter);
         // The confirmation takes Enter; the look for Esc before the first
         // source takes the "x", the one before the second the Esc.
-        machine::press(enter);
+        machine::press(key::enter);
         machine::press('x');
-        machine::press(esc);
+        machine::press(key::esc);
         machine::wait_idle();
         EXPECT_TRUE(screen_shows("User Break"));
         EXPECT_FALSE(screen_shows("[Delete]")) << "no offer to delete after a break";
-        press_and_wait(enter);
+        press_and_wait(key::enter);
         EXPECT_EQ(host_file(scratch.at("c/all.txt")), "one\x1A");
         EXPECT_EQ(fs::last_write_time(scratch.at("c/all.txt")), fs::last_write_time(scratch.at("c/one.txt")));
         EXPECT_TRUE(fs::exists(scratch.at("c/two.txt")));
@@ -225,12 +205,12 @@ TEST(catenate_command, the_sources_are_deleted_on_yes_or_on_enter_with_the_optio
         run_scenario([option](const scratch_directory& scratch) {
             ASSERT_TRUE(start_torv(three_texts(scratch)));
             settings_block.opt_catenate_delete_yes = option ? 1 : 0;
-            mark("ONE.TXT");
-            mark("TWO.TXT");
-            catenate_to(f1, "ALL.TXT");
+            mark_entry("ONE.TXT");
+            mark_entry("TWO.TXT");
+            catenate_to(key::f1, "ALL.TXT");
             EXPECT_TRUE(screen_shows(option ? "[Delete] Marked Files   OK (y/n) ? Y"
                                             : "[Delete] Marked Files   OK (y/n) ? N"));
-            press_and_wait(option ? enter : 'Y');
+            press_and_wait(option ? key::enter : 'Y');
             EXPECT_FALSE(fs::exists(scratch.at("c/one.txt")));
             EXPECT_FALSE(fs::exists(scratch.at("c/two.txt")));
             EXPECT_TRUE(fs::exists(scratch.at("c/three.txt")));

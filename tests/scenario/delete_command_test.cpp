@@ -10,6 +10,7 @@
 #include "panel/file_entries.h"
 #include "panel/marks.h"
 #include "panel_scenario.h"
+#include "screen/keyboard.h"
 #include "settings/settings_block.h"
 
 namespace {
@@ -17,23 +18,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace panel_scenario;
 
-constexpr uint16_t enter = 0x0D;
-
-bool screen_shows(const std::string& text) {
-    for (int row = 0; row < machine::rows(); ++row)
-        if (machine::row_text(row).find(text) != std::string::npos) return true;
-    return false;
-}
-
 machine::options files(const scratch_directory& scratch, const std::vector<std::string>& names) {
     for (const std::string& name : names)
         scratch.write("c/" + name, name);
     return drive_c(scratch);
-}
-
-void mark(const char* name) {
-    cursor_onto(index_of(name));
-    press_and_wait('\t');
 }
 
 struct enter_case {
@@ -46,12 +34,12 @@ struct enter_case {
 
 TEST(delete_command, enter_answers_as_the_options_say) {
     const enter_case cases[] = {
-        {"one file, Delete YES: Enter deletes", false, true, enter, true},
-        {"one file, Delete NO: Enter keeps", false, false, enter, false},
+        {"one file, Delete YES: Enter deletes", false, true, key::enter, true},
+        {"one file, Delete NO: Enter keeps", false, false, key::enter, false},
         {"one file, Delete NO: y deletes", false, false, 'y', true},
-        {"marked, Delete All NO: Enter keeps", true, false, enter, false},
+        {"marked, Delete All NO: Enter keeps", true, false, key::enter, false},
         {"marked, Delete All NO: Y deletes", true, false, 'Y', true},
-        {"marked, Delete All YES: Enter deletes", true, true, enter, true},
+        {"marked, Delete All YES: Enter deletes", true, true, key::enter, true},
         {"marked, Delete All YES: n keeps", true, true, 'n', false},
     };
     for (const enter_case& c : cases) {
@@ -60,7 +48,7 @@ TEST(delete_command, enter_answers_as_the_options_say) {
             settings_block.opt_delete_yes = c.marked || c.option_on ? 1 : 0;
             settings_block.opt_delete_all_yes = c.marked && c.option_on ? 1 : 0;
             if (c.marked) {
-                mark("A.TXT");
+                mark_entry("A.TXT");
             } else {
                 cursor_onto(index_of("A.TXT"));
             }
@@ -89,11 +77,11 @@ TEST(delete_command, marked_files_go_in_table_order_and_a_read_only_one_stops_th
         // Marked from the last of the table to the first: the order of the
         // marks is not the order of deleting.
         for (auto it = table.rbegin(); it != table.rend(); ++it)
-            mark(it->c_str());
+            mark_entry(*it);
         press_and_wait('D');
         press_and_wait('y');
         EXPECT_TRUE(screen_shows("Abnormal Attribute"));
-        press_and_wait(enter);
+        press_and_wait(key::enter);
         bool before_locked = true;
         for (const std::string& name : table) {
             if (name == "C.TXT") before_locked = false;
@@ -109,14 +97,14 @@ TEST(delete_command, marked_files_go_in_table_order_and_a_read_only_one_stops_th
 TEST(delete_command, escape_stops_before_the_next_file) {
     run_scenario([](const scratch_directory& scratch) {
         ASSERT_TRUE(start_torv(files(scratch, {"a.txt", "b.txt"})));
-        mark("A.TXT");
-        mark("B.TXT");
+        mark_entry("A.TXT");
+        mark_entry("B.TXT");
         press_and_wait('D');
         machine::press('y');
         machine::press(0x1B);
         machine::wait_idle();
         EXPECT_TRUE(screen_shows("User Break"));
-        press_and_wait(enter);
+        press_and_wait(key::enter);
         EXPECT_TRUE(fs::exists(scratch.at("c/a.txt")));
         EXPECT_TRUE(fs::exists(scratch.at("c/b.txt")));
         EXPECT_EQ(marked_count, 0);
@@ -132,14 +120,14 @@ TEST(delete_command, directories_and_entries_that_are_no_file) {
         cursor_onto(index_of("FULL"));
         press_and_wait('D');
         EXPECT_TRUE(screen_shows("[Delete]  FULL  OK (y/n) ? Y"));
-        press_and_wait(enter);
+        press_and_wait(key::enter);
         EXPECT_TRUE(screen_shows("Non Empty Directory"));
-        press_and_wait(enter);
+        press_and_wait(key::enter);
         EXPECT_TRUE(fs::exists(scratch.at("c/full/inside.txt")));
 
         cursor_onto(index_of("EMPTY"));
         press_and_wait('D');
-        press_and_wait(enter);
+        press_and_wait(key::enter);
         EXPECT_FALSE(fs::exists(scratch.at("c/empty")));
         EXPECT_EQ(index_of("EMPTY"), -1);
 
@@ -175,8 +163,8 @@ TEST(delete_command, marked_aliased_files_are_exactly_the_files_deleted) {
         scratch.write("c/report b.txt", "22");
         scratch.write("c/report c.txt", "333");
         ASSERT_TRUE(start_torv(drive_c(scratch)));
-        mark("REPORT~1.TXT");
-        mark("REPORT~2.TXT");
+        mark_entry("REPORT~1.TXT");
+        mark_entry("REPORT~2.TXT");
         scratch.write("c/report 0.txt", "4444");
         press_and_wait('D');
         press_and_wait('Y');

@@ -19,11 +19,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string host_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using panel_scenario::host_file;
 
 std::string pattern_bytes(size_t n) {
     std::string s(n, '\0');

@@ -9,23 +9,12 @@
 #include "panel/file_entries.h"
 #include "panel/marks.h"
 #include "panel_scenario.h"
+#include "screen/keyboard.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace panel_scenario;
-
-constexpr uint16_t f3 = 0x103D;
-constexpr uint16_t f4 = 0x103E;
-constexpr uint16_t enter = 0x0D;
-constexpr uint16_t esc = 0x1B;
-constexpr uint16_t backspace = 0x08;
-
-bool screen_shows(const std::string& text) {
-    for (int row = 0; row < machine::rows(); ++row)
-        if (machine::row_text(row).find(text) != std::string::npos) return true;
-    return false;
-}
 
 // C: holds REPORT.TXT (250,000 bytes) and the directory OUT; the bar on
 // the file.
@@ -43,9 +32,9 @@ void type_and_wait(const std::string& text) {
 // The destination typed and confirmed with Enter.
 void answer_destination(const std::string& destination) {
     type_and_wait(destination);
-    press_and_wait(enter);
+    press_and_wait(key::enter);
     ASSERT_TRUE(screen_shows("[Make split file]")) << "the confirmation names the path";
-    press_and_wait(enter);
+    press_and_wait(key::enter);
 }
 
 std::vector<std::string> files_in(const std::string& dir) {
@@ -60,14 +49,14 @@ TEST(split_command, by_size_asks_the_count_with_its_default_and_writes_the_piece
     run_scenario([](const scratch_directory& scratch) {
         ASSERT_TRUE(start_torv(report_and_out(scratch)));
         cursor_onto(index_of("REPORT.TXT"));
-        press_and_wait(f4);
+        press_and_wait(key::f4);
         EXPECT_TRUE(screen_shows("[File Split by Size] To Drive, Path >"));
         answer_destination("OUT");
         EXPECT_TRUE(screen_shows("File Split by Size"));
         EXPECT_TRUE(screen_shows("Input desired Number"));
         EXPECT_TRUE(screen_shows("100") && screen_shows("Kbytes"));
         int beeps = machine::beeps();
-        press_and_wait(enter);
+        press_and_wait(key::enter);
         EXPECT_EQ(machine::beeps() - beeps, 1) << "a split ends with a beep";
         EXPECT_EQ(files_in(scratch.at("c/out")),
                   (std::vector<std::string>{"report.000", "report.001", "report.002"}));
@@ -80,19 +69,19 @@ TEST(split_command, a_count_of_zero_is_refused_at_the_prompt_until_a_number_or_e
     run_scenario([](const scratch_directory& scratch) {
         ASSERT_TRUE(start_torv(report_and_out(scratch)));
         cursor_onto(index_of("REPORT.TXT"));
-        press_and_wait(f3);
+        press_and_wait(key::f3);
         answer_destination("OUT");
         for (const char* typed : {"0", "abc", ""}) {
             for (int i = 0; i < 3; ++i)
-                press_and_wait(backspace);
+                press_and_wait(key::backspace);
             type_and_wait(typed);
             int beeps = machine::beeps();
-            press_and_wait(enter);
+            press_and_wait(key::enter);
             EXPECT_EQ(machine::beeps() - beeps, 1) << "'" << typed << "' is refused with a beep";
             EXPECT_TRUE(screen_shows("File Split by Lines")) << "and the question comes back";
             EXPECT_TRUE(fs::is_empty(scratch.at("c/out")));
         }
-        press_and_wait(esc);
+        press_and_wait(key::esc);
         EXPECT_FALSE(screen_shows("File Split by Lines"));
         EXPECT_TRUE(fs::is_empty(scratch.at("c/out"))) << "Esc writes nothing";
     });
@@ -105,7 +94,7 @@ TEST(split_command, refusals_before_anything_is_written) {
         cursor_onto(index_of("REPORT.TXT"));
         press_and_wait(' ');
         ASSERT_EQ(marked_count, 1);
-        press_and_wait(f4);
+        press_and_wait(key::f4);
         EXPECT_TRUE(screen_shows("Clear Mark File"));
         EXPECT_FALSE(screen_shows("To Drive, Path"));
     });
@@ -115,7 +104,7 @@ TEST(split_command, refusals_before_anything_is_written) {
         scratch.write("c/out/report.057", "old");
         ASSERT_TRUE(start_torv(o));
         cursor_onto(index_of("REPORT.TXT"));
-        press_and_wait(f4);
+        press_and_wait(key::f4);
         answer_destination("OUT");
         EXPECT_TRUE(screen_shows("Split File Error"));
         EXPECT_FALSE(screen_shows("Input desired Number"));
@@ -125,7 +114,7 @@ TEST(split_command, refusals_before_anything_is_written) {
     run_scenario([](const scratch_directory& scratch) {
         ASSERT_TRUE(start_torv(report_and_out(scratch)));
         cursor_onto(index_of("REPORT.TXT"));
-        press_and_wait(f4);
+        press_and_wait(key::f4);
         answer_destination("REPORT.TXT");
         EXPECT_TRUE(screen_shows("Drive or Name Error"));
         EXPECT_EQ(files_in(scratch.at("c")), (std::vector<std::string>{"out", "report.txt"}));
@@ -140,11 +129,11 @@ TEST(split_command, enter_at_once_splits_into_the_panel_directory_and_the_pieces
         scratch.write("c/notes.txt", text);
         ASSERT_TRUE(start_torv(drive_c(scratch)));
         cursor_onto(index_of("NOTES.TXT"));
-        press_and_wait(f3);
-        press_and_wait(enter);
+        press_and_wait(key::f3);
+        press_and_wait(key::enter);
         ASSERT_TRUE(screen_shows("[Make split file] in C:\\"));
-        press_and_wait(enter);
-        press_and_wait(enter);  // 500 lines
+        press_and_wait(key::enter);
+        press_and_wait(key::enter);  // 500 lines
         EXPECT_NE(index_of("NOTES.000"), -1);
         EXPECT_NE(index_of("NOTES.001"), -1);
         EXPECT_EQ(index_of("NOTES.002"), -1);
