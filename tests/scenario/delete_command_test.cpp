@@ -94,6 +94,22 @@ TEST(delete_command, marked_files_go_in_table_order_and_a_read_only_one_stops_th
     });
 }
 
+// A device error is the guard's to report: its own message, no DOS prompt.
+TEST(delete_command, a_write_protected_drive_shows_its_message_and_keeps_the_file) {
+    run_scenario([](const scratch_directory& scratch) {
+        scratch.write("c/a.txt", "a");
+        machine::options o = drive_c(scratch);
+        o.drives += ",readonly";
+        ASSERT_TRUE(start_torv(o));
+        cursor_onto(index_of("A.TXT"));
+        press_and_wait('D');
+        press_and_wait(key::enter);
+        EXPECT_TRUE(screen_shows("Write protected"));
+        press_and_wait(key::enter);
+        EXPECT_TRUE(fs::exists(scratch.at("c/a.txt")));
+    });
+}
+
 TEST(delete_command, escape_stops_before_the_next_file) {
     run_scenario([](const scratch_directory& scratch) {
         ASSERT_TRUE(start_torv(files(scratch, {"a.txt", "b.txt"})));
