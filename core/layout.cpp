@@ -38,7 +38,7 @@ struct layout_columns {
 };
 
 constexpr layout_columns layouts[] = {
-    // narrow: up to 98 columns
+    // narrow: up to 99 columns
     {.panel_width = 80,
      .frame_right = 79,
      .banner = 7,
@@ -63,7 +63,7 @@ constexpr layout_columns layouts[] = {
      .key_group_gap = 2,
      .sort_indicator = 78,
      .popup_centre = 40},
-    // medium: 99 to 127 columns
+    // medium: 100 to 127 columns
     {.panel_width = 100,
      .frame_right = 99,
      .banner = 20,
@@ -144,8 +144,10 @@ constexpr int mask_field_cells = 12;
 constexpr uint16_t no_sorting = 3;
 constexpr uint16_t wild_card_selector = 4;
 
+// The medium panel is 100 wide: on 99 columns its right edge would fall
+// off the screen, so 99 columns get the narrow panel, centred.
 uint16_t kind_for(uint16_t columns) {
-    if (columns < 99) return layout_kind::narrow;
+    if (columns < 100) return layout_kind::narrow;
     if (columns < 128) return layout_kind::medium;
     return layout_kind::wide;
 }

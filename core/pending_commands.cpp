@@ -4,25 +4,21 @@
 #include "fileops/external_programs.h"
 #include "fileops/file_commands.h"
 #include "panel/drive_change.h"
-#include "panel/sort.h"
+#include "panel/file_entries.h"
+#include "platform/dos.h"
 #include "settings/settings_menu.h"
-
-// Sorting.
-uint16_t sort_key = 3;
-void sort_entries(int) {}
-void sort_menu() {}
-
-// Drive and directory change.
-void parent_key() {}
-void root_key() {}
-void current_change() {}
-void wild_card_input() {}
 
 // File commands and external programs.
 void copy_command(int) {}
 void rename_command() {}
 void make_dir_command() {}
-void enter_key_command() {}
+// Until the external programs are built, Enter only moves the panel: into a
+// directory, to the parent, onto a drive.
+void enter_key_command() {
+    if (entry_has_attr(cursor_index, dos_attr::directory) ||
+        entry_has_attr(cursor_index, entry_kind::special))
+        enter_entry();
+}
 void run_tool(int) {}
 void dos_command() {}
 

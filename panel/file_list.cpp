@@ -253,7 +253,7 @@ void draw_cursor_line(int index, int allow_page_switch, int highlight) {
     put_text(x, y, blank, spaces_of(list_geometry.column_width), keep_cursor);
     draw_entry(index, highlight);
     show_cursor_details(index);
-    redraw_size_figure(index, highlight);
+    redraw_size_figure(index);
 }
 
 void draw_page(int index, int force) {

@@ -107,6 +107,26 @@ uint8_t dos_get_default_drive();
 // cluster, or FFFFh for a drive DOS does not know.
 uint16_t dos_get_free_space(uint8_t drive, uint16_t& available_clusters, uint16_t& bytes_per_sector,
                             uint16_t& total_clusters);
+// 7303h (DOS 7 and later): the extended free space of the drive whose root
+// path root names ("C:\\"), into space (CX = sizeof space). Counts are
+// 32-bit, so a drive of any size is shown as it is.
+#pragma pack(push, 1)
+struct dos_extended_free_space {
+    uint16_t size;     // of the returned structure
+    uint16_t version;  // 0
+    uint32_t sectors_per_cluster;
+    uint32_t bytes_per_sector;
+    uint32_t available_clusters;
+    uint32_t total_clusters;
+    uint32_t available_sectors;
+    uint32_t total_sectors;
+    uint32_t available_units;  // clusters, without compression's adjustment
+    uint32_t total_units;
+    uint8_t reserved[8];
+};
+#pragma pack(pop)
+static_assert(sizeof(dos_extended_free_space) == 44);
+dos_result dos_get_extended_free_space(const char* root, dos_extended_free_space& space);
 dos_result dos_make_dir(const char* path);    // 39h
 dos_result dos_remove_dir(const char* path);  // 3Ah
 dos_result dos_change_dir(const char* path);  // 3Bh

@@ -30,6 +30,9 @@ struct text_screen {
     uint16_t shift_status_line;
 };
 extern text_screen screen;
+// A cursor of this shape shows: bit 13 clear and its start line not below
+// its end line.
+bool cursor_shape_visible(uint16_t shape);
 
 // Physical keyboard state, as the BIOS keeps it.
 namespace shift_bit {

@@ -11,8 +11,8 @@
 
 namespace {
 
+using host::key_stroke;
 using host::terminal::key_decoder;
-using host::terminal::key_stroke;
 
 constexpr uint8_t none = 0x00, right_shift = 0x01, shift = 0x02, ctrl = 0x04, alt = 0x08;
 

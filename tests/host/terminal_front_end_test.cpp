@@ -5,10 +5,8 @@
 #include "platform/host/terminal/terminal_front_end.h"
 
 #include <poll.h>
-#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <utmp.h>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +17,8 @@
 #include "platform/dos.h"
 #include "platform/host/pc_machine.h"
 #include "platform/pc.h"
+
+#include "pty_session.h"
 
 namespace {
 
@@ -121,51 +121,37 @@ TEST_F(terminal_front_end_in_a_pty, takes_the_screen_when_the_program_draws_and_
     int requests[2], results[2];
     ASSERT_EQ(pipe(requests), 0);
     ASSERT_EQ(pipe(results), 0);
-    int master = -1;
-    winsize size = {25, 80, 0, 0};
-    pid_t child = forkpty(&master, nullptr, nullptr, &size);
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    pty_session pty(80, 25);
+    ASSERT_TRUE(pty.start([&] {
         close(requests[0]);
         close(results[0]);
         requests_fd = requests[1];
         results_fd = results[1];
         child_script();
         _exit(0);
-    }
+    }));
     close(requests[1]);
     close(results[1]);
 
-    std::string output, failures;
-    int status = 0;
-    for (int rounds = 0; rounds < 2000; ++rounds) {
-        pollfd fds[3] = {{master, POLLIN, 0}, {requests[0], POLLIN, 0}, {results[0], POLLIN, 0}};
-        poll(fds, 3, 10);
-        char buffer[4096];
-        if (fds[0].revents & POLLIN) {
-            ssize_t n = read(master, buffer, sizeof buffer);
-            if (n > 0) output.append(buffer, static_cast<std::size_t>(n));
-        }
-        if (fds[1].revents & POLLIN) {
-            char request;
-            if (read(requests[0], &request, 1) == 1) {
-                const std::string& input = typed_input.at(static_cast<std::size_t>(request));
-                ASSERT_EQ(write(master, input.data(), input.size()), ssize_t(input.size()));
-            }
-        }
-        if (fds[2].revents & POLLIN) {
-            ssize_t n = read(results[0], buffer, sizeof buffer);
-            if (n > 0) failures.append(buffer, static_cast<std::size_t>(n));
-        }
-        if (waitpid(child, &status, WNOHANG) == child) break;
-    }
+    std::string failures;
     char buffer[4096];
+    int status = pty.wait_for_end(20, [&] {
+        pollfd fds[2] = {{requests[0], POLLIN, 0}, {results[0], POLLIN, 0}};
+        if (poll(fds, 2, 0) <= 0) return;
+        char request;
+        if ((fds[0].revents & POLLIN) && read(requests[0], &request, 1) == 1)
+            pty.send(typed_input.at(static_cast<std::size_t>(request)));
+        ssize_t n;
+        if ((fds[1].revents & POLLIN) && (n = read(results[0], buffer, sizeof buffer)) > 0)
+            failures.append(buffer, static_cast<std::size_t>(n));
+    });
+    ASSERT_NE(status, -1) << "the child ran past its time";
     ssize_t n;
     while ((n = read(results[0], buffer, sizeof buffer)) > 0)
         failures.append(buffer, static_cast<std::size_t>(n));
-    close(master);
     close(requests[0]);
     close(results[0]);
+    const std::string& output = pty.output();
 
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(failures, "");

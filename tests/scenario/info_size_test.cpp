@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "panel/file_entries.h"
+#include "panel/file_list.h"
 #include "panel/size_display.h"
 #include "panel_scenario.h"
 
@@ -53,6 +54,26 @@ TEST(info_size, the_size_of_a_tree_counts_whole_clusters) {
         int many = index_of("MANY");
         press_and_wait(0x1048);
         EXPECT_EQ(cursor_line_figure(many), int64_t(2 * c));
+        EXPECT_EQ(size_shown, 0);
+    });
+}
+
+// A redraw of the bar on the figure's own line (Tab there) writes the
+// figure again, in the line's normal colours.
+TEST(info_size, the_figure_is_written_again_when_its_line_is_drawn_again) {
+    run_scenario([](const scratch_directory& scratch) {
+        scratch.write("c/dir/a", "x");
+        ASSERT_TRUE(start_torv(drive_c(scratch)));
+        int index = index_of("DIR");
+        ASSERT_GE(index, 0);
+        cursor_onto(index);
+        press_and_wait('S', left_shift);
+        int64_t figure = cursor_line_figure(index);
+        ASSERT_GT(figure, 0);
+        press_and_wait(0x09);
+        EXPECT_EQ(cursor_line_figure(index), figure);
+        cell c = long_cell(index);
+        EXPECT_EQ(machine::attribute_at(c.column + 30, c.row), entry_attribute(index, 0));
         EXPECT_EQ(size_shown, 0);
     });
 }

@@ -53,11 +53,6 @@ uint16_t random_key(std::mt19937& random) {
     }
 }
 
-void press_esc_and_wait() {
-    machine::press(0x1B);
-    machine::wait_idle();
-}
-
 TEST(key_storm, random_keys_never_crash_hang_or_change_a_file) {
     run_scenario(
         [](const scratch_directory& scratch) {
@@ -84,10 +79,12 @@ TEST(key_storm, random_keys_never_crash_hang_or_change_a_file) {
                 ASSERT_FALSE(machine::ended()) << "the program ended in batch " << batch;
             }
             machine::hold(0);
-            // Esc leaves any prompt, question or message the storm left
-            // open, and then the program.
-            for (int round = 0; round < 10 && !machine::ended(); ++round)
-                press_esc_and_wait();
+            // The storm may have left a prompt open: Esc cancels it, and
+            // Esc on the panel quits.
+            for (int i = 0; i < 10 && !machine::ended(); ++i) {
+                machine::press(0x1B);
+                machine::wait_idle();
+            }
             EXPECT_TRUE(machine::ended());
             EXPECT_EQ(machine::exit_code(), 1);
             EXPECT_EQ(snapshot(scratch.at("outside")), before);

@@ -38,7 +38,7 @@ const std::string a_kana = "\x82\xA0";
 const std::string i_kana = "\x82\xA2";
 const std::string hyo = "\x95\x5C";
 
-enum class call { edit, prompt, confirm_yes, confirm_no };
+enum class call { edit, prompt, confirm_yes, confirm_no, pause };
 
 struct edit_case {
     const char* what;
@@ -131,6 +131,17 @@ const std::vector<edit_case>& cases() {
         {"confirm: n is no, with a beep", call::confirm_yes, "", 0, {}, 'n', "", 0, 1, 0},
         {"confirm: enter with default no beeps", call::confirm_no, "", 0, {}, enter, "", 0, 1, 0},
         {"confirm: y is yes", call::confirm_no, "", 0, {}, 'y', "", 0, 0, 1},
+        {"confirm: a long path is cut, the question stays whole",
+         call::confirm_yes,
+         "C:\\" + std::string(90, 'P'),
+         0,
+         {},
+         'Y',
+         "",
+         0,
+         0,
+         1},
+        {"the pause returns the key", call::pause, "", 0, {}, 'k', "", 0, 0, 'k'},
         {"the cursor is hidden again", call::edit, "", 78, bytes("Z"), enter, "Z", 1, 0, 1},
     };
     return table;
@@ -160,7 +171,12 @@ void run_case(const edit_case& c) {
             break;
         case call::confirm_yes:
         case call::confirm_no:
-            result = confirm("[Title]", "to ", "C:\\DIR", c.routine == call::confirm_yes ? 1 : 0);
+            result = confirm("[Title]", "to ", c.initial.empty() ? "C:\\DIR" : c.initial.c_str(),
+                             c.routine == call::confirm_yes ? 1 : 0);
+            answer[0] = '\0';
+            break;
+        case call::pause:
+            result = wait_any_key();
             answer[0] = '\0';
             break;
     }
@@ -186,6 +202,22 @@ void driver() {
 void press_and_wait(uint16_t key_code) {
     machine::press(key_code);
     machine::wait_idle();
+}
+
+// The question inside its window (68 cells from its first column), the
+// cursor on the default's letter.
+void expect_question(const edit_case& c) {
+    std::string tail = c.routine == call::confirm_yes ? "  OK (y/n) ? Y" : "  OK (y/n) ? N";
+    std::string question =
+        ("[Title] to " + (c.initial.empty() ? std::string("C:\\DIR") : c.initial)).substr(0, 68 - 14) + tail;
+    for (int row = 0; row < machine::rows(); ++row) {
+        size_t at = machine::row_text(row).find(question);
+        if (at == std::string::npos) continue;
+        EXPECT_EQ(machine::cursor_row(), row);
+        EXPECT_EQ(machine::cursor_column(), int(at + question.size()) - 1);
+        return;
+    }
+    ADD_FAILURE() << "no question " << question;
 }
 
 TEST(line_editor, key_sequences_give_their_text_cursor_and_beeps) {
@@ -215,6 +247,10 @@ TEST(line_editor, key_sequences_give_their_text_cursor_and_beeps) {
                 if (c.last_key == enter) {
                     EXPECT_EQ(machine::text_at(field, prompt_row, int(c.text.size()) + 2), c.text + "  ");
                 }
+            }
+            if (c.routine == call::confirm_yes || c.routine == call::confirm_no) expect_question(c);
+            if (c.routine == call::pause) {
+                EXPECT_EQ(machine::console_output(), "Hit any Key ! ");
             }
             press_and_wait(c.last_key);
             ASSERT_EQ(outcomes.size(), i + 1);

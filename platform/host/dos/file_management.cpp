@@ -174,7 +174,8 @@ std::FILE* dos_stream_open(const char* path, const char* mode) {
         return nullptr;
     }
     int fd = -1;
-    outcome o = guarded([&] { return open_dos_file(path, request, fd); });
+    dos_location at;
+    outcome o = guarded([&] { return open_dos_file(path, request, fd, at); });
     if (o.error) {
         errno =
             o.error == dos_error::file_not_found || o.error == dos_error::path_not_found ? ENOENT : EACCES;

@@ -45,7 +45,7 @@ static_assert(at_position + 4 == sizeof dos_find_record{}.reserved);
 
 uint8_t default_dta[128];
 void* dta = default_dta;
-// The directory of the last entry a search returned, for a directory made
+// The directory the last search returned, if it returned one, for a directory made
 // under its name (a tree copy makes the namesake of what it found).
 directory_listing* last_found_in = nullptr;
 uint32_t last_found_entry = 0;
@@ -123,6 +123,7 @@ outcome advance(directory_listing& listing, const drive_state& drive, dos_find_r
     uint8_t attr = record.reserved[at_attr];
     uint32_t position = get32(record.reserved + at_position);
     int dir_fd = -1;
+    last_found_in = nullptr;
     for (;; ++position) {
         if (position < first_entry_position) {
             if (fill_special(position, drive, listing, pattern, attr, record)) break;
@@ -141,7 +142,7 @@ outcome advance(directory_listing& listing, const drive_state& drive, dos_find_r
             continue;  // gone since the listing was read
         if ((info.attr & selective_bits & ~attr) != 0) continue;
         fill_record(record, info.attr, info.mtime, info.size, entry.dos.view());
-        last_found_in = &listing;
+        last_found_in = info.is_directory ? &listing : nullptr;
         last_found_entry = static_cast<uint32_t>(index);
         break;
     }

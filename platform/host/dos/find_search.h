@@ -7,8 +7,9 @@
 
 namespace host::dos {
 
-// The listing and names of the entry the last search returned; false when
-// no search has returned one since the start.
+// The listing and names of the directory the last search returned; false
+// when that search returned none (a file, the label, "." or "..", or no
+// entry at all).
 bool last_found_directory(const directory_listing*& listing, std::string_view& host_name,
                           std::string_view& dos_name);
 

@@ -242,9 +242,31 @@ bool new_host_name(dos_location& at) {
     return dos_name_to_host(drives[at.drive].upper ? at.name : downcase_name(at.name), at.host_name);
 }
 
+bool carry_host_name(dos_location& at, std::string_view source_host) {
+    short_name plain;
+    if (at.listing == nullptr || (plain_name_of(source_host, plain) && plain.view() == at.name)) return false;
+    const directory_listing& listing = *at.listing;
+    long holder = listing.given_dos(at.name);
+    if (holder >= 0 && listing.host_name(listing.entries[holder]) != source_host) return false;
+    long same = listing.given_host(source_host);
+    if (same >= 0 && (listing.entries[same].present || listing.entries[same].dos.view() != at.name))
+        return false;
+    // The file system decides what clashes (case-blind ones too).
+    std::string path = at.directory_path();
+    if (path.back() != '/') path += '/';
+    path.append(source_host);
+    struct stat st;
+    if (sys.lstat(path.c_str(), &st) == 0 || errno != ENOENT) return false;
+    at.host_name = source_host;
+    at.carried = true;
+    return true;
+}
+
 void note_added(dos_location& at) {
     if (at.listing == nullptr) return;
-    at.listing->add(at.host_name);
+    short_name wanted{{0}, static_cast<uint8_t>(at.name.size())};
+    at.name.copy(wanted.text, sizeof wanted.text - 1);
+    if (!at.carried || at.listing->add_as(at.host_name, wanted) < 0) at.listing->add(at.host_name);
     note_own_change(*at.listing);
 }
 

@@ -26,6 +26,7 @@ struct dos_location {
     bool exists = false;
     std::string host_name;                 // of the final name, when it exists
     directory_listing* listing = nullptr;  // of the directory
+    bool carried = false;                  // host_name carried over from a source, see carry_host_name
 
     std::string directory_path() const;  // host path of the directory
     std::string path() const;            // host path of the final name
@@ -59,6 +60,13 @@ std::string current_directory_text(int drive);
 // run), else the DOS name in lower case unless the drive keeps upper case.
 // False when the name has no host form.
 bool new_host_name(dos_location& at);
+
+// A new file or directory under the DOS name of a source whose host name
+// is source_host (a copy): that host name, and the same DOS name, when the
+// source's DOS name is an alias, the directory holds no such host name and
+// the DOS name was never given there to another. False (nothing changed)
+// otherwise; the 8.3 name is made then.
+bool carry_host_name(dos_location& at, std::string_view source_host);
 
 // After the host's own change: the entry of the location's final name
 // added to (or removed from) the directory's listing in place.
