@@ -141,7 +141,6 @@ constexpr int lower_row_first = 12;
 constexpr int label_cells = 5;
 constexpr int mask_field_row = 3;
 constexpr int mask_field_cells = 12;
-constexpr uint16_t no_sorting = 3;
 constexpr uint16_t wild_card_selector = 4;
 
 // The medium panel is 100 wide: on 99 columns its right edge would fall
@@ -263,7 +262,7 @@ void draw_key_labels(int highlight) {
         bool active = !lower && i == highlight;
         put_label(i, label, active ? settings_block.attr_key_active : settings_block.attr_key_label);
     }
-    if (sort_key != no_sorting) {
+    if (sort_key != sort_by::none) {
         put_text(screen_layout.sort_indicator_column, screen_layout.label_row,
                  attribute_of(settings_block.attr_file), "S", keep_cursor);
     }

@@ -71,7 +71,8 @@ bool copy_bounded(char* dest, const char* text, int size) {
     return true;
 }
 
-// At most max_bytes bytes of text, never half a double-byte character.
+// At most max_bytes bytes of text, never half a double-byte character;
+// dest may be text itself.
 void copy_cut(char* dest, const char* text, int max_bytes) {
     int end = 0;
     while (text[end] != '\0') {
@@ -79,7 +80,7 @@ void copy_cut(char* dest, const char* text, int max_bytes) {
         if (next > max_bytes) break;
         end = next;
     }
-    std::memcpy(dest, text, static_cast<size_t>(end));
+    std::memmove(dest, text, static_cast<size_t>(end));
     dest[end] = '\0';
 }
 
@@ -153,7 +154,7 @@ void split_name_ext(char* name, char* ext) {
         copy_cut(ext, name + dot + 1, 3);
         name[dot] = '\0';
     }
-    if (length_of(name) > 8) name[8] = '\0';
+    copy_cut(name, name, 8);
 }
 
 int last_component(const char* path, char* out) {

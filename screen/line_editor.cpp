@@ -169,6 +169,9 @@ void delete_before_cursor(edit_state& s) {
 void take_second_byte(edit_state& s, uint16_t key_code) {
     const char pair[2] = {static_cast<char>(s.pending_lead), static_cast<char>(key_code & 0xFF)};
     s.pending_lead = no_pending_lead;
+    // Typed over a one-byte and a double-byte character, the text gets
+    // shorter: the cells it leaves must not keep half a character.
+    blank_last_cells(s);
     store_character(s, pair, 2);
     write_text(s);
     s.p = s.p + 2 < s.length ? s.p + 2 : s.length;

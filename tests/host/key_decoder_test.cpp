@@ -292,4 +292,44 @@ TEST(key_decoder, a_double_byte_machine_types_shift_jis) {
     EXPECT_EQ(shown(keys), shown({{0x0093, none}, {0x00FA, none}, {0x00B1, none}, {0x1E61, none}}));
 }
 
+TEST(key_decoder, a_paste_types_printable_text_into_the_room_it_has_and_nothing_else) {
+    struct paste_case {
+        const char* what;
+        int room;
+        std::string text;
+        std::string typed;  // the characters of the keys, in the code page
+        bool refused;
+    };
+    const paste_case cases[] = {
+        {"text that fits", 10,
+         "a\xc3\xa9"
+         "B",
+         "a\x82"
+         "B",
+         false},
+        {"controls and characters the code page lacks are lost", 10,
+         "a\r\tb\xe2\x82\xac"
+         "c\x1b",
+         "abc", true},
+        {"what goes past the room is lost", 3, "abcdef", "abc", true},
+        {"a marker's beginning inside the text is text", 10, "x\x1b[20y", "x[20y", true},
+        {"no room: nothing typed", 0, "ab", "", true},
+    };
+    for (const paste_case& c : cases) {
+        // Fed a byte at a time, so that the end marker arrives in pieces.
+        key_decoder decoder;
+        decoder.set_paste_room(c.room);
+        std::string bytes = "\x1b[200~" + c.text + "\x1b[201~z";
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            decoder.feed(bytes.substr(i, 1), 0);
+        decoder.expire(1000);
+        std::string typed;
+        for (const key_stroke& k : keys_of(decoder))
+            typed += static_cast<char>(k.word & 0xFF);
+        EXPECT_EQ(typed, c.typed + "z") << c.what;
+        EXPECT_EQ(decoder.take_refused_paste(), c.refused) << c.what;
+        EXPECT_FALSE(decoder.take_refused_paste()) << "once for each paste";
+    }
+}
+
 }  // namespace

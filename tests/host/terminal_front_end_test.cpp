@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -28,6 +29,10 @@ const std::vector<std::string> typed_input = {
     std::string(40, 'b'),  // 1: type-ahead that a flush drops
     "\x1b",                // 2: Esc alone
     "\x1b[57441u",         // 3: left Shift pressed (kitty)
+    // 4: a paste with a control character in it, longer than the prompt's
+    // row holds; 5: one while no text is wanted.
+    "\x1b[200~ab\tcdefghijklmn\x1b[201~",
+    "\x1b[200~xyz\x1b[201~",
 };
 
 int requests_fd = -1;
@@ -102,6 +107,26 @@ void child_script() {
     have_typed(3);
     check((bios_get_shift_flags() & 0x02) != 0, "left Shift held");
 
+    // A paste while the text cursor is shown types its printable
+    // characters, as many as the cursor's row has room for.
+    bios_set_cursor_type(0x0607);
+    bios_set_cursor_position(0, 5, 72);
+    fe.present();
+    have_typed(4);
+    std::string prompt_text;
+    for (int i = 0; i < 8; ++i)
+        prompt_text += static_cast<char>(bios_read_key_enhanced() & 0xFF);
+    check(prompt_text == "abcdefgh", "the paste typed what fits");
+    fe.sleep_microseconds(100'000);
+    check(!bios_check_key_enhanced(key), "nothing more of the paste");
+
+    // With the cursor hidden, no text is wanted: the paste is dropped.
+    bios_set_cursor_type(0x2000);
+    fe.present();
+    have_typed(5);
+    fe.sleep_microseconds(100'000);
+    check(!bios_check_key_enhanced(key), "a paste with no prompt types nothing");
+
     // Around an external program: the user's screen, then DOS's console
     // output on it, then the program's screen again once it draws.
     fe.suspend();
@@ -173,6 +198,7 @@ TEST_F(terminal_front_end_in_a_pty, takes_the_screen_when_the_program_draws_and_
     EXPECT_LT(console, taken_again) << "console output stays on the user's screen";
     EXPECT_NE(at("Y", taken_again), std::string::npos);
     EXPECT_NE(at("\x1b[?1049l", taken_again), std::string::npos) << "given back at the end";
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\a'), 2) << "one beep for each paste that lost text";
 }
 
 }  // namespace

@@ -193,9 +193,13 @@ TEST(drive_change, a_path_dos_refuses_keeps_the_panel_and_the_old_default_drive)
         o.drives += ";E=" + scratch.at("e");
         ASSERT_TRUE(start_torv(o));
 
-        const std::string refused[] = {"E:\\NOWHERE", "C:\\" + std::string(70, 'N'), "A:\\"};
-        const char* messages[] = {"Drive or Name Error", "Drive or Name Error", "Drive not Ready"};
-        for (int i = 0; i < 3; ++i) {
+        // A path DOS refuses; one longer than the panel's path can hold,
+        // typed whole or relative to the panel; a drive that is not ready.
+        const std::string refused[] = {"E:\\NOWHERE", "C:\\" + std::string(70, 'N'), std::string(75, 'N'),
+                                       "A:\\"};
+        const char* messages[] = {"Drive or Name Error", "Drive or Name Error", "Drive or Name Error",
+                                  "Drive not Ready"};
+        for (int i = 0; i < 4; ++i) {
             SCOPED_TRACE(refused[i]);
             press_and_wait('L');
             type_in(refused[i]);

@@ -123,6 +123,8 @@ const std::vector<edit_case>& cases() {
          std::vector<uint16_t>{left, left, ins} + bytes(hyo), enter, hyo + i_kana, 2, 0, 4},
         {"double-byte over one-byte ones", call::edit, "ABC", 78,
          std::vector<uint16_t>{left, left, left, ins} + bytes(a_kana), enter, a_kana + "C", 2, 0, 3},
+        {"double-byte over a one-byte and a double-byte one", call::edit, "A" + a_kana, 78,
+         std::vector<uint16_t>{left, left, ins} + bytes(hyo), enter, hyo, 2, 0, 2},
         {"the cut never splits a character", call::edit, "AB" + a_kana, 5,
          std::vector<uint16_t>{left} + bytes(hyo), enter, "AB" + hyo, 4, 0, 4},
         {"prompt window: esc beeps twice", call::prompt, "", 78, bytes("X"), esc, "", 1, 2, -1},
