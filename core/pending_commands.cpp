@@ -9,7 +9,6 @@
 #include "settings/settings_menu.h"
 
 // File commands and external programs.
-void copy_command(int) {}
 void rename_command() {}
 void make_dir_command() {}
 // Until the external programs are built, Enter only moves the panel: into a

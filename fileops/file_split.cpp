@@ -3,7 +3,6 @@
 // buffer) and writes it to the current piece. Both files are DOS streams,
 // so a piece counts as written only once its close has put the data on the
 // disk.
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,6 +13,7 @@
 #include "fileops/find_file.h"
 #include "panel/file_list.h"
 #include "platform/dos.h"
+#include "platform/dos_stream.h"
 #include "screen/video.h"
 #include "settings/settings_block.h"
 

@@ -117,6 +117,10 @@ void copy_text(char* dest, const char* source, int max_chars, char stop) {
     dest[n] = '\0';
 }
 
+int append_text(char* dest, const char* text, int size) {
+    return append_bounded(dest, text, size) ? 1 : 0;
+}
+
 int ends_with_backslash(const char* text) {
     int last = last_character_start(text);
     return last > 0 && text[last] == '\\' ? 1 : 0;

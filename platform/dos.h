@@ -10,7 +10,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 
 struct [[nodiscard]] dos_result {
     uint16_t ax;
@@ -161,9 +160,7 @@ dos_result dos_find_next();                                                     
 dos_result dos_rename(const char* from, const char* to);                        // 56h
 dos_result dos_get_file_time(uint16_t handle, uint16_t& time, uint16_t& date);  // 5700h
 dos_result dos_set_file_time(uint16_t handle, uint16_t time, uint16_t date);    // 5701h
-// A file stream over a DOS path, for the parts that read and write files as
-// streams; mode as for fopen.
-std::FILE* dos_stream_open(const char* path, const char* mode);
+// File streams over DOS paths: platform/dos_stream.h.
 
 // --- Memory ---------------------------------------------------------------
 

@@ -1,8 +1,9 @@
 // The program's built-in defaults: the banner and hint texts, and the image
 // of the settings block that the program file carries at its fixed offset.
 // The image sits in a section of its own, which the link places at file
-// offset settings_block_file_offset (settings_image.ld); TORVSET rewrites
+// offset settings_block_file_offset (the generated settings_image.ld); TORVSET rewrites
 // it there.
+#include "platform/compiler.h"
 #include "settings/settings_block.h"
 #include "settings/settings_image.h"
 
@@ -82,8 +83,7 @@ constexpr settings_image_record make_image() {
 
 // The section keeps the image out of .rodata, where the link could put it
 // anywhere; "used" keeps it even if nothing seemed to read it.
-[[gnu::section(".torv.settings"), gnu::used]] constinit const settings_image_record settings_image =
-    make_image();
+TORV_IN_SECTION(".torv.settings") constinit const settings_image_record settings_image = make_image();
 
 const char* program_text(uint16_t offset) {
     if (offset >= sizeof program_texts) return "";

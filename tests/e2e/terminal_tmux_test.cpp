@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include "temp_directory.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -42,9 +44,8 @@ protected:
     void SetUp() override {
         if (access(TORV_EXE_PATH, X_OK) != 0) GTEST_SKIP() << "TORV.EXE is not built";
         if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
-        char pattern[] = "/tmp/torv-tmux-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        drive_ = pattern;
+        drive_ = make_temp_directory("torv-tmux");
+        ASSERT_FALSE(drive_.empty());
         fs::create_directory(drive_ / "sub");
         // A server of its own, without the user's configuration.
         tmux_ = "tmux -L torv-e2e-" + std::to_string(getpid()) + " -f /dev/null ";

@@ -10,6 +10,7 @@
 #include "panel/file_list.h"
 #include "panel/size_display.h"
 #include "panel_scenario.h"
+#include "screen/keyboard.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ TEST(info_size, the_size_of_a_tree_counts_whole_clusters) {
         }
         // The figure stays on its line when the bar moves on.
         int many = index_of("MANY");
-        press_and_wait(0x1048);
+        press_and_wait(key::up);
         EXPECT_EQ(cursor_line_figure(many), int64_t(2 * c));
         EXPECT_EQ(size_shown, 0);
     });
@@ -110,7 +111,7 @@ TEST(info_size, a_size_display_on_a_file_or_in_the_short_format_beeps) {
         press_and_wait('z');
         cursor_onto(index_of("DIR"));
         beeps = machine::beeps();
-        press_and_wait(0x1088);  // Shift-F12
+        press_and_wait(key::shift_f12);  // Shift-F12
         EXPECT_EQ(machine::beeps() - beeps, 1);
         EXPECT_EQ(size_shown, 0);
     });
@@ -128,8 +129,8 @@ TEST(info_size, a_drive_shows_its_used_bytes_and_its_free_bytes) {
         EXPECT_NEAR(double(cursor_line_figure(2)), double(expected.free), 64.0 * (1 << 20));
         EXPECT_EQ(size_shown, 2);
         // An empty floppy drive has no figures.
-        press_and_wait(0x1048);
-        press_and_wait(0x1048);
+        press_and_wait(key::up);
+        press_and_wait(key::up);
         press_and_wait('F', left_shift);
         EXPECT_EQ(machine::text_at(3 + 21, 5, 10), " MediaErr ");
     });

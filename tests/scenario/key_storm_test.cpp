@@ -5,14 +5,14 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "read_file.h"
 #include "scenario.h"
+#include "screen/keyboard.h"
 
 namespace fs = std::filesystem;
 
@@ -24,8 +24,7 @@ std::map<std::string, std::string> snapshot(const std::string& root) {
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         std::string state = entry.is_directory() ? "dir" : "file";
         if (entry.is_regular_file()) {
-            std::ifstream in(entry.path(), std::ios::binary);
-            state += std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            state += read_file(entry.path().string());
             state += std::to_string(fs::last_write_time(entry.path()).time_since_epoch().count());
         }
         files[entry.path().string()] = state;
@@ -36,13 +35,14 @@ std::map<std::string, std::string> snapshot(const std::string& root) {
 // A key the program knows, or any byte at all, struck with some modifiers;
 // never one that quits.
 uint16_t random_key(std::mt19937& random) {
-    static const uint16_t extended[] = {0x1047, 0x1048, 0x1049, 0x104B, 0x104D, 0x104F, 0x1050,
-                                        0x1051, 0x1052, 0x1053, 0x1085, 0x1086, 0x1087, 0x1088};
+    static const uint16_t extended[] = {key::home, key::up,   key::page_up,   key::left,     key::right,
+                                        key::end,  key::down, key::page_down, key::ins,      key::del,
+                                        key::f11,  key::f12,  key::shift_f11, key::shift_f12};
     switch (random() % 4) {
         case 0:
-            return static_cast<uint16_t>(0x103B + random() % 10);  // F1 to F10
+            return static_cast<uint16_t>(key::f1 + random() % 10);  // F1 to F10
         case 1:
-            return static_cast<uint16_t>(0x1054 + random() % 10);  // Shift-F1 to Shift-F10
+            return static_cast<uint16_t>(key::shift_f1 + random() % 10);  // Shift-F1 to Shift-F10
         case 2:
             return extended[random() % std::size(extended)];
         default:

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "scenario.h"
+#include "screen/keyboard.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ TEST(layout_screen, the_label_row_follows_shift) {
         EXPECT_EQ(highlighted(), ".....*......");
 
         machine::hold(0);
-        machine::press(0x1041);  // F7: the mask of its label
+        machine::press(key::f7);  // F7: the mask of its label
         machine::wait_idle();
         EXPECT_EQ(highlighted(), "......*.....");
         EXPECT_EQ(machine::text_at(67, 3, 12), "        *.C ");

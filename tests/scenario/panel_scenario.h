@@ -1,6 +1,6 @@
-// What the panel scenarios share: drives over scratch directories, the
-// places of the list on an 80 x 25 screen, and the entry table read back
-// from the program while it waits for a key.
+// What the panel scenarios share: the places of the list on an 80 x 25
+// screen, and the entry table read back from the program while it waits
+// for a key.
 #pragma once
 
 #include <sys/mount.h>
@@ -18,17 +18,10 @@
 
 #include "panel/file_entries.h"
 #include "scenario.h"
+#include "screen/keyboard.h"
+#include "temp_directory.h"
 
 namespace panel_scenario {
-
-// An 80 x 25 machine whose drive C: is the scratch directory's "c", started
-// in c/start (relative to c; empty for the root).
-inline machine::options drive_c(const scratch_directory& scratch, const std::string& start = "") {
-    machine::options o;
-    o.drives = "C=" + scratch.make("c");
-    o.start_directory = start.empty() ? scratch.at("c") : scratch.make("c/" + start);
-    return o;
-}
 
 // The list on 80 x 25: 17 rows from row 5; long format 2 columns at 3 and
 // 42, short format 6 columns 13 apart.
@@ -110,9 +103,8 @@ inline int64_t shown_number(int column, int row, int width) {
 class small_file_system {
 public:
     explicit small_file_system(int kilobytes) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "torv-fs-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) return;
-        dir = pattern;
+        dir = make_temp_directory("torv-fs").string();
+        if (dir.empty()) return;
         std::string size = "size=" + std::to_string(kilobytes) + "k";
         mounted = geteuid() == 0 && mount("tmpfs", dir.c_str(), "tmpfs", 0, size.c_str()) == 0;
     }
@@ -139,7 +131,7 @@ inline int index_of(const std::string& name) {
 // Moves the bar down until it stands on index.
 inline void cursor_onto(int index) {
     for (int guard = 0; cursor_index != index && guard < 1100; ++guard)
-        press_and_wait(0x1050);
+        press_and_wait(key::down);
 }
 
 // Whether some row of the screen holds text.

@@ -27,6 +27,7 @@ options machine;
 int bell_count = 0;
 int wait_count = 0;
 std::string console_text;
+void (*program_watcher)() = nullptr;
 
 void hand_turn_to(turn next, std::unique_lock<std::mutex>& lock) {
     whose_turn = next;
@@ -46,12 +47,21 @@ public:
         hand_turn_to(turn::test, lock);
     }
     void present() override {}
-    void bell() override { ++bell_count; }
+    void bell() override {
+        ++bell_count;
+        if (program_watcher) program_watcher();
+    }
+    void activity() override {
+        if (program_watcher) program_watcher();
+    }
     void console_output(uint8_t character) override {
         console_text.push_back(static_cast<char>(character));
         host::teletype_output(character);
     }
-    void sleep_microseconds(uint32_t) override { ++wait_count; }
+    void sleep_microseconds(uint32_t) override {
+        ++wait_count;
+        if (program_watcher) program_watcher();
+    }
     void suspend() override {}
     void resume() override {}
     [[noreturn]] void shutdown(uint8_t exit_code) override {
@@ -207,6 +217,10 @@ int delay_ticks() {
 }
 std::string console_output() {
     return console_text;
+}
+
+void watch_program(void (*watcher)()) {
+    program_watcher = watcher;
 }
 
 void set_clock(const host::dos_clock& clock) {

@@ -77,4 +77,9 @@ std::string console_output();
 
 void set_clock(const host::dos_clock& clock);
 
+// Called on the program's thread at every beep, every wait and every disk,
+// file or keyboard service while set (nullptr ends it), so that a test can read
+// the screen in the middle of a command, where the program does not wait.
+void watch_program(void (*watcher)());
+
 }  // namespace test_machine
