@@ -9,8 +9,6 @@
 #include "settings/settings_menu.h"
 
 // File commands and external programs.
-void rename_command() {}
-void make_dir_command() {}
 // Until the external programs are built, Enter only moves the panel: into a
 // directory, to the parent, onto a drive.
 void enter_key_command() {
