@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.h"
 #include "core/torv_main.h"
 #include "errors/error_codes.h"
 #include "fileops/catenation.h"
@@ -22,19 +23,11 @@
 namespace {
 
 namespace fs = std::filesystem;
-using clock_type = std::chrono::steady_clock;
+using bench::clock_type;
+using bench::seconds_since;
+using bench::timed_shell;
 
 constexpr uint64_t mib = 1048576;
-
-double seconds_since(clock_type::time_point start) {
-    return std::chrono::duration<double>(clock_type::now() - start).count();
-}
-
-double timed_shell(const std::string& command) {
-    auto start = clock_type::now();
-    if (std::system(command.c_str()) != 0) return -1;
-    return seconds_since(start);
-}
 
 void write_file(const fs::path& path, uint64_t bytes) {
     std::vector<char> block(mib);
@@ -52,6 +45,10 @@ void report(const char* what, double seconds, uint64_t bytes) {
         std::printf("  %-34s %7.2f s  %8.1f MiB/s\n", what, seconds, bytes / double(mib) / seconds);
 }
 
+void ratio(double torv, double tool) {
+    if (torv > 0 && tool > 0) std::printf("  %-34s %7.2f\n", "ratio TORV / tool", torv / tool);
+}
+
 void bench_split(const fs::path& dir) {
     constexpr uint64_t size = 1024 * mib;
     write_file(dir / "c" / "big.bin", size);
@@ -63,10 +60,10 @@ void bench_split(const fs::path& dir) {
     double torv = error_code == no_error ? seconds_since(start) : -1;
     report("TORV split by size", torv, size);
     fs::create_directories(dir / "s");
-    report("split -b 100M",
-           timed_shell("cd '" + (dir / "s").string() + "' && split -b 100M '" +
-                       (dir / "c" / "big.bin").string() + "' piece."),
-           size);
+    double tool = timed_shell("cd '" + (dir / "s").string() + "' && split -b 100M '" +
+                              (dir / "c" / "big.bin").string() + "' piece.");
+    report("split -b 100M", tool, size);
+    ratio(torv, tool);
     for (const auto& entry : fs::directory_iterator(dir / "d"))
         fs::remove(entry.path());
     fs::remove_all(dir / "s");
@@ -89,9 +86,11 @@ void bench_catenate(const fs::path& dir) {
         std::string source = "C:\\PART" + std::to_string(n) + ".BIN";
         ok = catenate_append(source.c_str(), "D:\\ALL.BIN", 1) == no_error;
     }
-    report("TORV catenation (binary)", ok ? seconds_since(start) : -1, files * each);
-    report("cat > file", timed_shell("cat" + names + " > '" + (dir / "d" / "cat.bin").string() + "'"),
-           files * each);
+    double torv = ok ? seconds_since(start) : -1;
+    report("TORV catenation (binary)", torv, files * each);
+    double tool = timed_shell("cat" + names + " > '" + (dir / "d" / "cat.bin").string() + "'");
+    report("cat > file", tool, files * each);
+    ratio(torv, tool);
     for (int n = 0; n < files; ++n)
         fs::remove(dir / "c" / ("part" + std::to_string(n) + ".bin"));
     fs::remove(dir / "d" / "all.bin");
