@@ -237,7 +237,8 @@ void check_free_space(const char* source_path_dir, const char* name, const char*
     }
     uint32_t target_size = find_file(target).size;
     disk_info(dest_dir[0], 1);
-    uint32_t free = disk_query.free;
+    // Wider than a file's size where the drive reports more than 4 GiB.
+    uint64_t free = disk_query.free;
     bool whole_file = (conflict_value == conflict::none && copy_condition != copy_rule::typed_existing) ||
                       (conflict_value > 0 && copy_condition == copy_rule::rename);
     bool growth_only = (conflict_value > 0 && copy_condition == copy_rule::overwrite) ||
@@ -247,6 +248,6 @@ void check_free_space(const char* source_path_dir, const char* name, const char*
         if (source_size > free) error_code = error::disk_full;
     } else if (growth_only) {
         auto growth = static_cast<int32_t>(source_size - target_size);
-        if (growth > 0 && static_cast<uint32_t>(growth) > free) error_code = error::disk_full;
+        if (growth > 0 && static_cast<uint64_t>(growth) > free) error_code = error::disk_full;
     }
 }

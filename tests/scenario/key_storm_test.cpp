@@ -62,6 +62,15 @@ TEST(key_storm, random_keys_never_crash_hang_or_change_a_file) {
             scratch.write("c/LongHostName.Extension", "long");
             scratch.write("e/data.bin", std::string(70000, 'x'));
             scratch.write("outside/keep.txt", "not a drive of the program");
+            // External programs are outside the program: what the storm
+            // types at the DOS prompt, and the tools it starts, end at once
+            // and touch nothing.
+            std::string idle_shell = scratch.write("bin/idle", "#!/bin/sh\nexit 0\n");
+            fs::permissions(idle_shell, fs::perms::owner_all);
+            setenv("COMSPEC", idle_shell.c_str(), 1);
+            setenv("PATH", scratch.at("bin").c_str(), 1);
+            for (const char* name : {"PAGER", "VISUAL", "EDITOR"})
+                setenv(name, idle_shell.c_str(), 1);
             auto before = snapshot(scratch.at("outside"));
 
             machine::options o;
@@ -92,7 +101,7 @@ TEST(key_storm, random_keys_never_crash_hang_or_change_a_file) {
             for (const auto& entry : fs::directory_iterator(scratch.path()))
                 top.push_back(entry.path().filename().string());
             std::sort(top.begin(), top.end());
-            EXPECT_EQ(top, (std::vector<std::string>{"c", "e", "outside"}))
+            EXPECT_EQ(top, (std::vector<std::string>{"bin", "c", "e", "outside"}))
                 << "nothing new beside the drives";
         },
         120);
