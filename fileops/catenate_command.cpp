@@ -10,6 +10,7 @@
 #include "fileops/delete_files.h"
 #include "fileops/file_commands.h"
 #include "fileops/find_file.h"
+#include "fileops/path_compare.h"
 #include "panel/destination_prompts.h"
 #include "panel/file_entries.h"
 #include "panel/file_list.h"
@@ -50,6 +51,16 @@ void stamp_target(uint16_t date, uint16_t time) {
     if (opened.carry) return;
     (void)dos_set_file_time(opened.ax, time, date);
     (void)dos_close(opened.ax);
+}
+
+// The target spelt without "." and ".." components, so that a marked file
+// named through them (C:\DIR\.\A.TXT) is still seen as that file: joining
+// a file onto itself would read what it writes until the disk is full.
+void spell_target_plainly() {
+    char plain[full_path_size];
+    if (!normalize_path(input_line, plain, sizeof plain)) return;
+    if (std::strlen(plain) == 2) append_backslash(plain);  // the root
+    copy_text(input_line, plain, full_path_size - 1);
 }
 
 // What check_output_path found, turned into the join or its refusal.
@@ -117,6 +128,7 @@ void catenate_command(int binary) {
             beep();
         } else {
             saved_cursor = cursor_index;
+            spell_target_plainly();
             join_into_target(binary, check_output_path(input_line));
             if (error_code == no_error) delete_marked(settings_block.opt_catenate_delete_yes);
         }

@@ -159,6 +159,25 @@ TEST(catenate_command, refusals_write_nothing) {
     }
 }
 
+// A marked file named through "." or ".." is still that file: joined onto
+// itself it would read what it writes until the disk is full.
+TEST(catenate_command, a_marked_file_is_refused_however_it_is_spelt) {
+    for (const char* spelling : {".\\BIG.TXT", "SUB\\..\\BIG.TXT", "..\\D\\BIG.TXT"}) {
+        run_scenario(
+            [spelling](const scratch_directory& scratch) {
+                scratch.write("c/d/big.txt", std::string(100000, 'b'));
+                scratch.make("c/d/sub");
+                ASSERT_TRUE(start_torv(drive_c(scratch, "d")));
+                mark_entry("BIG.TXT");
+                catenate_to(key::f2, spelling);
+                EXPECT_TRUE(screen_shows("Drive or Name Error")) << spelling;
+                press_and_wait(key::enter);
+                EXPECT_EQ(fs::file_size(scratch.at("c/d/big.txt")), 100000u) << spelling;
+            },
+            20);
+    }
+}
+
 TEST(catenate_command, the_free_space_check_refuses_before_anything_is_written) {
     small_file_system small(64);
     if (!small.ok()) GTEST_SKIP() << "needs a small file system of its own (root)";
