@@ -5,7 +5,9 @@
 #include "customiser/cnf_reader.h"
 #include "customiser/console_text.h"
 #include "customiser/exe_patch.h"
+#include "customiser/program_file_header.h"
 #include "platform/dos.h"
+#include "platform/dos_stream.h"
 
 namespace {
 
@@ -97,6 +99,11 @@ uint8_t torvset_main() {
     if (!carries_settings_block(exe_name)) {
         return fail(exit_code::not_torv_exe,
                     "\r\nTORV.EXE is not a TORV program: its settings block is missing.\r\n");
+    }
+    if (!is_whole_program_file(exe_name)) {
+        return fail(
+            exit_code::not_torv_exe,
+            "\r\nTORV.EXE is not a whole TORV program: it is cut short, or its header is damaged.\r\n");
     }
     uint16_t time = 0;
     uint16_t date = 0;

@@ -4,7 +4,8 @@
 //   2  TORV.CNF cannot be opened
 //   3  the command line holds an argument
 //   5  TORV.EXE cannot be opened
-//   6  TORV.EXE does not carry the settings block (nothing written)
+//   6  TORV.EXE does not carry the settings block, or is not a whole
+//      program file: cut short, or its header damaged (nothing written)
 //   7  TORV.CNF ends before all five sections are complete (nothing written)
 //   8  TORV.CNF cannot be read to its end (nothing written)
 //   9  TORV.EXE cannot be opened for writing (nothing written)

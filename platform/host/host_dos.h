@@ -16,6 +16,14 @@ namespace host {
 // message for the user.
 bool dos_start(const char* drive_map, std::string& error);
 
+// After dos_start: makes the host directory the process started in DOS's
+// current directory, for a program that must work on the files beside it.
+// When the start drive's directory is another one (the start directory
+// lies outside every mapped drive, or deeper than DOS can name), a drive of
+// its own, the first letter free, gets it as its root and becomes the
+// current drive. False with a message when no letter is free.
+bool dos_enter_start_directory(std::string& error);
+
 // The command tail that dos_get_command_tail gives: the arguments, each
 // after one blank, as DOS builds it.
 void dos_set_command_line(int argc, char** argv);

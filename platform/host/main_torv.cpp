@@ -1,9 +1,9 @@
 // TORV.EXE on the host: the DOS from the environment, the PC in this
 // terminal, then the program.
-#include <cstdio>
 #include <string>
 
 #include "core/torv_main.h"
+#include "platform/host/dos/start_message.h"
 #include "platform/host/host_dos.h"
 #include "platform/host/pc_machine.h"
 #include "platform/host/terminal/terminal_front_end.h"
@@ -17,11 +17,11 @@ int main(int argc, char** argv) {
     std::string error;
     host::dos_set_command_line(argc, argv);
     if (!host::dos_start(nullptr, error)) {
-        std::fprintf(stderr, "TORV: %s\n", error.c_str());
+        host::report_start_failure("TORV", error);
         return host_start_failed;
     }
     if (!host::start_terminal_front_end(error)) {
-        std::fprintf(stderr, "TORV: %s\n", error.c_str());
+        host::report_start_failure("TORV", error);
         return host_start_failed;
     }
     host::connect_console_to_pc();

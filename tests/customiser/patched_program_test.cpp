@@ -10,20 +10,14 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "pty_session.h"
+#include "read_file.h"
 #include "scenario.h"
 #include "virtual_terminal.h"
 
 namespace {
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 int run_in(const std::string& dir, const char* program) {
     pid_t child = fork();

@@ -1,77 +1,31 @@
 // TORVSET end to end: the real program on a copy of the built TORV.EXE in a
-// directory of its own, with a table of TORV.CNF files.
+// directory of its own, with a table of TORV.CNF files; and the directory it
+// works in when DOS cannot name the one it was started in.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "program_run.h"
+#include "read_file.h"
 #include "scenario.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-struct run_result {
-    int exit_code = -1;
-    std::string output;
-};
+using run_result = program_run;
 
 // Runs TORVSET in dir, that directory being drive C:.
 run_result run_torvset(const std::string& dir, const std::vector<std::string>& arguments = {}) {
-    int out[2];
-    if (pipe(out) != 0) return {};
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(out[1], 1);
-        close(out[0]);
-        close(out[1]);
-        if (chdir(dir.c_str()) != 0) _exit(127);
-        setenv("TORV_DRIVES", ("C=" + dir).c_str(), 1);
-        std::vector<char*> argv = {const_cast<char*>("TORVSET")};
-        for (const std::string& a : arguments)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(TORVSET_PATH, argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    run_result result;
-    char buffer[4096];
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    for (;;) {
-        pollfd p = {out[0], POLLIN, 0};
-        if (poll(&p, 1, 100) > 0) {
-            ssize_t n = read(out[0], buffer, sizeof buffer);
-            if (n <= 0) break;
-            result.output.append(buffer, static_cast<size_t>(n));
-        }
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
-            ADD_FAILURE() << "TORVSET ran past 30 seconds";
-            break;
-        }
-    }
-    close(out[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return run_program(TORVSET_PATH, dir, {{"TORV_DRIVES", "C=" + dir}, {"TORV_CODEPAGE", std::nullopt}},
+                       arguments);
 }
 
 // The program file's time, set to an even second as a DOS time stamp has.
@@ -310,6 +264,118 @@ TEST_F(torvset, a_read_only_program_file_is_refused_untouched) {
     EXPECT_EQ(r.output, "\r\nTORV.EXE cannot be opened for writing.\r\n" + abort_text);
     chmod(exe.c_str(), 0644);
     expect_untouched(exe, original);
+}
+
+TEST_F(torvset, a_program_file_cut_short_or_with_a_damaged_header_is_refused_untouched) {
+    const std::string refused =
+        "\r\nTORV.EXE is not a whole TORV program: it is cut short, or its header is damaged.\r\n" +
+        abort_text;
+    std::string no_magic = original;
+    no_magic[1] = 'X';
+    std::string segment_beyond_the_end = original;
+    // The first segment entry's length in the file (64-bit header: the
+    // table's offset at 32, a length at 32 within the entry).
+    std::size_t table = static_cast<unsigned char>(original[32]) | static_cast<unsigned char>(original[33])
+                                                                       << 8;
+    segment_beyond_the_end.replace(table + 32, 8, std::string(8, '\x7F'));
+    for (const std::string& broken :
+         {original.substr(0, 40834), original.substr(0, original.size() / 2),
+          original.substr(0, original.size() - 1), no_magic, segment_beyond_the_end}) {
+        put_exe(broken);
+        run_result r = run(base_cnf);
+        EXPECT_EQ(r.exit_code, 6) << broken.size() << " bytes";
+        EXPECT_EQ(r.output, refused);
+        expect_untouched(exe, broken);
+    }
+}
+
+// --- The directory it works in ---------------------------------------------------
+
+// Every file below a directory and a hash of its bytes.
+std::map<std::string, std::size_t> hashes_below(const std::string& dir) {
+    std::map<std::string, std::size_t> hashes;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        if (entry.is_regular_file())
+            hashes[entry.path().string()] = std::hash<std::string>{}(read_file(entry.path()));
+    }
+    return hashes;
+}
+
+// A tree where DOS's current directory is not the one TORVSET starts in:
+// C: is tree/c, its root holds a TORV.EXE and a TORV.CNF, and so does the
+// deepest directory DOS can name on the way to a deeper one, and a
+// directory outside C:.
+class torvset_start : public testing::Test {
+protected:
+    void SetUp() override {
+        original = read_file(TORV_EXE_PATH);
+        std::string deep_path = "c";
+        for (int i = 0; i < 9; ++i) {
+            deep_path += "/level" + std::to_string(i) + "xx";
+            // Seven levels of eight characters are as deep as DOS names.
+            if (i == 6) put_files(deep_path, other_cnf);
+        }
+        put_files("c", other_cnf);
+        deep = put_files(deep_path, base_cnf);
+        outside = put_files("outside", base_cnf);
+    }
+    std::string put_files(const std::string& where, const std::string& cnf_text) {
+        tree.write(where + "/TORV.EXE", original);
+        tree.write(where + "/TORV.CNF", cnf_text);
+        return tree.at(where);
+    }
+    run_result run_in(const std::string& dir, const std::string& drives) {
+        return run_program(TORVSET_PATH, dir, {{"TORV_DRIVES", drives}, {"TORV_CODEPAGE", std::nullopt}});
+    }
+    // The CNF of the other directories: a palette of its own.
+    const std::string other_cnf = std::string(base_cnf).replace(0, 2, "99");
+    scratch_directory tree;
+    std::string original, deep, outside;
+};
+
+TEST_F(torvset_start, works_on_the_files_of_its_start_directory_and_touches_no_other) {
+    const std::string c_drive = "C=" + tree.at("c");
+    for (const std::string& start : {deep, outside}) {
+        SCOPED_TRACE(start);
+        auto expected = hashes_below(tree.path());
+        run_result r = run_in(start, c_drive);
+        EXPECT_EQ(r.exit_code, 0) << r.errors;
+        EXPECT_EQ(r.output, success_text);
+        const std::string patched = base_patch().applied_to(original);
+        EXPECT_TRUE(read_file(start + "/TORV.EXE") == patched) << "its own TORV.EXE is not the patched one";
+        expected[start + "/TORV.EXE"] = std::hash<std::string>{}(patched);
+        EXPECT_EQ(hashes_below(tree.path()), expected);
+    }
+}
+
+TEST_F(torvset_start, without_a_drive_for_its_directory_it_writes_nothing_and_says_why) {
+    // Every letter is taken; none names the start directory.
+    std::string every_letter;
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        every_letter += std::string(1, letter) + "=" + tree.at("c") + ";";
+    auto before = hashes_below(tree.path());
+    for (const std::string& start : {deep, outside}) {
+        SCOPED_TRACE(start);
+        run_result r = run_in(start, every_letter);
+        EXPECT_EQ(r.exit_code, 21);
+        EXPECT_EQ(r.output, "");
+        EXPECT_NE(r.errors.find("TORVSET: DOS cannot name " + start), std::string::npos) << r.errors;
+        EXPECT_NE(r.errors.find("nothing was written"), std::string::npos) << r.errors;
+        EXPECT_EQ(hashes_below(tree.path()), before);
+    }
+    // The drive it gets for itself keeps the flags of the drive that holds
+    // it: a read-only C: stays read-only.
+    run_result r = run_in(deep, "C=" + tree.at("c") + ",readonly");
+    EXPECT_EQ(r.exit_code, 9);
+    EXPECT_EQ(hashes_below(tree.path()), before);
+
+    // A start directory removed before it starts has no name at all.
+    const std::string gone = tree.make("c/gone");
+    r = run_program("/bin/sh", gone, {{"TORV_DRIVES", "C=" + tree.at("c")}},
+                    {"-c", "rmdir '" + gone + "' && exec '" TORVSET_PATH "'"});
+    EXPECT_EQ(r.exit_code, 21) << r.errors;
+    EXPECT_NE(r.errors.find("nothing was written"), std::string::npos) << r.errors;
+    EXPECT_EQ(hashes_below(tree.path()), before);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Disk figures as DOS function 36h reports them, and drive classes from the
 // drive map.
 #include <gtest/gtest.h>
+#include <sys/statvfs.h>
 
 #include "dos_fixture.h"
 #include "platform/host/dos/disk_figures.h"
@@ -8,6 +9,7 @@
 namespace {
 
 using namespace dos_test;
+using host::dos::extended_figures_for;
 using host::dos::figures_for;
 
 TEST(disk_figures, clusters_are_the_smallest_that_keep_sixteen_bit_counts) {
@@ -52,6 +54,28 @@ TEST(disk_figures, clusters_are_the_smallest_that_keep_sixteen_bit_counts) {
     }
 }
 
+TEST(disk_figures, the_extended_figures_are_the_file_systems_own) {
+    struct figure_case {
+        uint64_t block, blocks, free;
+        uint32_t sectors_per_cluster, bytes_per_sector, total_clusters, free_clusters;
+    };
+    const figure_case cases[] = {
+        {4096, 122070312, 61035156, 8, 512, 122070312, 61035156},  // 500 GB of 4 KiB blocks
+        {512, 100, 200, 1, 512, 100, 100},                         // free never exceeds total
+        {1024, 0, 0, 2, 512, 0, 0},
+        {100, 7, 3, 1, 100, 7, 3},  // a block that is no multiple of 512
+        // 32 TiB of 4 KiB blocks: the cluster doubles until the count fits.
+        {4096, uint64_t{1} << 33, uint64_t{1} << 32, 32, 512, 1u << 31, 1u << 30},
+    };
+    for (const figure_case& k : cases) {
+        auto f = extended_figures_for(k.block, k.blocks, k.free);
+        EXPECT_EQ(f.sectors_per_cluster, k.sectors_per_cluster) << k.blocks;
+        EXPECT_EQ(f.bytes_per_sector, k.bytes_per_sector) << k.blocks;
+        EXPECT_EQ(f.total_clusters, k.total_clusters) << k.blocks;
+        EXPECT_EQ(f.free_clusters, k.free_clusters) << k.blocks;
+    }
+}
+
 class dos_disk : public sandbox {};
 
 TEST_F(dos_disk, free_space_of_a_real_drive) {
@@ -67,6 +91,30 @@ TEST_F(dos_disk, free_space_of_a_real_drive) {
     uint16_t again_available = 0, again_bytes = 0, again_total = 0;
     EXPECT_EQ(dos_get_free_space(3, again_available, again_bytes, again_total), sectors);
     EXPECT_EQ(again_total, total);
+}
+
+TEST_F(dos_disk, the_extended_free_space_is_what_statvfs_says) {
+    start("C=c;E=e");
+    struct statvfs fs;
+    ASSERT_EQ(statvfs((root / "c").c_str(), &fs), 0);
+    dos_extended_free_space space{};
+    dos_result r = dos_get_extended_free_space("c:\\", space);
+    ASSERT_FALSE(r.carry) << r.ax;
+    EXPECT_EQ(space.size, sizeof space);
+    uint64_t cluster = uint64_t{space.sectors_per_cluster} * space.bytes_per_sector;
+    uint64_t block = fs.f_frsize ? fs.f_frsize : fs.f_bsize;
+    EXPECT_EQ(uint64_t{space.total_clusters} * cluster, uint64_t{fs.f_blocks} * block);
+    // Free space moves with whatever else runs on the machine: within 1%.
+    double free = double(space.available_clusters) * double(cluster);
+    EXPECT_NEAR(free, double(fs.f_bavail) * double(block), double(fs.f_blocks) * double(block) / 100);
+    EXPECT_EQ(space.total_units, space.total_clusters);
+
+    EXPECT_EQ(dos_get_extended_free_space("Q:\\", space).ax, dos_error::invalid_drive);
+    EXPECT_EQ(dos_get_extended_free_space("", space).ax, dos_error::invalid_drive);
+    critical_guard guard(answer_fail);
+    fs::remove_all(root / "e");
+    EXPECT_EQ(dos_get_extended_free_space("E:\\", space).ax, dos_error::not_ready);
+    EXPECT_EQ(critical_calls.size(), 1u);
 }
 
 }  // namespace

@@ -29,6 +29,10 @@ TEST_F(dos_drives, bad_maps_are_refused_with_a_message) {
         {"C=c,floppy", "unknown flag \"floppy\""},
         {"C=c,label=TWELVE CHARS", "1 to 11"},
         {"C=c,label=A*B", "character DOS does not allow"},
+        {"C=c,label=CAF\xc3\x89", "byte (90h) DOS would take for the first half of a double-byte character"},
+        {"C=c,label=STRA\xc3\x9f"
+         "E",
+         "byte (E1h) DOS would take for the first half"},
         {"C=c,label=", "1 to 11"},
         {";;", "maps no drive"},
     };
@@ -139,6 +143,51 @@ TEST_F(dos_drives, the_start_is_the_host_directory_as_deep_as_dos_reaches) {
     ASSERT_FALSE(dos_get_current_dir(0, buffer).carry);
     EXPECT_STREQ(buffer, "");
     EXPECT_EQ(fs::current_path(), fs::canonical(root / "c"));
+}
+
+TEST_F(dos_drives, a_start_directory_dos_cannot_name_gets_a_drive_of_its_own) {
+    char buffer[64];
+    // Named exactly: the start drive stays.
+    fs::current_path(dir("c/sub"));
+    start("C=c;D=d");
+    std::string error;
+    ASSERT_TRUE(host::dos_enter_start_directory(error)) << error;
+    EXPECT_EQ(dos_get_default_drive(), 2);
+    ASSERT_FALSE(dos_get_current_dir(0, buffer).carry);
+    EXPECT_STREQ(buffer, "SUB");
+
+    // Outside every drive: the letter after the highest, or the highest
+    // free one when Z: is mapped.
+    fs::path outside = dir("outside");
+    struct letter_case {
+        const char* map;
+        uint8_t letter;
+    };
+    for (const letter_case& k : {letter_case{"C=c;D=d", 4}, letter_case{"C=c;Z=d", 24}}) {
+        fs::current_path(outside);
+        start(k.map);
+        ASSERT_TRUE(host::dos_enter_start_directory(error)) << error;
+        EXPECT_EQ(dos_get_default_drive(), k.letter) << k.map;
+        ASSERT_FALSE(dos_get_current_dir(0, buffer).carry);
+        EXPECT_STREQ(buffer, "");
+        EXPECT_EQ(fs::current_path(), fs::canonical(outside));
+        // Its DOS drive is the start directory, and the drives mapped keep theirs.
+        write_host_file(outside / "HERE.TXT", "");
+        EXPECT_EQ(names_of(find_all("*.*", 0)), std::vector<std::string>{"HERE.TXT"});
+        fs::remove(outside / "HERE.TXT");
+        EXPECT_FALSE(dos_get_current_dir(3, buffer).carry);
+    }
+}
+
+TEST_F(dos_drives, a_directory_whose_name_begins_or_ends_with_a_blank_maps_with_a_closing_slash) {
+    write_host_file(dir(" lead") / "A.TXT", "");
+    write_host_file(dir("trail ") / "B.TXT", "");
+    write_host_file(dir("trail") / "C.TXT", "");
+    start("C= lead;D=trail /;E=trail ");
+    EXPECT_EQ(names_of(find_all("C:\\*.*", 0)), std::vector<std::string>{"A.TXT"});
+    EXPECT_EQ(names_of(find_all("D:\\*.*", 0)), std::vector<std::string>{"B.TXT"});
+    // Without the slash the blanks at the end of an item are not part of it.
+    EXPECT_EQ(names_of(find_all("E:\\*.*", 0)), std::vector<std::string>{"C.TXT"});
 }
 
 TEST_F(dos_drives, without_a_map_c_is_the_host_root_and_the_start_is_the_working_directory) {

@@ -1,12 +1,15 @@
 // Files through DOS handles and names: round trips, sizes, seeks,
 // attributes, times, confinement to the drive, and DOS's error codes.
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <set>
 
 #include <ctime>
 
 #include "dos_fixture.h"
+#include "platform/dos_stream.h"
 
 namespace {
 
@@ -48,6 +51,104 @@ protected:
 
     fs::path c;
 };
+
+// The copy engine's way: open the source, create the target by the
+// source's DOS name, write, set the time, close.
+void copy_by_dos(const std::string& from, const std::string& to) {
+    dos_result in = dos_open(from.c_str(), 0);
+    ASSERT_FALSE(in.carry) << from;
+    uint16_t time, date;
+    ASSERT_FALSE(dos_get_file_time(in.ax, time, date).carry);
+    dos_result out = dos_create(to.c_str(), 0);
+    ASSERT_FALSE(out.carry) << to;
+    char buffer[512];
+    for (;;) {
+        dos_result n = dos_read(in.ax, buffer, sizeof buffer);
+        ASSERT_FALSE(n.carry);
+        if (n.ax == 0) break;
+        ASSERT_EQ(dos_write(out.ax, buffer, n.ax).ax, n.ax);
+    }
+    EXPECT_FALSE(dos_set_file_time(out.ax, time, date).carry);
+    EXPECT_FALSE(dos_close(out.ax).carry);
+    EXPECT_FALSE(dos_close(in.ax).carry);
+}
+
+std::set<std::string> host_names_in(const fs::path& directory) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+TEST_F(dos_files, copies_keep_their_host_names_where_that_is_safe) {
+    fs::path d = root / "d";
+    write_host_file(d / "Quarterly Report 2025.pdf", "last year");
+    write_host_file(d / "Quarterly Report 2026.pdf", "report");
+    write_host_file(d / "plain.txt", "plain");
+    fs::create_directories(c / "sub");
+    ASSERT_EQ(names_of(find_all("D:\\*.*", 0)),
+              (std::vector<std::string>{"QUARTE~1.PDF", "QUARTE~2.PDF", "PLAIN.TXT"}));
+
+    copy_by_dos("D:\\QUARTE~2.PDF", "C:\\QUARTE~2.PDF");
+    copy_by_dos("D:\\QUARTE~2.PDF", "C:\\SUB\\QUARTE~2.PDF");
+    copy_by_dos("D:\\PLAIN.TXT", "C:\\PLAIN.TXT");
+    EXPECT_EQ(host_names_in(c), (std::set<std::string>{"Quarterly Report 2026.pdf", "plain.txt", "sub"}));
+    EXPECT_EQ(read_host_file(c / "sub" / "Quarterly Report 2026.pdf"), "report");
+    // Every later call by the 8.3 name reaches the copy: the find, the
+    // time set through the handle, a read.
+    auto copied = find_all("C:\\*.PDF", 0);
+    auto original = find_all("D:\\QUARTE~2.PDF", 0);
+    ASSERT_EQ(copied.size(), 1u);
+    EXPECT_EQ(copied[0].name, std::string("QUARTE~2.PDF"));
+    EXPECT_EQ(copied[0].date, original[0].date);
+    EXPECT_EQ(copied[0].time, original[0].time);
+    EXPECT_EQ(read_all("C:\\QUARTE~2.PDF"), "report");
+
+    // Where a different file holds the long name, or the alias was given to
+    // another name, the 8.3 name is made and nothing is lost.
+    fs::create_directories(c / "clash");
+    write_host_file(c / "clash" / "Quarterly Report 2026.pdf", "another file");
+    ASSERT_EQ(names_of(find_all("C:\\CLASH\\*.*", 0)), std::vector<std::string>{"QUARTE~1.PDF"});
+    copy_by_dos("D:\\QUARTE~2.PDF", "C:\\CLASH\\QUARTE~2.PDF");
+    EXPECT_EQ(read_host_file(c / "clash" / "Quarterly Report 2026.pdf"), "another file");
+    EXPECT_EQ(read_host_file(c / "clash" / "quarte~2.pdf"), "report");
+    EXPECT_EQ(read_all("C:\\CLASH\\QUARTE~2.PDF"), "report");
+
+    fs::create_directories(c / "taken");
+    write_host_file(c / "taken" / "Quarterly Report 1999.pdf", "old");
+    ASSERT_EQ(names_of(find_all("C:\\TAKEN\\*.*", 0)), std::vector<std::string>{"QUARTE~1.PDF"});
+    fs::remove(c / "taken" / "Quarterly Report 1999.pdf");
+    copy_by_dos("D:\\QUARTE~1.PDF", "C:\\TAKEN\\QUARTE~1.PDF");
+    EXPECT_EQ(host_names_in(c / "taken"), std::set<std::string>{"Quarterly Report 1999.pdf"})
+        << "the alias keeps naming the file it named";
+    EXPECT_EQ(read_all("C:\\TAKEN\\QUARTE~1.PDF"), "last year");
+
+    uint16_t h = create("C:\\QUARTE~9.PDF");
+    EXPECT_FALSE(dos_close(h).carry);
+    EXPECT_TRUE(fs::exists(c / "quarte~9.pdf"));
+}
+
+TEST_F(dos_files, a_directory_made_under_the_name_of_the_one_found_keeps_its_host_name) {
+    fs::path d = root / "d";
+    fs::create_directories(d / "Project Files" / "Old Drafts");
+    fs::create_directories(d / "data");
+    dos_find_record record{};
+    dos_set_dta(&record);
+    ASSERT_FALSE(dos_find_first("D:\\PROJEC~1", dos_attr::directory).carry);
+    ASSERT_STREQ(record.name, "PROJEC~1");
+    EXPECT_FALSE(dos_make_dir("C:\\PROJEC~1").carry);
+    ASSERT_FALSE(dos_find_first("D:\\PROJEC~1\\*.*", dos_attr::directory).carry);
+    while (record.name[0] == '.')
+        ASSERT_FALSE(dos_find_next().carry);
+    ASSERT_STREQ(record.name, "OLDDRA~1");
+    EXPECT_FALSE(dos_make_dir("C:\\PROJEC~1\\OLDDRA~1").carry);
+    EXPECT_TRUE(fs::is_directory(c / "Project Files" / "Old Drafts"));
+    // A plain name, or a name the last search did not return, as today.
+    ASSERT_FALSE(dos_find_first("D:\\DATA", dos_attr::directory).carry);
+    EXPECT_FALSE(dos_make_dir("C:\\DATA").carry);
+    EXPECT_FALSE(dos_make_dir("C:\\PROJEC~2").carry);
+    EXPECT_EQ(host_names_in(c), (std::set<std::string>{"Project Files", "data", "projec~2"}));
+}
 
 TEST_F(dos_files, create_find_open_rename_and_delete_round_trip) {
     uint16_t h = create("C:\\NOTES.TXT");

@@ -137,6 +137,36 @@ TEST_F(dos_find, searches_side_by_side_and_copied_records) {
     EXPECT_EQ(dos_find_next().ax, dos_error::no_more_files);
 }
 
+TEST_F(dos_find, a_thousand_searches_open_at_once_all_run_to_their_ends) {
+    // Every record searches the same directories, resumed in turn; none
+    // may end before the others.
+    std::vector<dos_find_record> records(1000);
+    std::vector<std::vector<std::string>> found(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        dos_set_dta(&records[i]);
+        ASSERT_FALSE(dos_find_first(i % 2 ? "C:\\*.*" : "C:\\SUB\\*.*", 0).carry) << i;
+        found[i].push_back(records[i].name);
+    }
+    for (bool going = true; going;) {
+        going = false;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            dos_set_dta(&records[i]);
+            if (records[i].name[0] == '\0') continue;
+            if (dos_find_next().carry) {
+                records[i].name[0] = '\0';
+            } else {
+                found[i].push_back(records[i].name);
+                going = true;
+            }
+        }
+    }
+    const std::vector<std::string> in_root = names_of(find_all("C:\\*.*", 0));
+    const std::vector<std::string> in_sub = names_of(find_all("C:\\SUB\\*.*", 0));
+    ASSERT_GE(in_root.size(), 2u);
+    for (std::size_t i = 0; i < records.size(); ++i)
+        ASSERT_EQ(found[i], i % 2 ? in_root : in_sub) << "search " << i;
+}
+
 TEST_F(dos_find, changes_on_the_host_show_at_once) {
     EXPECT_EQ(sorted("C:\\*.NEW", 0), std::vector<std::string>{});
     write_host_file(c / "fresh.new", "n");

@@ -62,6 +62,28 @@ TEST_F(dos_machine, version_break_state_and_the_dbcs_table) {
     EXPECT_NE(error.find("850"), std::string::npos) << error;
 }
 
+TEST_F(dos_machine, the_code_page_number_may_have_blanks_at_either_end_and_nothing_else_around_it) {
+    struct page_case {
+        const char* value;
+        bool accepted;
+        bool double_byte;
+    };
+    const page_case cases[] = {
+        {" 437", true, false},   {"437 ", true, false},   {"\t437\t", true, false},  {" 932 ", true, true},
+        {"4 37", false, false},  {"437x", false, false},  {"+437", false, false},    {"-437", false, false},
+        {"437\n", false, false}, {"\n437", false, false}, {"0437000", false, false}, {" ", false, false},
+    };
+    for (const page_case& c : cases) {
+        setenv("TORV_CODEPAGE", c.value, 1);
+        std::string error;
+        bool started = host::dos_start(map_text("C=c", true).c_str(), error);
+        EXPECT_EQ(started, c.accepted) << '"' << c.value << "\": " << error;
+        if (started) {
+            EXPECT_EQ(dos_get_dbcs_table()[0] != 0, c.double_byte) << c.value;
+        }
+    }
+}
+
 TEST_F(dos_machine, the_command_tail_as_dos_builds_it) {
     char program[] = "TORV.EXE";
     char first[] = "one";

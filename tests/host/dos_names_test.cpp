@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 
+#include "case_name.h"
 #include "dos_fixture.h"
 #include "platform/host/dos/code_page.h"
 #include "platform/host/dos/directory_listing.h"
@@ -20,16 +22,21 @@ using host::dos::make_listing;
 std::map<std::string, std::string> aliases(std::vector<std::string> host_names) {
     auto listing = make_listing(host_names);
     std::map<std::string, std::string> out;
-    for (const auto& e : listing->entries)
-        out[std::string(listing->host_name(e))] = std::string(e.dos.view());
+    for (const auto& e : listing.entries)
+        out[std::string(listing.host_name(e))] = std::string(e.dos.view());
     return out;
 }
 
 struct alias_case {
+    const char* what;
     int code_page;
     std::vector<std::string> host_names;
     std::vector<std::string> dos_names;  // in the order of host_names
 };
+
+void PrintTo(const alias_case& c, std::ostream* out) {
+    *out << c.what;
+}
 
 class alias_table : public ::testing::TestWithParam<alias_case> {
 protected:
@@ -61,40 +68,58 @@ std::vector<std::string> numbered(const char* format, int count) {
 INSTANTIATE_TEST_SUITE_P(
     cases, alias_table,
     ::testing::Values(
-        alias_case{437, {"readme.txt", "MAKEFILE", "a.b"}, {"README.TXT", "MAKEFILE", "A.B"}},
+        alias_case{"plain 8.3 names upper-cased",
+                   437,
+                   {"readme.txt", "MAKEFILE", "a.b"},
+                   {"README.TXT", "MAKEFILE", "A.B"}},
         // Names that differ only in case: the first in host order keeps it.
-        alias_case{
-            437, {"README.TXT", "ReadMe.Txt", "readme.txt"}, {"README.TXT", "README~1.TXT", "README~2.TXT"}},
-        alias_case{437, {"a long file name.text"}, {"ALONGF~1.TEX"}},
-        alias_case{437, {"archive.tar.gz"}, {"ARCHIV~1.GZ"}},
-        alias_case{437, {".bashrc", "...."}, {"BASHRC~1", "_~1"}},
-        alias_case{437, {"a+b=c.txt", "a b.c", "tab\there"}, {"A_B_C~1.TXT", "AB~1.C", "TAB_HE~1"}},
-        alias_case{437, {"foo.", "con"}, {"FOO~1", "CON"}},
+        alias_case{"names that differ only in case",
+                   437,
+                   {"README.TXT", "ReadMe.Txt", "readme.txt"},
+                   {"README.TXT", "README~1.TXT", "README~2.TXT"}},
+        alias_case{"a long name", 437, {"a long file name.text"}, {"ALONGF~1.TEX"}},
+        alias_case{"several dots", 437, {"archive.tar.gz"}, {"ARCHIV~1.GZ"}},
+        alias_case{"leading dots", 437, {".bashrc", "...."}, {"BASHRC~1", "_~1"}},
+        alias_case{"characters DOS does not allow",
+                   437,
+                   {"a+b=c.txt", "a b.c", "tab\there"},
+                   {"A_B_C~1.TXT", "AB~1.C", "TAB_HE~1"}},
+        alias_case{"a trailing dot and a device name", 437, {"foo.", "con"}, {"FOO~1", "CON"}},
         // An alias never takes a name that a file really has.
-        alias_case{437, {"LONGFI~1.TXT", "longfilename.txt"}, {"LONGFI~1.TXT", "LONGFI~2.TXT"}},
-        alias_case{437,
+        alias_case{"an alias never takes a real name",
+                   437,
+                   {"LONGFI~1.TXT", "longfilename.txt"},
+                   {"LONGFI~1.TXT", "LONGFI~2.TXT"}},
+        alias_case{"ten long names numbered",
+                   437,
                    numbered("file name %02d.txt", 10),
                    {"FILENA~1.TXT", "FILENA~2.TXT", "FILENA~3.TXT", "FILENA~4.TXT", "FILENA~5.TXT",
                     "FILENA~6.TXT", "FILENA~7.TXT", "FILENA~8.TXT", "FILENA~9.TXT", "FILEN~10.TXT"}},
         // Code page 437: what it has is shown, but never a byte the path
         // routines would take for a double-byte lead byte.
-        alias_case{437,
+        alias_case{"code page 437 accents",
+                   437,
                    {"ni\xC3\xB1o.txt", "caf\xC3\xA9.txt", "\xC3\x84pfel.txt"},
                    {"NI\xA4O.TXT", "CAF_~1.TXT", "_PFEL~1.TXT"}},
-        alias_case{
-            437, {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt", "bad\xFF.txt"}, {"___~1.TXT", "BAD_~1.TXT"}},
+        alias_case{"code page 437 Japanese and a bad byte",
+                   437,
+                   {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt", "bad\xFF.txt"},
+                   {"___~1.TXT", "BAD_~1.TXT"}},
         // Code page 932: Shift-JIS names as they stand, aliases cut between
         // characters, a yen sign never turned into a backslash.
-        alias_case{932,
+        alias_case{"code page 932 Shift-JIS names",
+                   932,
                    {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt", "\xE8\xA1\xA8.txt",
                     "\xEF\xBD\xB6\xEF\xBE\x80\xEF\xBD\xB6\xEF\xBE\x85.txt"},
                    {"\x93\xFA\x96\x7B\x8C\xEA.TXT", "\x95\x5C.TXT", "\xB6\xC0\xB6\xC5.TXT"}},
-        alias_case{932,
+        alias_case{"code page 932 long Shift-JIS name and a yen sign",
+                   932,
                    {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3"
                     "\x83\xAB.txt",
                     "a\xC2\xA5"
                     "b.txt"},
-                   {"\x93\xFA\x96\x7B\x8C\xEA~1.TXT", "A_B~1.TXT"}}));
+                   {"\x93\xFA\x96\x7B\x8C\xEA~1.TXT", "A_B~1.TXT"}}),
+    named_by_what());
 
 TEST(alias_table_order, does_not_depend_on_the_order_the_host_lists_names) {
     std::vector<std::string> names = numbered("Report %d of the year.doc", 40);
@@ -234,6 +259,112 @@ TEST_F(names_on_disk, new_names_are_lower_case_unless_the_drive_keeps_upper_case
     EXPECT_TRUE(fs::is_directory(root / "c" / "subdir"));
     EXPECT_TRUE(fs::is_regular_file(root / "d" / "NEW.TXT"));
     EXPECT_EQ(names_of(find_all("C:\\NEW.TXT", 0)), std::vector<std::string>{"NEW.TXT"});
+}
+
+// The content of a file as DOS reads it by name; nullopt when it does not
+// open.
+std::optional<std::string> dos_content(const std::string& dos_path) {
+    dos_result h = dos_open(dos_path.c_str(), 0);
+    if (h.carry) return std::nullopt;
+    char buffer[64] = {};
+    dos_result n = dos_read(h.ax, buffer, sizeof buffer);
+    EXPECT_FALSE(dos_close(h.ax).carry);
+    return std::string(buffer, n.carry ? 0 : n.ax);
+}
+
+struct host_change {
+    std::vector<std::string> added;
+    std::vector<std::string> removed;
+};
+
+TEST_F(names_on_disk, an_alias_keeps_naming_its_host_file_whatever_the_directory_does) {
+    const host_change changes[] = {
+        {{"report a.txt", "report b.txt", "report c.txt"}, {}},
+        {{"report 0.txt"}, {}},                   // before the others
+        {{"report bb.txt", "report z.txt"}, {}},  // between and after
+        {{}, {"report b.txt"}},                   // removed
+        {{"report d.txt"}, {}},                   // new after a removal
+        {{"report b.txt"}, {}},                   // back again
+        {{"REPORT A.TXT", "Readme.txt"}, {}},     // differing only in case
+        {{"README.TXT", "REPORT~1.TXT"}, {"report a.txt"}},
+    };
+    fs::path c = dir("c");
+    start("C=c");
+    std::map<std::string, std::string> given;  // every alias of the run and its host name
+    std::set<std::string> present;
+    for (const host_change& change : changes) {
+        // Each file holds its own host name.
+        for (const std::string& name : change.added) {
+            write_host_file(c / name, name);
+            present.insert(name);
+        }
+        for (const std::string& name : change.removed) {
+            fs::remove(c / name);
+            present.erase(name);
+        }
+        std::vector<std::string> listed = names_of(find_all("C:\\*.*", 0));
+        EXPECT_EQ(listed.size(), present.size());
+        for (const std::string& dos_name : listed) {
+            std::optional<std::string> host_name = dos_content("C:\\" + dos_name);
+            ASSERT_TRUE(host_name) << dos_name;
+            auto [it, first_time] = given.try_emplace(dos_name, *host_name);
+            EXPECT_EQ(it->second, *host_name) << dos_name << " now names another file";
+        }
+        for (const auto& [dos_name, host_name] : given) {
+            std::optional<std::string> content = dos_content("C:\\" + dos_name);
+            if (present.count(host_name)) {
+                EXPECT_EQ(content, host_name) << dos_name;
+            } else {
+                EXPECT_EQ(content, std::nullopt) << dos_name << " of a removed file opens " << *content;
+            }
+        }
+    }
+    // The first listing numbered in host-name order.
+    EXPECT_EQ(given["REPORT~1.TXT"], "report a.txt");
+    EXPECT_EQ(given["REPORT~2.TXT"], "report b.txt");
+    EXPECT_EQ(given["REPORT~3.TXT"], "report c.txt");
+    EXPECT_EQ(given["README.TXT"], "Readme.txt");
+}
+
+TEST_F(names_on_disk, deleting_two_aliases_removes_those_two_files_when_a_name_came_between) {
+    fs::path c = dir("c");
+    write_host_file(c / "report a.txt", "1");
+    write_host_file(c / "report b.txt", "22");
+    write_host_file(c / "report c.txt", "333");
+    start("C=c");
+    auto listed = find_all("C:\\*.*", 0);
+    ASSERT_EQ(names_of(listed), (std::vector<std::string>{"REPORT~1.TXT", "REPORT~2.TXT", "REPORT~3.TXT"}));
+    EXPECT_EQ(listed[1].size, 2u);
+    EXPECT_FALSE(dos_delete("C:\\REPORT~1.TXT").carry);
+    write_host_file(c / "report 0.txt", "4444");
+    EXPECT_FALSE(dos_delete("C:\\REPORT~2.TXT").carry);
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(c))
+        left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"report 0.txt", "report c.txt"}));
+    auto now = find_all("C:\\*.*", 0);
+    ASSERT_EQ(now.size(), 2u);
+    EXPECT_EQ(now[0].name, std::string("REPORT~3.TXT"));
+    EXPECT_EQ(now[0].size, 3u);
+    EXPECT_EQ(now[1].name, std::string("REPORT~4.TXT")) << "a new name gets a number never given";
+}
+
+TEST_F(names_on_disk, a_name_created_again_by_dos_is_the_file_it_named_before) {
+    fs::path c = dir("c");
+    write_host_file(c / "NOTES.TXT", "old");
+    write_host_file(c / "long name.txt", "old");
+    start("C=c");
+    ASSERT_EQ(names_of(find_all("C:\\*.*", 0)), (std::vector<std::string>{"NOTES.TXT", "LONGNA~1.TXT"}));
+    for (const char* name : {"C:\\NOTES.TXT", "C:\\LONGNA~1.TXT"}) {
+        EXPECT_FALSE(dos_delete(name).carry);
+        dos_result h = dos_create(name, 0);
+        ASSERT_FALSE(h.carry) << name;
+        EXPECT_FALSE(dos_write(h.ax, "new", 3).carry);
+        EXPECT_FALSE(dos_close(h.ax).carry);
+        EXPECT_EQ(dos_content(name), "new") << name;
+    }
+    EXPECT_EQ(read_host_file(c / "NOTES.TXT"), "new");
+    EXPECT_EQ(read_host_file(c / "long name.txt"), "new");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "platform/host/dos/code_page.h"
 
 namespace {
@@ -44,6 +45,10 @@ struct sequence_case {
     std::string bytes;
     std::vector<key_stroke> keys;
 };
+
+void PrintTo(const sequence_case& c, std::ostream* out) {
+    *out << c.what;
+}
 
 class decoder_table : public testing::TestWithParam<sequence_case> {};
 
@@ -87,7 +92,7 @@ const sequence_case typed_cases[] = {
      "a",
      {{0x1E61, none}}},
 };
-INSTANTIATE_TEST_SUITE_P(typed, decoder_table, testing::ValuesIn(typed_cases));
+INSTANTIATE_TEST_SUITE_P(typed, decoder_table, testing::ValuesIn(typed_cases), named_by_what());
 
 const sequence_case xterm_cases[] = {
     {"F1", "\x1bOP", {{0x3B00, none}}},
@@ -126,7 +131,7 @@ const sequence_case xterm_cases[] = {
     {"a key after an overlong sequence", "\x1b[" + std::string(300, '1') + "A" + "x", {{0x2D78, none}}},
     {"an escape cancels a sequence", "\x1b[1;\x1b[B", {{0x50E0, none}}},
 };
-INSTANTIATE_TEST_SUITE_P(xterm, decoder_table, testing::ValuesIn(xterm_cases));
+INSTANTIATE_TEST_SUITE_P(xterm, decoder_table, testing::ValuesIn(xterm_cases), named_by_what());
 
 const sequence_case console_and_multiplexer_cases[] = {
     {"Linux console F1 to F5", "\x1b[[A\x1b[[E", {{0x3B00, none}, {0x3F00, none}}},
@@ -142,7 +147,8 @@ const sequence_case console_and_multiplexer_cases[] = {
     {"tmux Shift-F1", "\x1b[1;2P", {{0x5400, shift}}},
     {"tmux extended key Ctrl-Shift-s", "\x1b[115;6u", {{0x1F13, ctrl | shift}}},
 };
-INSTANTIATE_TEST_SUITE_P(consoles, decoder_table, testing::ValuesIn(console_and_multiplexer_cases));
+INSTANTIATE_TEST_SUITE_P(consoles, decoder_table, testing::ValuesIn(console_and_multiplexer_cases),
+                         named_by_what());
 
 const sequence_case kitty_cases[] = {
     {"letter with its text", "\x1b[97;;97u", {{0x1E61, none}}},
@@ -166,7 +172,7 @@ const sequence_case kitty_cases[] = {
     {"text without a key", "\x1b[0;;233u", {{0x0082, none}}},
     {"the answers to the queries", "\x1b[?27u\x1b[?62;22c", {}},
 };
-INSTANTIATE_TEST_SUITE_P(kitty, decoder_table, testing::ValuesIn(kitty_cases));
+INSTANTIATE_TEST_SUITE_P(kitty, decoder_table, testing::ValuesIn(kitty_cases), named_by_what());
 
 TEST(key_decoder, kitty_tracks_shift_pressed_and_released_alone) {
     struct step {

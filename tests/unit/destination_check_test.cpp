@@ -129,6 +129,12 @@ TEST_F(destination, marked_files_larger_than_the_free_space_are_a_full_disk) {
     entry_table[0].mark = 1;
     entry_table[0].size = 0xFFFFFFF0u;
     EXPECT_EQ(check_output_path("E:\\JOINED.TXT"), error::disk_full);
+    // Two files whose sizes together pass 4 GiB, so that a 32-bit sum
+    // would wrap to 512 MiB.
+    entry_table[0].size = 0x90000000u;
+    entry_table[1] = entry_table[0];
+    entry_count = 2;
+    EXPECT_EQ(check_output_path("E:\\JOINED.TXT"), error::disk_full);
 }
 
 }  // namespace

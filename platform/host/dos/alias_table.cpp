@@ -1,13 +1,7 @@
-// Alias assignment. Plain names are placed first, in host-name order (the
-// first of names that differ only in case keeps the plain name); aliases are
-// then numbered per stem in the same order, skipping every name already
-// taken, so that an alias never hides a real name.
+// The forms of DOS names for host names.
 #include "platform/host/dos/alias_table.h"
 
 #include <cstring>
-#include <string>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "platform/host/dos/code_page.h"
 #include "platform/host/dos/dos_name.h"
@@ -15,8 +9,6 @@
 namespace host::dos {
 
 namespace {
-
-constexpr uint32_t last_alias_number = 999999;
 
 // The characters of an alias part: letters upper-cased, blanks and dots
 // dropped, whatever DOS refuses made "_"; double-byte characters stay whole.
@@ -48,16 +40,37 @@ std::string_view cut(std::string_view text, std::size_t width) {
     return text.substr(0, end);
 }
 
-struct stem {
-    std::string base;
-    std::string ext;
-};
+void store(short_name& out, std::string_view name) {
+    std::memcpy(out.text, name.data(), name.size());
+    out.text[name.size()] = '\0';
+    out.length = static_cast<uint8_t>(name.size());
+}
 
-stem stem_of(std::string_view dos_bytes) {
-    std::size_t start = dos_bytes.find_first_not_of('.');
-    std::string_view text = start == std::string_view::npos ? std::string_view{} : dos_bytes.substr(start);
+uint64_t fnv1a(uint64_t hash, std::string_view bytes) {
+    for (char c : bytes)
+        hash = (hash ^ static_cast<uint8_t>(c)) * 0x100000001B3ull;
+    return hash;
+}
+
+}  // namespace
+
+bool plain_name_of(std::string_view host_name, short_name& name) {
+    if (host_name.size() > 12 * 3) return false;  // no character takes more than three bytes
+    dos_text text = host_name_to_dos(host_name, '_');
+    if (!text.exact) return false;
+    std::string upper = upcase_name(text.bytes);
+    if (!is_plain_8_3(upper)) return false;
+    store(name, upper);
+    return true;
+}
+
+alias_stem stem_of(std::string_view host_name) {
+    std::string dos_bytes = host_name_to_dos(host_name, '_').bytes;
+    std::string_view text = dos_bytes;
+    std::size_t start = text.find_first_not_of('.');
+    text = start == std::string_view::npos ? std::string_view{} : text.substr(start);
     std::size_t dot = text.rfind('.');
-    stem s;
+    alias_stem s;
     if (dot == std::string_view::npos) {
         s.base = alias_part(text);
     } else {
@@ -68,63 +81,28 @@ stem stem_of(std::string_view dos_bytes) {
     return s;
 }
 
-std::string alias_for(const stem& s, uint32_t number) {
-    std::string digits = std::to_string(number);
-    std::string name(cut(s.base, 8 - 1 - digits.size()));
-    name += '~';
-    name += digits;
-    if (!s.ext.empty()) {
-        name += '.';
-        name += s.ext;
-    }
-    return name;
+uint64_t alias_stem::counter_key() const {
+    return fnv1a(fnv1a(0xCBF29CE484222325ull, cut(base, 6)) ^ '.', ext);
 }
 
-void store(short_name& out, std::string_view name) {
-    std::memcpy(out.text, name.data(), name.size());
-    out.text[name.size()] = '\0';
-    out.length = static_cast<uint8_t>(name.size());
-}
-
-}  // namespace
-
-void assign_short_names(const std::vector<std::string_view>& sorted_host_names,
-                        std::vector<short_name>& names) {
-    std::size_t count = sorted_host_names.size();
-    names.assign(count, short_name{{0}, 0});
-    std::vector<std::string> converted(count);
-    std::vector<bool> plain(count, false);
-    std::unordered_set<std::string> taken;
-    taken.reserve(count * 2);
-
-    for (std::size_t i = 0; i < count; ++i) {
-        dos_text text = host_name_to_dos(sorted_host_names[i], '_');
-        converted[i] = std::move(text.bytes);
-        if (!text.exact) continue;
-        std::string upper = upcase_name(converted[i]);
-        if (is_plain_8_3(upper) && taken.insert(upper).second) {
-            store(names[i], upper);
-            plain[i] = true;
-        }
+void alias_with(const alias_stem& stem, uint32_t number, short_name& name) {
+    char digits[8];
+    int count = 0;
+    for (uint32_t n = number; n != 0 || count == 0; n /= 10)
+        digits[count++] = static_cast<char>('0' + n % 10);
+    std::string_view base = cut(stem.base, 8 - 1 - static_cast<std::size_t>(count));
+    std::size_t length = base.size();
+    std::memcpy(name.text, base.data(), length);
+    name.text[length++] = '~';
+    while (count > 0)
+        name.text[length++] = digits[--count];
+    if (!stem.ext.empty()) {
+        name.text[length++] = '.';
+        std::memcpy(name.text + length, stem.ext.data(), stem.ext.size());
+        length += stem.ext.size();
     }
-
-    std::unordered_map<std::string, uint32_t> next_number;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (plain[i]) continue;
-        stem s = stem_of(converted[i]);
-        // Numbered per the six characters an alias shows at most, so that
-        // many names of one start do not try every number again.
-        uint32_t& number =
-            next_number.try_emplace(std::string(cut(s.base, 6)) + '.' + s.ext, 1).first->second;
-        for (; number <= last_alias_number; ++number) {
-            std::string alias = alias_for(s, number);
-            if (taken.insert(alias).second) {
-                store(names[i], alias);
-                ++number;
-                break;
-            }
-        }
-    }
+    name.text[length] = '\0';
+    name.length = static_cast<uint8_t>(length);
 }
 
 }  // namespace host::dos

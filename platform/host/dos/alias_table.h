@@ -1,12 +1,12 @@
-// The names DOS sees for the host names of one directory: a name that is a
-// plain 8.3 name once upper-cased is shown that way, every other one gets a
-// NAME~N.EXT alias. The table depends on nothing but the directory's names,
-// so the same directory gives the same aliases on every read.
+// The names DOS sees for host names: a name that is a plain 8.3 name once
+// upper-cased is shown that way, every other one gets a NAME~N.EXT alias.
+// Which number an alias gets is the business of the directory's listing,
+// which keeps every name it has given for the whole run.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
-#include <vector>
 
 namespace host::dos {
 
@@ -16,10 +16,20 @@ struct short_name {
     std::string_view view() const { return {text, length}; }
 };
 
-// sorted_host_names in bytewise order; gives one name per host name, unique
-// in the directory (length 0 only when no alias is left, which needs a
-// million names of one stem).
-void assign_short_names(const std::vector<std::string_view>& sorted_host_names,
-                        std::vector<short_name>& names);
+constexpr uint32_t last_alias_number = 999999;
+
+// The plain DOS name of a host name that can stand as it is.
+bool plain_name_of(std::string_view host_name, short_name& name);
+
+// What the aliases of one host name are made of.
+struct alias_stem {
+    std::string base;  // at least one character
+    std::string ext;   // at most three bytes
+    // Names whose aliases can only differ in their number share a counter:
+    // the six characters an alias shows at most, and the extension.
+    uint64_t counter_key() const;
+};
+alias_stem stem_of(std::string_view host_name);
+void alias_with(const alias_stem& stem, uint32_t number, short_name& name);
 
 }  // namespace host::dos

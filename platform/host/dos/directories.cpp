@@ -13,6 +13,7 @@
 #include "platform/host/dos/console.h"
 #include "platform/host/dos/critical_error.h"
 #include "platform/host/dos/drive_map.h"
+#include "platform/host/dos/find_search.h"
 #include "platform/host/dos/host_calls.h"
 #include "platform/host/dos/path_resolution.h"
 
@@ -53,6 +54,16 @@ bool is_some_current_directory(const std::string& host_path) {
     return false;
 }
 
+// A tree copy keeps the host names of its directories: one made under the
+// DOS name of the directory the last search returned takes its host name,
+// where safe.
+bool carry_found_name(dos_location& at) {
+    const directory_listing* listing;
+    std::string_view host_name, dos_name;
+    return last_found_directory(listing, host_name, dos_name) && dos_name == at.name &&
+           carry_host_name(at, host_name);
+}
+
 outcome make_dir(const char* path) {
     dos_location at;
     outcome o = resolve_dos_path(path, final_name::to_create, at);
@@ -60,9 +71,10 @@ outcome make_dir(const char* path) {
     if (at.name.empty() || at.exists) return failure(dos_error::access_denied);
     if (at.dos_path().size() > max_directory_text) return failure(dos_error::path_not_found);
     if (drives[at.drive].readonly) return write_protected(at.drive);
-    if (!new_host_name(at.drive, at.name, at.host_name)) return failure(dos_error::path_not_found);
+    if (!carry_found_name(at) && !new_host_name(at)) return failure(dos_error::path_not_found);
     if (sys.mkdir(at.path().c_str(), 0777) != 0)
         return from_errno(errno, static_cast<uint8_t>(at.drive), true, dos_error::path_not_found);
+    note_added(at);
     return success();
 }
 
@@ -76,6 +88,7 @@ outcome remove_dir(const char* path) {
     if (drives[at.drive].readonly) return write_protected(at.drive);
     if (sys.rmdir(at.path().c_str()) != 0)
         return from_errno(errno, static_cast<uint8_t>(at.drive), true, dos_error::path_not_found);
+    note_removed(at);
     return success();
 }
 

@@ -1,14 +1,17 @@
-// Reading host directories into listings, and the cache of listings.
+// The listings of host directories, kept for the run, and their reads.
 #include "platform/host/dos/directory_listing.h"
-#include "platform/host/dos/host_calls.h"
 
 #include <dirent.h>
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
-#include <unordered_map>
+#include <memory>
+
+#include "platform/host/dos/host_calls.h"
 
 namespace host::dos {
 
@@ -18,28 +21,20 @@ namespace {
 // on FAT media and some network file systems): a directory changed within
 // this long before it was read may change again without a new time stamp.
 constexpr int64_t racy_window_ns = 2'000'000'000;
-constexpr std::size_t cache_slots = 64;
-constexpr std::size_t cached_entries = 500000;
-
-struct stamp {
-    dev_t device;
-    ino_t inode;
-    off_t size;
-    nlink_t links;
-    timespec mtime;
-    timespec ctime;
-};
+// After a read this big the freed memory of the read goes back to the host.
+constexpr std::size_t big_read = 10000;
+constexpr std::size_t open_directories = 16;
 
 bool same_time(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-bool same_stamp(const stamp& a, const stamp& b) {
+bool same_stamp(const directory_stamp& a, const directory_stamp& b) {
     return a.device == b.device && a.inode == b.inode && a.size == b.size && a.links == b.links &&
            same_time(a.mtime, b.mtime) && same_time(a.ctime, b.ctime);
 }
 
-stamp stamp_of(const struct stat& st) {
+directory_stamp stamp_of(const struct stat& st) {
     return {st.st_dev, st.st_ino, st.st_size, st.st_nlink, st.st_mtim, st.st_ctim};
 }
 
@@ -47,33 +42,55 @@ int64_t nanoseconds(const timespec& t) {
     return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
-struct cached_listing {
-    stamp when_read;
-    bool trusted;  // false: read again on the next use
-    uint64_t last_use;
-    std::shared_ptr<const directory_listing> listing;
-};
+bool settled(const directory_stamp& stamp) {
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return nanoseconds(now) - nanoseconds(stamp.mtime) >= racy_window_ns &&
+           nanoseconds(now) - nanoseconds(stamp.ctime) >= racy_window_ns;
+}
 
-std::unordered_map<std::string, cached_listing> cache;
-uint64_t use_clock = 0;
+std::size_t hash_of(std::string_view text) {
+    return std::hash<std::string_view>{}(text);
+}
 
-// Room for one more listing of entries names: within the slots, and within
-// a bound on the names kept, so that walking many huge directories does not
-// keep them all.
-void make_room(std::size_t entries) {
-    for (;;) {
-        std::size_t kept = entries;
-        for (const auto& [path, cached] : cache)
-            kept += cached.listing->entries.size();
-        if (cache.empty() || (cache.size() < cache_slots && kept <= cached_entries)) return;
-        auto oldest = cache.begin();
-        for (auto it = cache.begin(); it != cache.end(); ++it)
-            if (it->second.last_use < oldest->second.last_use) oldest = it;
-        cache.erase(oldest);
+template <class Key>
+long lookup(const std::vector<uint32_t>& table, std::string_view wanted, Key key_of) {
+    if (table.empty()) return -1;
+    std::size_t mask = table.size() - 1;
+    for (std::size_t i = hash_of(wanted) & mask;; i = (i + 1) & mask) {
+        uint32_t slot = table[i];
+        if (slot == 0) return -1;
+        if (key_of(slot - 1) == wanted) return slot - 1;
     }
 }
 
-bool read_names(DIR* dir, std::vector<std::string>& names, int& error) {
+void insert(std::vector<uint32_t>& table, std::string_view key, uint32_t index) {
+    std::size_t mask = table.size() - 1;
+    std::size_t i = hash_of(key) & mask;
+    while (table[i] != 0)
+        i = (i + 1) & mask;
+    table[i] = index + 1;
+}
+
+std::vector<std::unique_ptr<directory_listing>> listings;  // by number - 1
+std::unordered_map<std::string, uint32_t> numbers_by_path;
+
+struct open_directory {
+    uint32_t number = 0;
+    int fd = -1;
+};
+open_directory opened[open_directories];
+std::size_t next_to_close = 0;
+
+void close_directory_of(uint32_t number) {
+    for (open_directory& o : opened)
+        if (o.number == number && o.fd >= 0) {
+            close(o.fd);
+            o = open_directory{};
+        }
+}
+
+bool read_names(directory_listing& listing, DIR* dir, int& error) {
     for (;;) {
         errno = 0;
         dirent* entry = sys.readdir(dir);
@@ -81,62 +98,211 @@ bool read_names(DIR* dir, std::vector<std::string>& names, int& error) {
             error = errno;
             return error == 0;
         }
-        std::string_view name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        names.emplace_back(name);
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+        listing.see(name);
     }
+}
+
+// Reads the directory into its listing; false with errno's value.
+bool read_again(directory_listing& listing, int& error) {
+    DIR* dir = sys.opendir(listing.host_dir.c_str());
+    if (dir == nullptr) {
+        error = errno;
+        return false;
+    }
+    // The stamp is taken before the names: a change while reading shows as
+    // a different stamp on the next use.
+    struct stat st;
+    if (sys.fstat(dirfd(dir), &st) != 0) {
+        error = errno;
+        closedir(dir);
+        return false;
+    }
+    if (st.st_ino != listing.stamp.inode || st.st_dev != listing.stamp.device)
+        close_directory_of(listing.number);
+    listing.begin_read();
+    bool ok = read_names(listing, dir, error);
+    closedir(dir);
+    if (ok) {
+        listing.end_read();
+    } else {
+        listing.abandon_read();
+    }
+    listing.stamp = stamp_of(st);
+    listing.trusted = ok && settled(listing.stamp);
+    if (listing.entries.size() >= big_read) malloc_trim(0);
+    return ok;
 }
 
 }  // namespace
 
-long directory_listing::find_dos(std::string_view dos_name) const {
-    auto it = std::lower_bound(
-        by_dos_name.begin(), by_dos_name.end(), dos_name,
-        [this](uint32_t index, std::string_view name) { return entries[index].dos.view() < name; });
-    if (it == by_dos_name.end() || entries[*it].dos.view() != dos_name) return -1;
-    return *it;
+long directory_listing::given_host(std::string_view name) const {
+    return lookup(by_host, name, [this](uint32_t i) { return host_name(entries[i]); });
+}
+
+long directory_listing::given_dos(std::string_view name) const {
+    return lookup(by_dos, name, [this](uint32_t i) { return entries[i].dos.view(); });
 }
 
 long directory_listing::find_host(std::string_view name) const {
-    auto it = std::lower_bound(
-        entries.begin(), entries.end(), name,
-        [this](const listing_entry& entry, std::string_view n) { return host_name(entry) < n; });
-    if (it == entries.end() || host_name(*it) != name) return -1;
-    return it - entries.begin();
+    long index = given_host(name);
+    return index >= 0 && entries[index].present ? index : -1;
 }
 
-std::shared_ptr<directory_listing> make_listing(std::vector<std::string> host_names) {
-    std::sort(host_names.begin(), host_names.end());
-    auto listing = std::make_shared<directory_listing>();
-    std::size_t total = 0;
-    for (const std::string& name : host_names)
-        total += name.size();
-    listing->names.reserve(total);
-    std::vector<std::string_view> views;
-    views.reserve(host_names.size());
-    listing->entries.resize(host_names.size());
-    for (std::size_t i = 0; i < host_names.size(); ++i) {
-        listing->entries[i].name_offset = static_cast<uint32_t>(listing->names.size());
-        listing->entries[i].name_length = static_cast<uint16_t>(host_names[i].size());
-        listing->names += host_names[i];
-    }
-    for (const listing_entry& entry : listing->entries)
-        views.push_back(listing->host_name(entry));
-    std::vector<short_name> dos_names;
-    assign_short_names(views, dos_names);
-
-    listing->by_dos_name.reserve(host_names.size());
-    for (std::size_t i = 0; i < host_names.size(); ++i) {
-        listing->entries[i].dos = dos_names[i];
-        if (dos_names[i].length != 0) listing->by_dos_name.push_back(static_cast<uint32_t>(i));
-    }
-    std::sort(listing->by_dos_name.begin(), listing->by_dos_name.end(), [&](uint32_t a, uint32_t b) {
-        return listing->entries[a].dos.view() < listing->entries[b].dos.view();
-    });
-    return listing;
+long directory_listing::find_dos(std::string_view name) const {
+    long index = given_dos(name);
+    return index >= 0 && entries[index].present ? index : -1;
 }
 
-std::shared_ptr<const directory_listing> read_listing(const std::string& host_dir, int& error) {
+void directory_listing::rebuild(std::vector<uint32_t>& table, bool dos) {
+    std::fill(table.begin(), table.end(), 0);
+    for (uint32_t i = 0; i < entries.size(); ++i) {
+        if (!dos) {
+            insert(table, host_name(entries[i]), i);
+        } else if (entries[i].dos.length != 0) {
+            insert(table, entries[i].dos.view(), i);
+        }
+    }
+}
+
+void directory_listing::grow(std::vector<uint32_t>& table, bool dos) {
+    table.assign(table.empty() ? 64 : table.size() * 2, 0);
+    rebuild(table, dos);
+}
+
+void directory_listing::index_host(uint32_t index) {
+    if ((entries.size() + 1) * 2 > by_host.size()) {
+        grow(by_host, false);
+        return;  // the new entry is in already
+    }
+    insert(by_host, host_name(entries[index]), index);
+}
+
+uint32_t directory_listing::append(std::string_view name) {
+    auto index = static_cast<uint32_t>(entries.size());
+    entries.push_back(
+        {static_cast<uint32_t>(names.size()), static_cast<uint16_t>(name.size()), true, {{0}, 0}});
+    names.append(name);
+    index_host(index);
+    return index;
+}
+
+void directory_listing::give(uint32_t index, const short_name& name) {
+    entries[index].dos = name;
+    ++dos_count;
+    if (dos_count * 2 > by_dos.size()) {
+        grow(by_dos, true);
+    } else {
+        insert(by_dos, name.view(), index);
+    }
+}
+
+// Plain names first, so that an alias never takes a name a file really
+// has; then aliases per counter, each past every name given before.
+void directory_listing::name_new(const std::vector<uint32_t>& indexes) {
+    short_name name;
+    std::vector<uint32_t> aliased;
+    for (uint32_t index : indexes) {
+        if (plain_name_of(host_name(entries[index]), name) && given_dos(name.view()) < 0) {
+            give(index, name);
+        } else {
+            aliased.push_back(index);
+        }
+    }
+    for (uint32_t index : aliased) {
+        alias_stem stem = stem_of(host_name(entries[index]));
+        uint32_t& number = numbers.try_emplace(stem.counter_key(), 1).first->second;
+        for (; number <= last_alias_number; ++number) {
+            alias_with(stem, number, name);
+            if (given_dos(name.view()) < 0) {
+                give(index, name);
+                ++number;
+                break;
+            }
+        }
+    }
+}
+
+uint32_t directory_listing::add(std::string_view name) {
+    long known = given_host(name);
+    if (known >= 0) {
+        entries[known].present = true;
+        return static_cast<uint32_t>(known);
+    }
+    uint32_t index = append(name);
+    name_new({index});
+    return index;
+}
+
+long directory_listing::add_as(std::string_view name, const short_name& wanted) {
+    long known = given_host(name);
+    if (known >= 0) {
+        if (entries[known].dos.view() != wanted.view()) return -1;
+        entries[known].present = true;
+        return known;
+    }
+    if (given_dos(wanted.view()) >= 0) return -1;
+    uint32_t index = append(name);
+    give(index, wanted);
+    return index;
+}
+
+void directory_listing::remove(std::string_view name) {
+    long index = given_host(name);
+    if (index >= 0) entries[index].present = false;
+}
+
+void directory_listing::begin_read() {
+    for (listing_entry& entry : entries)
+        entry.present = false;
+    waiting.clear();
+}
+
+void directory_listing::see(std::string_view name) {
+    long known = given_host(name);
+    if (known >= 0) {
+        entries[known].present = true;
+    } else {
+        waiting.push_back(append(name));
+    }
+}
+
+// The new names are the last entries: in host-name order there, so that
+// a first read lists the directory in that order.
+void directory_listing::end_read() {
+    if (!waiting.empty()) {
+        uint32_t first_new = waiting.front();
+        std::sort(
+            entries.begin() + first_new, entries.end(),
+            [this](const listing_entry& a, const listing_entry& b) { return host_name(a) < host_name(b); });
+        rebuild(by_host, false);
+        for (std::size_t i = 0; i < waiting.size(); ++i)
+            waiting[i] = first_new + static_cast<uint32_t>(i);
+    }
+    name_new(waiting);
+    waiting.clear();
+    waiting.shrink_to_fit();
+}
+
+// A read that failed midway: the names it found new were never named, and
+// are dropped again.
+void directory_listing::abandon_read() {
+    if (!waiting.empty()) {
+        std::size_t first_new = waiting.front();
+        names.resize(entries[first_new].name_offset);
+        entries.resize(first_new);
+        rebuild(by_host, false);
+    }
+    waiting.clear();
+}
+
+std::size_t directory_listing::memory_use() const {
+    return names.capacity() + entries.capacity() * sizeof(listing_entry) +
+           (by_host.capacity() + by_dos.capacity()) * sizeof(uint32_t);
+}
+
+directory_listing* read_listing(const std::string& host_dir, int& error) {
     struct stat st;
     if (sys.stat(host_dir.c_str(), &st) != 0) {
         error = errno;
@@ -146,42 +312,64 @@ std::shared_ptr<const directory_listing> read_listing(const std::string& host_di
         error = ENOTDIR;
         return nullptr;
     }
-    auto found = cache.find(host_dir);
-    if (found != cache.end() && found->second.trusted && same_stamp(found->second.when_read, stamp_of(st))) {
-        found->second.last_use = ++use_clock;
-        return found->second.listing;
+    auto [found, is_new] = numbers_by_path.try_emplace(host_dir, 0);
+    if (is_new) {
+        listings.push_back(std::make_unique<directory_listing>());
+        found->second = static_cast<uint32_t>(listings.size());
+        listings.back()->number = found->second;
+        listings.back()->host_dir = host_dir;
     }
+    directory_listing& listing = *listings[found->second - 1];
+    if (listing.trusted && same_stamp(listing.stamp, stamp_of(st))) return &listing;
+    if (!read_again(listing, error)) return nullptr;
+    return &listing;
+}
 
-    timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    DIR* dir = sys.opendir(host_dir.c_str());
-    if (dir == nullptr) {
-        error = errno;
-        return nullptr;
-    }
-    // The stamp is taken before the names: a change while reading shows as
-    // a different stamp on the next use.
-    if (sys.fstat(dirfd(dir), &st) != 0) {
-        error = errno;
-        closedir(dir);
-        return nullptr;
-    }
-    std::vector<std::string> names;
-    bool ok = read_names(dir, names, error);
-    closedir(dir);
-    if (!ok) return nullptr;
+directory_listing* listing_numbered(uint32_t number) {
+    if (number == 0 || number > listings.size()) return nullptr;
+    return listings[number - 1].get();
+}
 
-    std::shared_ptr<const directory_listing> listing = make_listing(std::move(names));
-    bool trusted = nanoseconds(now) - nanoseconds(st.st_mtim) >= racy_window_ns &&
-                   nanoseconds(now) - nanoseconds(st.st_ctim) >= racy_window_ns;
-    if (found != cache.end()) cache.erase(found);
-    make_room(listing->entries.size());
-    cache.emplace(host_dir, cached_listing{stamp_of(st), trusted, ++use_clock, listing});
+directory_listing make_listing(const std::vector<std::string>& host_names) {
+    directory_listing listing;
+    listing.begin_read();
+    for (const std::string& name : host_names)
+        listing.see(name);
+    listing.end_read();
     return listing;
 }
 
+void note_own_change(directory_listing& listing) {
+    struct stat st;
+    if (sys.stat(listing.host_dir.c_str(), &st) != 0) {
+        listing.trusted = false;
+        return;
+    }
+    // A change of someone else's within the same tick of the clock as ours
+    // shows when the directory changes next.
+    listing.stamp = stamp_of(st);
+    listing.trusted = true;
+}
+
+int directory_fd(directory_listing& listing) {
+    for (const open_directory& o : opened)
+        if (o.number == listing.number && o.fd >= 0) return o.fd;
+    int fd = sys.open(listing.host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    open_directory& slot = opened[next_to_close];
+    next_to_close = (next_to_close + 1) % open_directories;
+    if (slot.fd >= 0) close(slot.fd);
+    slot = {listing.number, fd};
+    return fd;
+}
+
 void forget_listings() {
-    cache.clear();
+    for (open_directory& o : opened) {
+        if (o.fd >= 0) close(o.fd);
+        o = open_directory{};
+    }
+    listings.clear();
+    numbers_by_path.clear();
 }
 
 }  // namespace host::dos

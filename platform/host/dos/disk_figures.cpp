@@ -109,6 +109,19 @@ disk_figures figures_for(uint64_t total_bytes, uint64_t free_bytes) {
             static_cast<uint16_t>(available)};
 }
 
+extended_figures extended_figures_for(uint64_t block_bytes, uint64_t total_blocks, uint64_t free_blocks) {
+    if (block_bytes == 0) block_bytes = sector_bytes;
+    if (free_blocks > total_blocks) free_blocks = total_blocks;
+    while (total_blocks > 0xFFFFFFFFu) {
+        block_bytes *= 2;
+        total_blocks /= 2;
+        free_blocks /= 2;
+    }
+    uint64_t sector = block_bytes % sector_bytes == 0 ? sector_bytes : block_bytes;
+    return {static_cast<uint32_t>(block_bytes / sector), static_cast<uint32_t>(sector),
+            static_cast<uint32_t>(total_blocks), static_cast<uint32_t>(free_blocks)};
+}
+
 bool is_network_directory(const std::string& host_dir) {
     struct statfs fs;
     if (statfs(host_dir.c_str(), &fs) != 0) return false;
@@ -122,28 +135,68 @@ bool is_network_directory(const std::string& host_dir) {
 
 using namespace host::dos;
 
+namespace {
+
+// The drive's file system, asked under the drive's checks.
+outcome query_file_system(int unit, struct statvfs& fs) {
+    return guarded([&] {
+        outcome ready = check_drive_ready(unit);
+        if (ready.error || ready.critical >= 0) return ready;
+        if (sys.statvfs(drives[unit].root.c_str(), &fs) != 0)
+            return from_errno(errno, static_cast<uint8_t>(unit), false, dos_error::path_not_found);
+        return success();
+    });
+}
+
+uint64_t block_of(const struct statvfs& fs) {
+    return fs.f_frsize ? fs.f_frsize : fs.f_bsize;
+}
+
+}  // namespace
+
 uint16_t dos_get_free_space(uint8_t drive, uint16_t& available_clusters, uint16_t& bytes_per_sector,
                             uint16_t& total_clusters) {
     note_disk_activity();
     int unit = drive_number_of(drive);
     if (!drive_exists(unit)) return unknown_drive;
-    disk_figures figures{};
-    outcome o = guarded([&] {
-        outcome ready = check_drive_ready(unit);
-        if (ready.error || ready.critical >= 0) return ready;
-        struct statvfs fs;
-        if (sys.statvfs(drives[unit].root.c_str(), &fs) != 0)
-            return from_errno(errno, static_cast<uint8_t>(unit), false, dos_error::path_not_found);
-        uint64_t block = fs.f_frsize ? fs.f_frsize : fs.f_bsize;
-        figures = figures_for(static_cast<uint64_t>(fs.f_blocks) * block,
-                              static_cast<uint64_t>(fs.f_bavail) * block);
-        return success();
-    });
-    if (o.error) return unknown_drive;
+    struct statvfs fs;
+    if (query_file_system(unit, fs).error) return unknown_drive;
+    uint64_t block = block_of(fs);
+    disk_figures figures =
+        figures_for(static_cast<uint64_t>(fs.f_blocks) * block, static_cast<uint64_t>(fs.f_bavail) * block);
     available_clusters = figures.free_clusters;
     bytes_per_sector = figures.bytes_per_sector;
     total_clusters = figures.total_clusters;
     return figures.sectors_per_cluster;
+}
+
+dos_result dos_get_extended_free_space(const char* root, dos_extended_free_space& space) {
+    note_disk_activity();
+    if (root == nullptr || root[0] == '\0' || root[1] != ':') return {dos_error::invalid_drive, true};
+    char letter = root[0];
+    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+    int unit = letter - 'A';
+    if (letter < 'A' || letter > 'Z' || !drive_exists(unit)) return {dos_error::invalid_drive, true};
+    struct statvfs fs;
+    outcome o = query_file_system(unit, fs);
+    if (o.error) return to_result(o);
+    extended_figures f = extended_figures_for(block_of(fs), fs.f_blocks, fs.f_bavail);
+    space = {};
+    space.size = sizeof space;
+    space.sectors_per_cluster = f.sectors_per_cluster;
+    space.bytes_per_sector = f.bytes_per_sector;
+    space.available_clusters = f.free_clusters;
+    space.total_clusters = f.total_clusters;
+    space.available_units = f.free_clusters;
+    space.total_units = f.total_clusters;
+    // Sector counts as far as 32 bits reach.
+    auto sectors = [&](uint32_t clusters) {
+        uint64_t n = static_cast<uint64_t>(clusters) * f.sectors_per_cluster;
+        return n > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(n);
+    };
+    space.available_sectors = sectors(f.free_clusters);
+    space.total_sectors = sectors(f.total_clusters);
+    return {0, false};
 }
 
 dos_result dos_ioctl_is_removable(uint8_t drive) {

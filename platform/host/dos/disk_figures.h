@@ -17,6 +17,17 @@ struct disk_figures {
 
 disk_figures figures_for(uint64_t total_bytes, uint64_t free_bytes);
 
+// The same as 7303h reports it: the file system's own block as the cluster
+// (doubled only where the count would not fit 32 bits), 512-byte sectors
+// where the block is a multiple of them.
+struct extended_figures {
+    uint32_t sectors_per_cluster;
+    uint32_t bytes_per_sector;
+    uint32_t total_clusters;
+    uint32_t free_clusters;
+};
+extended_figures extended_figures_for(uint64_t block_bytes, uint64_t total_blocks, uint64_t free_blocks);
+
 // A network file system (NFS, SMB/CIFS, 9P, AFS, Ceph, a FUSE network
 // file system such as sshfs, ...) holds host_dir.
 bool is_network_directory(const std::string& host_dir);

@@ -1,5 +1,6 @@
 // Starting the host's DOS: the code page, the drive map, and the start
 // drive and directory taken from the host's current directory.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -35,9 +36,12 @@ const char* first_set(std::initializer_list<const char*> names) {
 bool choose_code_page(std::string& error) {
     int page = 437;
     if (const char* chosen = first_set({"TORV_CODEPAGE"})) {
-        char* end;
-        long value = std::strtol(chosen, &end, 10);
-        if (*end != '\0' || value < 0 || value > 65535) {
+        // Blanks around the number are dropped at both ends alike.
+        std::string digits(trim_blanks(chosen));
+        bool number = !digits.empty() && digits.size() <= 5 &&
+                      digits.find_first_not_of("0123456789") == std::string::npos;
+        long value = number ? std::strtol(digits.c_str(), nullptr, 10) : 0;
+        if (!number || value > 65535) {
             error = std::string("TORV_CODEPAGE=") + chosen + ": expected 437 or 932";
             return false;
         }
@@ -54,7 +58,7 @@ bool choose_code_page(std::string& error) {
 }
 
 bool blank(const char* text) {
-    return text == nullptr || text[strspn(text, " \t")] == '\0';
+    return text == nullptr || trim_blanks(text).empty();
 }
 
 std::string host_working_directory() {
@@ -87,7 +91,7 @@ void enter_deepest(drive_state& drive, const std::vector<std::string>& component
     std::size_t text = 0;
     for (const std::string& name : components) {
         int error;
-        auto listing = read_listing(host_path_of(drive, drive.cwd_host), error);
+        directory_listing* listing = read_listing(host_path_of(drive, drive.cwd_host), error);
         long entry = listing ? listing->find_host(name) : -1;
         if (entry < 0 || listing->entries[entry].dos.length == 0) return;
         std::string_view dos = listing->entries[entry].dos.view();
@@ -99,11 +103,17 @@ void enter_deepest(drive_state& drive, const std::vector<std::string>& component
     }
 }
 
+// The host's current directory at the start, and the drive whose directory
+// holds it (-1 for none).
+std::string start_directory;
+int start_holder = -1;
+
 // The start drive is the one whose directory holds the host's current
 // directory most closely (its root as given, or as the host resolves it);
 // failing that C:, or the first drive mapped.
 void choose_start() {
     std::string cwd = host_working_directory();
+    start_directory = cwd;
     int best = -1;
     long best_length = -1;
     for (int d = 0; d < letters && !cwd.empty(); ++d) {
@@ -121,6 +131,7 @@ void choose_start() {
             }
         }
     }
+    start_holder = best;
     if (best >= 0) {
         default_drive = best;
         enter_deepest(drives[best], host_components(std::string_view(cwd).substr(best_length)));
@@ -129,6 +140,22 @@ void choose_start() {
     default_drive = drives[drive_c].mapped ? drive_c : 0;
     while (!drives[default_drive].mapped)
         ++default_drive;
+}
+
+bool same_directory(const std::string& a, const std::string& b) {
+    struct stat first, second;
+    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
+// A letter for a drive of the start directory's own: the one after the
+// highest mapped, else the highest that is free; -1 when all are mapped.
+int free_letter() {
+    if (drive_count < letters) return drive_count;
+    for (int d = letters - 1; d >= 0; --d) {
+        if (!drives[d].mapped) return d;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -153,6 +180,36 @@ bool host::dos_start(const char* drive_map, std::string& error) {
         if (drives[d].mapped) drive_count = d + 1;
     }
     choose_start();
+    follow_with_host_directory();
+    return true;
+}
+
+bool host::dos_enter_start_directory(std::string& error) {
+    using namespace host::dos;
+    if (start_directory.empty()) {
+        error = "the directory it was started in cannot be found (was it removed?); nothing was written";
+        return false;
+    }
+    drive_state& current = drives[default_drive];
+    if (same_directory(host_path_of(current, current.cwd_host), start_directory)) return true;
+    int letter = free_letter();
+    if (letter < 0) {
+        error = "DOS cannot name " + start_directory +
+                " on any mapped drive, and no drive letter is free to give it one of its own; nothing was "
+                "written";
+        return false;
+    }
+    // The drive that holds the directory lends it its flags, so that a
+    // read-only mapping stays read-only.
+    drive_state own = start_holder >= 0 ? drives[start_holder] : drive_state{};
+    own.mapped = true;
+    own.root = start_directory;
+    own.label.clear();
+    own.cwd_host.clear();
+    own.cwd_dos.clear();
+    drives[letter] = std::move(own);
+    if (letter >= drive_count) drive_count = letter + 1;
+    default_drive = letter;
     follow_with_host_directory();
     return true;
 }

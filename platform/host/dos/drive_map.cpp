@@ -4,6 +4,8 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+
 #include "platform/host/dos/code_page.h"
 #include "platform/host/dos/dos_name.h"
 #include "platform/host/dos/host_calls.h"
@@ -17,13 +19,6 @@ int default_drive = 0;
 namespace {
 
 constexpr std::size_t max_label = 11;
-
-std::string_view trim(std::string_view text) {
-    std::size_t start = text.find_first_not_of(" \t");
-    if (start == std::string_view::npos) return {};
-    std::size_t end = text.find_last_not_of(" \t");
-    return text.substr(start, end - start + 1);
-}
 
 // "/a//b/" becomes "/a/b"; the host root stays "/".
 std::string normal_root(std::string_view path) {
@@ -49,7 +44,15 @@ bool label_from(std::string_view text, std::string& label, std::string& why) {
     }
     for (std::size_t i = 0; i < label.size(); i += char_length(label, i)) {
         uint8_t byte = static_cast<uint8_t>(label[i]);
-        if (char_length(label, i) == 1 && byte != ' ' && !is_name_char(byte)) {
+        if (char_length(label, i) != 1 || byte == ' ') continue;
+        if (!double_byte_machine() && in_lead_byte_range(byte)) {
+            char code[4];
+            std::snprintf(code, sizeof code, "%02X", byte);
+            why = std::string("has a character whose code page byte (") + code +
+                  "h) DOS would take for the first half of a double-byte character";
+            return false;
+        }
+        if (!is_name_char(byte)) {
             why = "has a character DOS does not allow";
             return false;
         }
@@ -81,7 +84,7 @@ bool parse_flag(std::string_view flag, drive_state& drive, std::string& why) {
 
 bool parse_item(std::string_view item, drive_state (&map)[letters], std::string& why) {
     std::size_t comma = item.find(',');
-    std::string_view head = trim(item.substr(0, comma));
+    std::string_view head = trim_blanks(item.substr(0, comma));
     if (head.size() < 3 || head[1] != '=') {
         why = "expected a drive letter, \"=\" and a host directory";
         return false;
@@ -97,7 +100,7 @@ bool parse_item(std::string_view item, drive_state (&map)[letters], std::string&
         why = std::string("drive ") + letter + ": is mapped twice";
         return false;
     }
-    std::string_view path = trim(head.substr(2));
+    std::string_view path = trim_blanks(head.substr(2));
     if (path.empty() || path[0] != '/') {
         why = "the host directory must be an absolute path";
         return false;
@@ -108,7 +111,7 @@ bool parse_item(std::string_view item, drive_state (&map)[letters], std::string&
     while (comma != std::string_view::npos) {
         item.remove_prefix(comma + 1);
         comma = item.find(',');
-        std::string_view flag = trim(item.substr(0, comma));
+        std::string_view flag = trim_blanks(item.substr(0, comma));
         if (!parse_flag(flag, drive, why)) return false;
     }
     struct stat st;
@@ -121,13 +124,20 @@ bool parse_item(std::string_view item, drive_state (&map)[letters], std::string&
 
 }  // namespace
 
+std::string_view trim_blanks(std::string_view text) {
+    std::size_t start = text.find_first_not_of(" \t");
+    if (start == std::string_view::npos) return {};
+    std::size_t end = text.find_last_not_of(" \t");
+    return text.substr(start, end - start + 1);
+}
+
 bool parse_drive_map(std::string_view text, drive_state (&map)[letters], std::string& error) {
     for (drive_state& drive : map)
         drive = drive_state{};
     bool any = false;
     while (!text.empty()) {
         std::size_t semicolon = text.find(';');
-        std::string_view item = trim(text.substr(0, semicolon));
+        std::string_view item = trim_blanks(text.substr(0, semicolon));
         text = semicolon == std::string_view::npos ? std::string_view{} : text.substr(semicolon + 1);
         if (item.empty()) continue;
         std::string why;

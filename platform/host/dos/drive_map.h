@@ -34,6 +34,9 @@ extern int default_drive;  // 0 = A
 // chosen first: labels are kept in it.
 bool parse_drive_map(std::string_view text, drive_state (&map)[letters], std::string& error);
 
+// The text without the blanks and tabs at either end.
+std::string_view trim_blanks(std::string_view text);
+
 // True when the drive exists (A up to the highest mapped letter).
 inline bool drive_exists(int drive) {
     return drive >= 0 && drive < drive_count;

@@ -3,10 +3,13 @@
 // that begins so is read the same way.
 #include "platform/host/dos/file_attributes.h"
 
+#include <fcntl.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/dos.h"
 #include "platform/host/dos/host_calls.h"
@@ -57,6 +60,34 @@ bool ignorable(int error) {
 
 }  // namespace
 
+namespace {
+
+// What DOS shows of a file: st and the stored attributes (-1 for none).
+void describe(const struct stat& st, bool dangling, int stored, std::string_view host_name, file_info& info) {
+    info.is_directory = S_ISDIR(st.st_mode);
+    info.is_regular = S_ISREG(st.st_mode);
+    info.size = dangling || !info.is_regular ? 0 : static_cast<uint64_t>(st.st_size);
+    info.mtime = st.st_mtim.tv_sec;
+    info.mode = st.st_mode;
+    uint8_t attr = info.is_directory ? dos_attr::directory : 0;
+    attr |= stored >= 0 ? stored & stored_bits : default_bits(info.is_directory, info.is_regular || dangling);
+    if ((st.st_mode & S_IWUSR) == 0 && !dangling) attr |= dos_attr::read_only;
+    if (!host_name.empty() && host_name[0] == '.') attr |= dos_attr::hidden;
+    info.attr = attr;
+}
+
+int stored_at_path(const char* path) {
+    return read_stored(
+        [&](char* value, std::size_t size) { return sys.getxattr(path, attribute_name, value, size); });
+}
+
+bool has_proc_fds() {
+    static const bool there = access("/proc/self/fd", F_OK) == 0;
+    return there;
+}
+
+}  // namespace
+
 bool read_file_info(const std::string& path, std::string_view host_name, file_info& info, int& error) {
     struct stat st;
     bool dangling = false;
@@ -65,19 +96,34 @@ bool read_file_info(const std::string& path, std::string_view host_name, file_in
         if (error != ENOENT || sys.lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
         dangling = true;
     }
-    info.is_directory = S_ISDIR(st.st_mode);
-    info.is_regular = S_ISREG(st.st_mode);
-    info.size = dangling || !info.is_regular ? 0 : static_cast<uint64_t>(st.st_size);
-    info.mtime = st.st_mtim.tv_sec;
-    info.mode = st.st_mode;
-    int stored = dangling ? -1 : read_stored([&](char* value, std::size_t size) {
-        return sys.getxattr(path.c_str(), attribute_name, value, size);
-    });
-    uint8_t attr = info.is_directory ? dos_attr::directory : 0;
-    attr |= stored >= 0 ? stored & stored_bits : default_bits(info.is_directory, info.is_regular || dangling);
-    if ((st.st_mode & S_IWUSR) == 0 && !dangling) attr |= dos_attr::read_only;
-    if (!host_name.empty() && host_name[0] == '.') attr |= dos_attr::hidden;
-    info.attr = attr;
+    describe(st, dangling, dangling ? -1 : stored_at_path(path.c_str()), host_name, info);
+    return true;
+}
+
+bool read_file_info_at(int dir_fd, const std::string& dir_path, std::string_view host_name, file_info& info,
+                       int& error) {
+    char name[256];
+    if (dir_fd < 0 || host_name.size() >= sizeof name || !has_proc_fds()) {
+        std::string path = dir_path;
+        if (path.back() != '/') path += '/';
+        return read_file_info(path.append(host_name), host_name, info, error);
+    }
+    std::memcpy(name, host_name.data(), host_name.size());
+    name[host_name.size()] = '\0';
+    struct stat st;
+    bool dangling = false;
+    if (sys.fstatat(dir_fd, name, &st, 0) != 0) {
+        error = errno;
+        if (error != ENOENT || sys.fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISLNK(st.st_mode))
+            return false;
+        dangling = true;
+    }
+    // The attribute through the open directory: one step from it, not a
+    // walk of the whole path.
+    char through[300];
+    std::snprintf(through, sizeof through, "/proc/self/fd/%d/%s", dir_fd, name);
+    describe(st, dangling, dangling ? -1 : stored_at_path(through), host_name, info);
     return true;
 }
 

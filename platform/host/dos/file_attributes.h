@@ -26,6 +26,10 @@ struct file_info {
 // exist. A symbolic link shows as what it points to, a dangling one as a
 // file.
 bool read_file_info(const std::string& path, std::string_view host_name, file_info& info, int& error);
+// The same for an entry of the directory open as dir_fd (at dir_path), by
+// calls relative to it.
+bool read_file_info_at(int dir_fd, const std::string& dir_path, std::string_view host_name, file_info& info,
+                       int& error);
 
 // Sizes of 4 GiB and more as DOS's 32 bits can hold them.
 inline uint32_t dos_size(uint64_t size) {

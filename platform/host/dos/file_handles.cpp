@@ -39,6 +39,9 @@ struct open_file {
     uint8_t access = access_read;
     uint8_t drive = 0;
     bool archived = false;  // the archive bit has been set since opening
+    // The directory listing and entry the file was opened by.
+    const directory_listing* listing = nullptr;
+    long entry = -1;
 };
 
 open_file handles[handle_count];
@@ -111,14 +114,28 @@ outcome open_existing(const dos_location& at, const open_request& request, int& 
     return o;
 }
 
+// A copy keeps its host name: a file made under exactly the DOS name of a
+// file held open for reading takes that file's host name, where safe.
+bool carry_source_name(dos_location& at) {
+    for (int h = first_file_handle; h < handle_count; ++h) {
+        const open_file& file = handles[h];
+        if (!file.open || file.access != access_read || file.listing == nullptr || file.entry < 0) continue;
+        const listing_entry& source = file.listing->entries[file.entry];
+        if (source.dos.view() == at.name && carry_host_name(at, file.listing->host_name(source))) return true;
+    }
+    return false;
+}
+
 outcome open_new(dos_location& at, const open_request& request, int& fd) {
     uint8_t drive = static_cast<uint8_t>(at.drive);
     if (drives[at.drive].readonly) return device_error(drive, critical_code::write_protected, true);
-    if (!new_host_name(at.drive, at.name, at.host_name)) return failure(dos_error::path_not_found);
+    if (!carry_source_name(at) && !new_host_name(at)) return failure(dos_error::path_not_found);
     int flags = open_flags(request.access) | O_CREAT | O_EXCL;
     outcome o = open_regular(at.path(), flags, drive, true, fd);
     if (o.error == dos_error::file_not_found) o.error = dos_error::path_not_found;
-    if (o.error == 0 && o.critical < 0 && request.set_attributes) set_created_attributes(fd, request.attr);
+    if (o.error != 0 || o.critical >= 0) return o;
+    note_added(at);
+    if (request.set_attributes) set_created_attributes(fd, request.attr);
     return o;
 }
 
@@ -169,9 +186,10 @@ dos_result open_handle(const char* path, const open_request& request) {
     if (handle < 0) return {dos_error::too_many_open_files, true};
     int fd = -1;
     int drive = default_drive;
+    dos_location at;
     outcome o = guarded([&] {
         outcome d = drive_of(path, drive);
-        return d.error ? d : open_dos_file(path, request, fd);
+        return d.error ? d : open_dos_file(path, request, fd, at);
     });
     if (o.error) return to_result(o);
     handles[handle] = {.open = true,
@@ -179,15 +197,16 @@ dos_result open_handle(const char* path, const open_request& request) {
                        .fd = fd,
                        .access = request.access,
                        .drive = static_cast<uint8_t>(drive),
-                       .archived = request.truncate};
+                       .archived = request.truncate,
+                       .listing = at.listing,
+                       .entry = at.listing ? at.listing->find_host(at.host_name) : -1};
     if (request.truncate) mark_archived(fd);
     return {static_cast<uint16_t>(handle), false};
 }
 
 }  // namespace
 
-outcome open_dos_file(const char* path, const open_request& request, int& fd) {
-    dos_location at;
+outcome open_dos_file(const char* path, const open_request& request, int& fd, dos_location& at) {
     outcome o = resolve_dos_path(path, request.create ? final_name::to_create : final_name::existing, at);
     if (o.error || o.critical >= 0) return o;
     if (at.name.empty()) return failure(dos_error::access_denied);

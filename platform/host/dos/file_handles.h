@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/host/dos/critical_error.h"
+#include "platform/host/dos/path_resolution.h"
 
 namespace host::dos {
 
@@ -21,7 +22,8 @@ struct open_request {
 // or devices, no writing to a read-only file, a write-protected drive
 // raises its critical error, new files by their DOS name. One try; the
 // caller runs it guarded.
-outcome open_dos_file(const char* path, const open_request& request, int& fd);
+// at: where the file was found or made.
+outcome open_dos_file(const char* path, const open_request& request, int& fd, dos_location& at);
 
 // Closes every file handle and gives the standard devices back.
 void close_all_handles();

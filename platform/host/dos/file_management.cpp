@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/dos.h"
+#include "platform/dos_stream.h"
 #include "platform/host/dos/console.h"
 #include "platform/host/dos/critical_error.h"
 #include "platform/host/dos/drive_map.h"
@@ -47,6 +48,7 @@ outcome delete_file(const char* path) {
     if (drives[at.drive].readonly) return write_protected(at.drive);
     if (sys.unlink(at.path().c_str()) != 0)
         return from_errno(errno, static_cast<uint8_t>(at.drive), true, dos_error::file_not_found);
+    note_removed(at);
     return success();
 }
 
@@ -80,11 +82,12 @@ outcome rename_entry(const char* from, const char* to) {
     if (info.is_directory && target.directory_path() != source.directory_path())
         return failure(dos_error::access_denied);
     if (drives[source.drive].readonly) return write_protected(source.drive);
-    if (!new_host_name(target.drive, target.name, target.host_name))
-        return failure(dos_error::path_not_found);
+    if (!new_host_name(target)) return failure(dos_error::path_not_found);
     int error = rename_no_replace(source.path(), target.path());
     if (error != 0)
         return from_errno(error, static_cast<uint8_t>(source.drive), true, dos_error::path_not_found);
+    note_removed(source);
+    note_added(target);
     return success();
 }
 
@@ -172,7 +175,8 @@ std::FILE* dos_stream_open(const char* path, const char* mode) {
         return nullptr;
     }
     int fd = -1;
-    outcome o = guarded([&] { return open_dos_file(path, request, fd); });
+    dos_location at;
+    outcome o = guarded([&] { return open_dos_file(path, request, fd, at); });
     if (o.error) {
         errno =
             o.error == dos_error::file_not_found || o.error == dos_error::path_not_found ? ENOENT : EACCES;

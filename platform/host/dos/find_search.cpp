@@ -1,12 +1,14 @@
 // Find first and next (4Eh, 4Fh) and the disk transfer area (1Ah, 2Fh).
 //
-// A search walks a listing of its directory taken at find first. The find
-// record's reserved bytes carry the search: the drive, the pattern, the
-// attributes, the number of the search and the position of the next entry,
-// so that any number of records can be walked side by side and a copied
-// record goes on from where it was copied. The host keeps the listings of
-// the most recently used searches; a record whose search has been recycled
-// has no more files.
+// As in DOS, a search lives in the find record: its reserved bytes hold the
+// drive, the pattern, the attributes, the number of the directory's listing
+// and the position of the next entry. Any number of searches can be open at
+// once and resumed in any order, and a copied record goes on from where it
+// was copied. Positions in a listing never move (new names come after the
+// old ones), so a search resumed after the directory changed neither skips
+// nor repeats an entry; a name gone since is passed over.
+#include "platform/host/dos/find_search.h"
+
 #include <sys/stat.h>
 
 #include <cstring>
@@ -25,7 +27,6 @@ namespace host::dos {
 
 namespace {
 
-constexpr std::size_t search_slots = 64;
 constexpr uint8_t selective_bits = dos_attr::hidden | dos_attr::system | dos_attr::directory;
 
 // Positions within a search: the volume label, ".", "..", then the listing.
@@ -38,42 +39,16 @@ constexpr uint32_t first_entry_position = 3;
 constexpr std::size_t at_drive = 0;
 constexpr std::size_t at_pattern = 1;
 constexpr std::size_t at_attr = 12;
-constexpr std::size_t at_search = 13;
+constexpr std::size_t at_directory = 13;
 constexpr std::size_t at_position = 17;
-
-struct search {
-    uint32_t number = 0;
-    uint64_t last_use = 0;
-    int drive = 0;
-    std::string directory;
-    std::vector<std::string> parent;  // host names of the directory's parent
-    std::shared_ptr<const directory_listing> listing;
-    std::string label;  // as a find shows it, empty for none
-    bool dots = false;
-};
-
-search searches[search_slots];
-uint32_t last_number = 0;
-uint64_t use_clock = 0;
+static_assert(at_position + 4 == sizeof dos_find_record{}.reserved);
 
 uint8_t default_dta[128];
 void* dta = default_dta;
-
-search& free_slot() {
-    search* oldest = &searches[0];
-    for (search& s : searches) {
-        if (s.number == 0) return s;
-        if (s.last_use < oldest->last_use) oldest = &s;
-    }
-    return *oldest;
-}
-
-search* search_numbered(uint32_t number) {
-    if (number == 0) return nullptr;
-    for (search& s : searches)
-        if (s.number == number) return &s;
-    return nullptr;
-}
+// The directory the last search returned, if it returned one, for a directory made
+// under its name (a tree copy makes the namesake of what it found).
+directory_listing* last_found_in = nullptr;
+uint32_t last_found_entry = 0;
 
 void put32(uint8_t* at, uint32_t value) {
     for (int i = 0; i < 4; ++i)
@@ -94,7 +69,11 @@ std::string label_as_name(const std::string& label) {
 
 void fill_record(dos_find_record& record, uint8_t attr, time_t mtime, uint64_t size, std::string_view name) {
     record.attr = attr;
-    pack_dos_time(mtime, record.time, record.date);
+    // The record is packed and may lie anywhere: no references into it.
+    uint16_t time, date;
+    pack_dos_time(mtime, time, date);
+    record.time = time;
+    record.date = date;
     record.size = dos_size(size);
     std::memset(record.name, 0, sizeof record.name);
     std::memcpy(record.name, name.data(), name.size() < 12 ? name.size() : 12);
@@ -105,58 +84,69 @@ time_t mtime_of(const std::string& path) {
     return sys.stat(path.c_str(), &st) == 0 ? st.st_mtim.tv_sec : 0;
 }
 
+std::string parent_of(const std::string& host_dir) {
+    std::size_t slash = host_dir.rfind('/');
+    return slash == 0 || slash == std::string::npos ? "/" : host_dir.substr(0, slash);
+}
+
 bool matches(const char (&pattern)[fcb_length], std::string_view name) {
     char fcb[fcb_length];
     fcb_form(name, fcb);
     return fcb_match(pattern, fcb);
 }
 
+// The label, "." and ".." at their positions, when the search lets them
+// through; false to go on.
+bool fill_special(uint32_t position, const drive_state& drive, const directory_listing& listing,
+                  const char (&pattern)[fcb_length], uint8_t attr, dos_find_record& record) {
+    bool at_root = listing.host_dir == drive.root;
+    if (position == label_position) {
+        if (!(attr & dos_attr::volume_label) || !at_root || drive.label.empty()) return false;
+        std::string label = label_as_name(drive.label);
+        if (!matches(pattern, label)) return false;
+        fill_record(record, dos_attr::volume_label, mtime_of(listing.host_dir), 0, label);
+        return true;
+    }
+    std::string_view name = position == dot_position ? "." : "..";
+    if (at_root || !(attr & dos_attr::directory) || !matches(pattern, name)) return false;
+    std::string path = position == dot_position ? listing.host_dir : parent_of(listing.host_dir);
+    fill_record(record, dos_attr::directory, mtime_of(path), 0, name);
+    return true;
+}
+
 // Fills the record with the next entry from its position on that the
-// pattern and the attributes let through.
-outcome advance(search& s, dos_find_record& record) {
+// pattern and the attributes let through. Only those entries are asked
+// for their attributes and sizes, relative to the open directory.
+outcome advance(directory_listing& listing, const drive_state& drive, dos_find_record& record) {
     char pattern[fcb_length];
     std::memcpy(pattern, record.reserved + at_pattern, fcb_length);
     uint8_t attr = record.reserved[at_attr];
     uint32_t position = get32(record.reserved + at_position);
-    const directory_listing& listing = *s.listing;
+    int dir_fd = -1;
+    last_found_in = nullptr;
     for (;; ++position) {
-        if (position == label_position) {
-            if ((attr & dos_attr::volume_label) && !s.label.empty() &&
-                matches(pattern, label_as_name(s.label))) {
-                fill_record(record, dos_attr::volume_label, mtime_of(s.directory), 0, label_as_name(s.label));
-                break;
-            }
-            continue;
-        }
-        // A search for the label alone finds nothing else.
-        if (attr == dos_attr::volume_label) return failure(dos_error::no_more_files);
-        if (position == dot_position || position == dot_dot_position) {
-            std::string_view name = position == dot_position ? "." : "..";
-            if (s.dots && (attr & dos_attr::directory) && matches(pattern, name)) {
-                std::string path =
-                    position == dot_position ? s.directory : host_path_of(drives[s.drive], s.parent);
-                fill_record(record, dos_attr::directory, mtime_of(path), 0, name);
-                break;
-            }
+        if (position < first_entry_position) {
+            if (fill_special(position, drive, listing, pattern, attr, record)) break;
+            // A search for the label alone finds nothing else.
+            if (attr == dos_attr::volume_label) return failure(dos_error::no_more_files);
             continue;
         }
         std::size_t index = position - first_entry_position;
         if (index >= listing.entries.size()) return failure(dos_error::no_more_files);
         const listing_entry& entry = listing.entries[index];
-        if (entry.dos.length == 0 || !matches(pattern, entry.dos.view())) continue;
-        std::string_view host_name = listing.host_name(entry);
-        std::string path = s.directory;
-        if (path.back() != '/') path += '/';
-        path += host_name;
+        if (!entry.present || entry.dos.length == 0 || !matches(pattern, entry.dos.view())) continue;
+        if (dir_fd < 0) dir_fd = directory_fd(listing);
         file_info info;
         int error;
-        if (!read_file_info(path, host_name, info, error)) continue;  // gone since the listing was read
+        if (!read_file_info_at(dir_fd, listing.host_dir, listing.host_name(entry), info, error))
+            continue;  // gone since the listing was read
         if ((info.attr & selective_bits & ~attr) != 0) continue;
         fill_record(record, info.attr, info.mtime, info.size, entry.dos.view());
+        last_found_in = info.is_directory ? &listing : nullptr;
+        last_found_entry = static_cast<uint32_t>(index);
         break;
     }
     put32(record.reserved + at_position, position + 1);
-    s.last_use = ++use_clock;
     return success();
 }
 
@@ -168,41 +158,38 @@ outcome find_first(const char* path, uint8_t attr) {
     char pattern[fcb_length];
     if (!fcb_pattern(at.name, pattern)) return failure(dos_error::file_not_found);
 
-    search& s = free_slot();
-    s.number = ++last_number;
-    if (s.number == 0) s.number = ++last_number;
-    s.drive = at.drive;
-    s.directory = at.directory_path();
-    s.parent = at.host;
-    if (!s.parent.empty()) s.parent.pop_back();
-    s.listing = at.listing;
-    s.dots = !at.host.empty();
-    s.label = at.host.empty() ? drives[at.drive].label : std::string{};
-
     auto& record = *static_cast<dos_find_record*>(dta);
     std::memset(record.reserved, 0, sizeof record.reserved);
     record.reserved[at_drive] = static_cast<uint8_t>(at.drive + 1);
     std::memcpy(record.reserved + at_pattern, pattern, fcb_length);
     record.reserved[at_attr] = attr;
-    put32(record.reserved + at_search, s.number);
+    put32(record.reserved + at_directory, at.listing->number);
     put32(record.reserved + at_position, label_position);
-    return advance(s, record);
+    return advance(*at.listing, drives[at.drive], record);
 }
 
 outcome find_next() {
     auto& record = *static_cast<dos_find_record*>(dta);
-    search* s = search_numbered(get32(record.reserved + at_search));
-    if (s == nullptr) return failure(dos_error::no_more_files);
-    outcome o = check_drive_ready(s->drive);
-    if (o.error || o.critical >= 0) return o;
-    return advance(*s, record);
+    directory_listing* listing = listing_numbered(get32(record.reserved + at_directory));
+    int drive = record.reserved[at_drive] - 1;
+    if (listing == nullptr || !drive_exists(drive)) return failure(dos_error::no_more_files);
+    return advance(*listing, drives[drive], record);
 }
 
 }  // namespace
 
+bool last_found_directory(const directory_listing*& listing, std::string_view& host_name,
+                          std::string_view& dos_name) {
+    if (last_found_in == nullptr) return false;
+    const listing_entry& entry = last_found_in->entries[last_found_entry];
+    listing = last_found_in;
+    host_name = last_found_in->host_name(entry);
+    dos_name = entry.dos.view();
+    return true;
+}
+
 void forget_searches() {
-    for (search& s : searches)
-        s = search{};
+    last_found_in = nullptr;
     dta = default_dta;
 }
 

@@ -51,8 +51,7 @@ std::string join(const std::vector<std::string>& names) {
 // The listing of a directory on the way down; a directory that cannot be
 // read is a missing path, a refused one access denied, a failing one a
 // device error.
-outcome listing_of(int drive, const std::string& host_dir,
-                   std::shared_ptr<const directory_listing>& listing) {
+outcome listing_of(int drive, const std::string& host_dir, directory_listing*& listing) {
     int error = 0;
     listing = read_listing(host_dir, error);
     if (listing) return success();
@@ -62,6 +61,95 @@ outcome listing_of(int drive, const std::string& host_dir,
 bool is_directory(const std::string& path) {
     struct stat st;
     return sys.stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Step one: the path's text as the directory to start from (the root or
+// the current directory) and the names still to look up, "." and ".."
+// resolved in the text.
+outcome split_path(const char* path, dos_location& location, std::vector<std::string>& pending) {
+    std::string_view rest = path;
+    if (rest.size() >= 2 && rest[1] == ':') rest.remove_prefix(2);
+    bool absolute = !rest.empty() && is_separator(rest[0]);
+    std::vector<std::string> parts = split_components(absolute ? rest.substr(1) : rest);
+    if (parts.size() == 1 && parts[0].empty()) parts.clear();
+
+    const drive_state& drive = drives[location.drive];
+    location.host = absolute ? std::vector<std::string>{} : drive.cwd_host;
+    location.dos = absolute ? std::vector<std::string>{} : drive.cwd_dos;
+    for (const std::string& part : parts) {
+        if (part.empty()) return failure(dos_error::path_not_found);
+        if (part == ".") continue;
+        if (part == "..") {
+            if (!pending.empty()) {
+                pending.pop_back();
+            } else if (!location.host.empty()) {
+                location.host.pop_back();
+                location.dos.pop_back();
+            }
+            continue;
+        }
+        if (only_dots(part)) return failure(dos_error::path_not_found);
+        pending.push_back(part);
+    }
+    return success();
+}
+
+// Step two: down through every directory but the last name's.
+outcome walk_directories(dos_location& location, const std::vector<std::string>& pending) {
+    const drive_state& drive = drives[location.drive];
+    directory_listing* listing = nullptr;
+    for (std::size_t i = 0; i + 1 < pending.size(); ++i) {
+        std::string name;
+        if (!canonical_name(pending[i], name)) return failure(dos_error::path_not_found);
+        outcome o = listing_of(location.drive, host_path_of(drive, location.host), listing);
+        if (o.error || o.critical >= 0) return o;
+        long entry = listing->find_dos(name);
+        if (entry < 0) return failure(dos_error::path_not_found);
+        location.host.emplace_back(listing->host_name(listing->entries[entry]));
+        location.dos.push_back(name);
+        if (!is_directory(host_path_of(drive, location.host))) return failure(dos_error::path_not_found);
+    }
+    return success();
+}
+
+// Step three: the final name as the kind of path needs it.
+outcome name_final(dos_location& location, const std::vector<std::string>& pending, final_name kind) {
+    location.name.clear();
+    location.host_name.clear();
+    location.exists = false;
+    if (pending.empty()) {
+        // The path names a directory already known: the root, or one on the
+        // way from the current directory.
+        if (!location.host.empty()) {
+            location.host_name = location.host.back();
+            location.name = location.dos.back();
+            location.host.pop_back();
+            location.dos.pop_back();
+            location.exists = true;
+        }
+    } else if (kind == final_name::pattern) {
+        char fcb[fcb_length];
+        if (!fcb_pattern(pending.back(), fcb)) return failure(dos_error::file_not_found);
+        location.name = upcase_name(pending.back());
+    } else if (!canonical_name(pending.back(), location.name)) {
+        return failure(kind == final_name::existing ? dos_error::file_not_found : dos_error::path_not_found);
+    }
+    if (location.dos_directory().size() > max_directory_text) return failure(dos_error::path_not_found);
+    return success();
+}
+
+// Step four: the final directory's listing, and the final name in it.
+outcome look_up_final(dos_location& location, bool named_in_path, final_name kind) {
+    outcome o = listing_of(location.drive, location.directory_path(), location.listing);
+    if (o.error || o.critical >= 0) return o;
+    if (named_in_path && kind != final_name::pattern) {
+        long entry = location.listing->find_dos(location.name);
+        if (entry >= 0) {
+            location.exists = true;
+            location.host_name = location.listing->host_name(location.listing->entries[entry]);
+        }
+    }
+    return success();
 }
 
 }  // namespace
@@ -120,79 +208,14 @@ outcome resolve_dos_path(const char* path, final_name kind, dos_location& locati
     if (o.error) return o;
     o = check_drive_ready(location.drive);
     if (o.error || o.critical >= 0) return o;
-    const drive_state& drive = drives[location.drive];
-
-    std::string_view rest = path;
-    if (rest.size() >= 2 && rest[1] == ':') rest.remove_prefix(2);
-    bool absolute = !rest.empty() && is_separator(rest[0]);
-    std::vector<std::string> parts = split_components(absolute ? rest.substr(1) : rest);
-    if (parts.size() == 1 && parts[0].empty()) parts.clear();
-
-    location.host = absolute ? std::vector<std::string>{} : drive.cwd_host;
-    location.dos = absolute ? std::vector<std::string>{} : drive.cwd_dos;
     std::vector<std::string> pending;
-    for (const std::string& part : parts) {
-        if (part.empty()) return failure(dos_error::path_not_found);
-        if (part == ".") continue;
-        if (part == "..") {
-            if (!pending.empty()) {
-                pending.pop_back();
-            } else if (!location.host.empty()) {
-                location.host.pop_back();
-                location.dos.pop_back();
-            }
-            continue;
-        }
-        if (only_dots(part)) return failure(dos_error::path_not_found);
-        pending.push_back(part);
-    }
-
-    std::shared_ptr<const directory_listing> listing;
-    for (std::size_t i = 0; i + 1 < pending.size(); ++i) {
-        std::string name;
-        if (!canonical_name(pending[i], name)) return failure(dos_error::path_not_found);
-        std::string host_dir = host_path_of(drive, location.host);
-        o = listing_of(location.drive, host_dir, listing);
-        if (o.error || o.critical >= 0) return o;
-        long entry = listing->find_dos(name);
-        if (entry < 0) return failure(dos_error::path_not_found);
-        location.host.emplace_back(listing->host_name(listing->entries[entry]));
-        location.dos.push_back(name);
-        if (!is_directory(host_path_of(drive, location.host))) return failure(dos_error::path_not_found);
-    }
-
-    location.name.clear();
-    location.host_name.clear();
-    location.exists = false;
-    if (pending.empty()) {
-        // The path names a directory already known: the root, or one on the
-        // way from the current directory.
-        if (!location.host.empty()) {
-            location.host_name = location.host.back();
-            location.name = location.dos.back();
-            location.host.pop_back();
-            location.dos.pop_back();
-            location.exists = true;
-        }
-    } else if (kind == final_name::pattern) {
-        char fcb[fcb_length];
-        if (!fcb_pattern(pending.back(), fcb)) return failure(dos_error::file_not_found);
-        location.name = upcase_name(pending.back());
-    } else if (!canonical_name(pending.back(), location.name)) {
-        return failure(kind == final_name::existing ? dos_error::file_not_found : dos_error::path_not_found);
-    }
-    if (location.dos_directory().size() > max_directory_text) return failure(dos_error::path_not_found);
-
-    o = listing_of(location.drive, location.directory_path(), location.listing);
+    o = split_path(path, location, pending);
+    if (o.error) return o;
+    o = walk_directories(location, pending);
     if (o.error || o.critical >= 0) return o;
-    if (!pending.empty() && kind != final_name::pattern) {
-        long entry = location.listing->find_dos(location.name);
-        if (entry >= 0) {
-            location.exists = true;
-            location.host_name = location.listing->host_name(location.listing->entries[entry]);
-        }
-    }
-    return success();
+    o = name_final(location, pending, kind);
+    if (o.error) return o;
+    return look_up_final(location, !pending.empty(), kind);
 }
 
 std::string current_directory_text(int drive) {
@@ -201,7 +224,7 @@ std::string current_directory_text(int drive) {
     std::vector<std::string> host;
     for (std::size_t i = 0; i < d.cwd_host.size(); ++i) {
         int error;
-        auto listing = read_listing(host_path_of(d, host), error);
+        directory_listing* listing = read_listing(host_path_of(d, host), error);
         long entry = listing ? listing->find_host(d.cwd_host[i]) : -1;
         if (entry < 0 || listing->entries[entry].dos.length == 0) return join(d.cwd_dos);
         names.emplace_back(listing->entries[entry].dos.view());
@@ -210,8 +233,47 @@ std::string current_directory_text(int drive) {
     return join(names);
 }
 
-bool new_host_name(int drive, const std::string& dos_name, std::string& host_name) {
-    return dos_name_to_host(drives[drive].upper ? dos_name : downcase_name(dos_name), host_name);
+bool new_host_name(dos_location& at) {
+    long before = at.listing ? at.listing->given_dos(at.name) : -1;
+    if (before >= 0) {
+        at.host_name = at.listing->host_name(at.listing->entries[before]);
+        return true;
+    }
+    return dos_name_to_host(drives[at.drive].upper ? at.name : downcase_name(at.name), at.host_name);
+}
+
+bool carry_host_name(dos_location& at, std::string_view source_host) {
+    short_name plain;
+    if (at.listing == nullptr || (plain_name_of(source_host, plain) && plain.view() == at.name)) return false;
+    const directory_listing& listing = *at.listing;
+    long holder = listing.given_dos(at.name);
+    if (holder >= 0 && listing.host_name(listing.entries[holder]) != source_host) return false;
+    long same = listing.given_host(source_host);
+    if (same >= 0 && (listing.entries[same].present || listing.entries[same].dos.view() != at.name))
+        return false;
+    // The file system decides what clashes (case-blind ones too).
+    std::string path = at.directory_path();
+    if (path.back() != '/') path += '/';
+    path.append(source_host);
+    struct stat st;
+    if (sys.lstat(path.c_str(), &st) == 0 || errno != ENOENT) return false;
+    at.host_name = source_host;
+    at.carried = true;
+    return true;
+}
+
+void note_added(dos_location& at) {
+    if (at.listing == nullptr) return;
+    short_name wanted{{0}, static_cast<uint8_t>(at.name.size())};
+    at.name.copy(wanted.text, sizeof wanted.text - 1);
+    if (!at.carried || at.listing->add_as(at.host_name, wanted) < 0) at.listing->add(at.host_name);
+    note_own_change(*at.listing);
+}
+
+void note_removed(dos_location& at) {
+    if (at.listing == nullptr) return;
+    at.listing->remove(at.host_name);
+    note_own_change(*at.listing);
 }
 
 }  // namespace host::dos

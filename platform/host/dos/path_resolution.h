@@ -5,7 +5,6 @@
 // directory path after the root's backslash, at most 127 bytes of text.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,8 +24,9 @@ struct dos_location {
     // path names the drive's root itself.
     std::string name;
     bool exists = false;
-    std::string host_name;                             // of the final name, when it exists
-    std::shared_ptr<const directory_listing> listing;  // of the directory
+    std::string host_name;                 // of the final name, when it exists
+    directory_listing* listing = nullptr;  // of the directory
+    bool carried = false;                  // host_name carried over from a source, see carry_host_name
 
     std::string directory_path() const;  // host path of the directory
     std::string path() const;            // host path of the final name
@@ -54,8 +54,23 @@ outcome resolve_dos_path(const char* path, final_name kind, dos_location& locati
 // from when it was entered where a directory has gone).
 std::string current_directory_text(int drive);
 
-// The host name a DOS name is created under (lower case unless the drive
-// keeps upper case); false when the name has no host form.
-bool new_host_name(int drive, const std::string& dos_name, std::string& host_name);
+// The host name the location's final name is created under, into
+// host_name: the host name that last held that DOS name in the directory
+// when that file is gone (a DOS name keeps meaning one host name for the
+// run), else the DOS name in lower case unless the drive keeps upper case.
+// False when the name has no host form.
+bool new_host_name(dos_location& at);
+
+// A new file or directory under the DOS name of a source whose host name
+// is source_host (a copy): that host name, and the same DOS name, when the
+// source's DOS name is an alias, the directory holds no such host name and
+// the DOS name was never given there to another. False (nothing changed)
+// otherwise; the 8.3 name is made then.
+bool carry_host_name(dos_location& at, std::string_view source_host);
+
+// After the host's own change: the entry of the location's final name
+// added to (or removed from) the directory's listing in place.
+void note_added(dos_location& at);
+void note_removed(dos_location& at);
 
 }  // namespace host::dos
