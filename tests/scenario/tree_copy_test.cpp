@@ -31,10 +31,11 @@ void hide_and_mark_system() {
     ASSERT_FALSE(dos_set_attributes("C:\\SRC\\TREE\\SYS.TXT", dos_attr::system | dos_attr::archive).carry);
 }
 
-// Bar on entry, C, the destination, Enter, then the "[Dircopy]" question.
-void dircopy(const std::string& entry, const std::string& destination) {
+// Bar on entry, C (or another copy key), the destination, Enter; then the
+// "[Dircopy]" question waits.
+void dircopy(const std::string& entry, const std::string& destination, uint16_t key = 'c') {
     bar_onto(entry);
-    type_destination(destination);
+    type_destination(destination, key);
 }
 
 TEST(tree_copy, a_directory_tree_is_copied_whole_with_its_notes) {
@@ -84,7 +85,7 @@ TEST(tree_copy, a_drive_entry_copies_its_root_tree_but_not_its_label) {
         scratch.write("d/dir/inner.txt", "inner");
         o.drives += ";D=" + scratch.at("d") + ",label=MYDISK";
         ASSERT_TRUE(start_torv(o));
-        dircopy("D:", "C:\\FROMD");
+        dircopy("D:", "C:\\FROMD", shift_f6);
         press_and_wait(enter);
         EXPECT_EQ(read_file(scratch.at("c/fromd/root.txt")), "root");
         EXPECT_EQ(read_file(scratch.at("c/fromd/dir/inner.txt")), "inner");
