@@ -1,11 +1,14 @@
 // Random keys over a sandbox of drives: nothing may crash or hang, and no
-// file may change, inside the drives or beside them.
+// file beside the drives may change. Inside them the file commands may
+// delete, split and join what the keys ask for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "read_file.h"
 #include "scenario.h"
@@ -68,7 +71,7 @@ TEST(key_storm, random_keys_never_crash_hang_or_change_a_file) {
             setenv("PATH", scratch.at("bin").c_str(), 1);
             for (const char* name : {"PAGER", "VISUAL", "EDITOR"})
                 setenv(name, idle_shell.c_str(), 1);
-            auto before = snapshot(scratch.path());
+            auto before = snapshot(scratch.at("outside"));
 
             machine::options o;
             o.drives = "C=" + scratch.at("c") + ";E=" + scratch.at("e") + ",removable";
@@ -93,7 +96,13 @@ TEST(key_storm, random_keys_never_crash_hang_or_change_a_file) {
             }
             EXPECT_TRUE(machine::ended());
             EXPECT_EQ(machine::exit_code(), 1);
-            EXPECT_EQ(snapshot(scratch.path()), before);
+            EXPECT_EQ(snapshot(scratch.at("outside")), before);
+            std::vector<std::string> top;
+            for (const auto& entry : fs::directory_iterator(scratch.path()))
+                top.push_back(entry.path().filename().string());
+            std::sort(top.begin(), top.end());
+            EXPECT_EQ(top, (std::vector<std::string>{"bin", "c", "e", "outside"}))
+                << "nothing new beside the drives";
         },
         120);
 }

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -130,6 +132,25 @@ inline int index_of(const std::string& name) {
 inline void cursor_onto(int index) {
     for (int guard = 0; cursor_index != index && guard < 1100; ++guard)
         press_and_wait(key::down);
+}
+
+// Whether some row of the screen holds text.
+inline bool screen_shows(const std::string& text) {
+    for (int row = 0; row < machine::rows(); ++row)
+        if (machine::row_text(row).find(text) != std::string::npos) return true;
+    return false;
+}
+
+// The bytes of a host file.
+inline std::string host_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The bar onto the entry, and Tab marks it.
+inline void mark_entry(const std::string& name) {
+    cursor_onto(index_of(name));
+    press_and_wait('\t');
 }
 
 }  // namespace panel_scenario
