@@ -4,7 +4,7 @@
 
 #include "errors/error_codes.h"
 #include "fileops/copy_one_file.h"
-#include "fileops/find_probe.h"
+#include "fileops/find_file.h"
 #include "fileops/message_line.h"
 #include "fileops/path_compare.h"
 #include "panel/destination_prompts.h"
@@ -21,6 +21,18 @@ namespace {
 
 constexpr int dest_path_size = full_path_size;
 constexpr int note_ticks = 20;
+
+// What stands at path, as path_kind counts it (0 nothing, 1 a directory or
+// a drive root, 3 a file), asked with 4300h instead of a search: the walk
+// probes between finding a directory and making its copy, and a search
+// there would make the host forget which directory was found, and with it
+// the host name the copy keeps.
+int kind_at(const char* path) {
+    if (std::strlen(path) == 3) return 1;
+    dos_result r = dos_get_attributes(path);
+    if (r.carry) return 0;
+    return (r.ax & dos_attr::directory) != 0 ? 1 : 3;
+}
 
 int length_of(const char* text) {
     return static_cast<int>(std::strlen(text));
@@ -112,7 +124,7 @@ void copy_tree(char* source_path, char* dest_path) {
         // Where the directory's entries' names go: in place of the "*.*".
         int source_base = length_of(source_path) - 3;
         dos_find_record walk{};
-        bool found = find_probe(walk, source_path);
+        bool found = find_file(source_path, walk);
         while (found && error_code == no_error) {
             if (walk.attr & dos_attr::directory) {
                 if (walk.name[0] != '.') copy_subdirectory(source_path, source_base, dest_path, walk.name);
@@ -121,7 +133,7 @@ void copy_tree(char* source_path, char* dest_path) {
             }
             source_path[source_base] = '\0';
             if (error_code == no_error) (void)append_text(source_path, "*.*", source_dir_size);
-            found = error_code == no_error && find_probe(walk, nullptr);
+            found = error_code == no_error && find_next_file(walk);
         }
     }
     source_path[source_length] = '\0';
