@@ -301,6 +301,22 @@ TEST(copy_command, another_drive_keeps_the_marks) {
     });
 }
 
+TEST(copy_command, a_file_reached_through_two_drive_letters_is_never_copied_over_itself) {
+    run_scenario([](const scratch_directory& scratch) {
+        machine::options o = three_files(scratch);
+        o.drives += ";D=" + scratch.at("c");  // D: is C:'s root again
+        ASSERT_TRUE(start_torv(o));
+        mark("A.TXT");
+        copy_to("D:\\SRC");
+        ASSERT_TRUE(screen_shows("File with Same Name Exists")) << screen_dump();
+        press_and_wait(down);
+        press_and_wait(down);
+        press_and_wait(enter);  // "Overwrite Copy"
+        EXPECT_TRUE(error_shown_then_closed("Write Error"));
+        EXPECT_EQ(read_file(scratch.at("c/src/a.txt")), "AAA");
+    });
+}
+
 TEST(copy_command, copies_keep_long_host_names) {
     run_scenario([](const scratch_directory& scratch) {
         machine::options o = three_files(scratch);
