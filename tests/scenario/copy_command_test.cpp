@@ -301,6 +301,23 @@ TEST(copy_command, another_drive_keeps_the_marks) {
     });
 }
 
+TEST(copy_command, a_destination_drive_that_is_not_ready_is_reported_and_nothing_happens) {
+    run_scenario([](const scratch_directory& scratch) {
+        machine::options o = three_files(scratch);
+        o.drives += ";E=" + scratch.make("e");  // D: lies in the gap: an empty floppy drive
+        ASSERT_TRUE(start_torv(o));
+        mark("A.TXT");
+        type_destination("D:\\");
+        EXPECT_TRUE(error_shown_then_closed("Drive not Ready")) << screen_dump();
+        EXPECT_EQ(marked_count, 1);
+        press_and_wait('\t');
+        bar_onto("C:");  // a tree copy of the drive
+        type_destination("D:\\");
+        EXPECT_TRUE(error_shown_then_closed("Drive not Ready")) << screen_dump();
+        EXPECT_TRUE(fs::is_empty(scratch.at("e")));
+    });
+}
+
 TEST(copy_command, a_file_reached_through_two_drive_letters_is_never_copied_over_itself) {
     run_scenario([](const scratch_directory& scratch) {
         machine::options o = three_files(scratch);
