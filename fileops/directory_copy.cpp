@@ -76,6 +76,14 @@ void make_one_level(const char* path, int& result) {
     }
 }
 
+// "Directory " path " is Made." fits its note, else error_code is set:
+// asked before the directory is made, so that a refused note leaves
+// nothing half done.
+bool dir_note_fits(const char* path) {
+    char note[message_text_size];
+    return build_message(note, "Directory ", path, " is Made.") == 1;
+}
+
 // A subdirectory of the walk: made (or found) below dest_path, then walked.
 void copy_subdirectory(char* source_path, int source_base, char* dest_path, const char* name) {
     int dest_length = length_of(dest_path);
@@ -83,7 +91,7 @@ void copy_subdirectory(char* source_path, int source_base, char* dest_path, cons
     if (error_code == no_error && append_text(dest_path, name, dest_path_size)) {
         int kind = kind_at(dest_path);
         if (kind == 0) {
-            if (make_dir_path(dest_path) == 1) show_dir_message(dest_path, 1);
+            if (dir_note_fits(dest_path) && make_dir_path(dest_path) == 1) show_dir_message(dest_path, 1);
         } else if (kind == 3) {
             error_code = error::drive_or_name;
         }
@@ -177,7 +185,8 @@ copy_outcome dircopy_branch(char* source_dir) {
         return copy_outcome::nothing;
     }
     disk_info(source[0], 1);
-    if (error_code == no_error && make_dir_path(input_line) == 1) show_dir_message(input_line, 1);
+    if (error_code == no_error && dir_note_fits(input_line) && make_dir_path(input_line) == 1)
+        show_dir_message(input_line, 1);
     if (error_code == no_error) copy_tree(source, input_line);
     beep();
     if (error_code == no_error) show_dir_message("", 0);

@@ -223,6 +223,24 @@ TEST(tree_copy, a_tree_deeper_than_the_path_buffers_stops_with_a_name_error) {
     });
 }
 
+TEST(tree_copy, a_directory_whose_note_would_not_fit_is_not_made) {
+    run_scenario([](const scratch_directory& scratch) {
+        scratch.write("c/src/only/sub/x.txt", "x");
+        // 59 characters: "Directory " and " is Made." around the level
+        // below it ("\\SUB", 63) do not fit the 80 bytes of a note.
+        std::string deep = "OUT\\DDDDDDD1\\DDDDDDD2\\DDDDDDD3\\DDDDDDD4\\DDDDDDD5\\DDDDDDD6";
+        std::string host = deep;
+        for (char& ch : host)
+            ch = ch == '\\' ? '/' : static_cast<char>(std::tolower(ch));
+        scratch.make("c/" + host);
+        ASSERT_TRUE(start_torv(drive_c(scratch, "src")));
+        dircopy("ONLY", "C:\\" + deep);
+        press_and_wait(enter);
+        EXPECT_TRUE(error_shown_then_closed("Drive or Name Error")) << screen_dump();
+        EXPECT_FALSE(fs::exists(scratch.at("c/" + host + "/sub")));
+    });
+}
+
 TEST(tree_copy, a_thousand_directories_are_copied_whole) {
     run_scenario(
         [](const scratch_directory& scratch) {
