@@ -153,12 +153,19 @@ void copy_renamed(char* source_path, char* target_path, const char* name, const 
         error_code = error::user_break;
         return;
     }
+    // The new name was taken with an empty file of that name a moment ago
+    // (it fitted this buffer then); a copy refused now leaves nothing.
+    char taken[full_path_size];
+    (void)join_path(taken, dest_dir, new_name, sizeof taken);
     char source_name[file_path_size];
-    if (!join_path(source_name, source_path, name, sizeof source_name)) return;
-    if (!append_text(target_path, new_name, file_path_size)) return;
-    blank_message_line();
     char note[message_text_size];
-    if (!build_message(note, "Renamecopying ", source_name, " to ", target_path)) return;
+    if (!join_path(source_name, source_path, name, sizeof source_name) ||
+        !append_text(target_path, new_name, file_path_size) ||
+        !build_message(note, "Renamecopying ", source_name, " to ", target_path)) {
+        (void)dos_delete(taken);
+        return;
+    }
+    blank_message_line();
     run_copy(note, source_path, name, target_path, 1, static_cast<uint16_t>(conflict_value));
 }
 

@@ -194,6 +194,30 @@ TEST(copy_command, rename_asks_a_new_name_and_refuses_bad_ones) {
     });
 }
 
+TEST(copy_command, a_renamed_copy_whose_note_would_not_fit_leaves_nothing) {
+    run_scenario([](const scratch_directory& scratch) {
+        machine::options o = three_files(scratch);
+        std::string deep = "DDDDDDD1\\DDDDDDD2\\DDDDDDD3\\DDDDDDD4\\DDDDDDD5";
+        std::string host = "c/ddddddd1/ddddddd2/ddddddd3/ddddddd4/ddddddd5";
+        set_mtime(scratch.write(host + "/a.txt", "old"), stamp(-1));
+        ASSERT_TRUE(start_torv(o));
+        bar_onto("A.TXT");
+        copy_to("C:\\" + deep);
+        press_and_wait(down);
+        press_and_wait(enter);  // "Rename    Copy"
+        for (int i = 0; i < 13; ++i)
+            press_and_wait(0x08);
+        type_slowly("NEW.TXT");
+        press_and_wait(enter);
+        press_and_wait('y');
+        // "Renamecopying C:\\SRC\\A.TXT to " and the 55 characters of the
+        // new file's path do not fit the 80 bytes of the note.
+        EXPECT_TRUE(error_shown_then_closed("Drive or Name Error")) << screen_dump();
+        EXPECT_FALSE(fs::exists(scratch.at(host + "/new.txt")));
+        EXPECT_EQ(read_file(scratch.at(host + "/a.txt")), "old");
+    });
+}
+
 TEST(copy_command, esc_in_the_menu_or_between_files_is_a_user_break_with_earlier_copies_kept) {
     run_scenario([](const scratch_directory& scratch) {
         ASSERT_TRUE(start_torv(three_files(scratch)));
