@@ -60,8 +60,8 @@ bool is_marked_file_of_panel(const char* directory, const char* name, const char
     return false;
 }
 
-uint32_t marked_size_total() {
-    uint32_t total = 0;
+uint64_t marked_size_total() {
+    uint64_t total = 0;
     for (int i = 0; i < entry_count; ++i)
         if (entry_table[i].mark != -1) total += entry_table[i].size;
     return total;
