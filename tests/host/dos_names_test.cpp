@@ -70,7 +70,12 @@ INSTANTIATE_TEST_SUITE_P(
         alias_case{437, {"archive.tar.gz"}, {"ARCHIV~1.GZ"}},
         alias_case{437, {".bashrc", "...."}, {"BASHRC~1", "_~1"}},
         alias_case{437, {"a+b=c.txt", "a b.c", "tab\there"}, {"A_B_C~1.TXT", "AB~1.C", "TAB_HE~1"}},
-        alias_case{437, {"foo.", "con"}, {"FOO~1", "CON"}},
+        alias_case{437, {"foo.", "con"}, {"FOO~1", "CON~1"}},
+        // Device names, which DOS would open as the device.
+        alias_case{437,
+                   {"prn.txt", "AUX", "nul.c", "com1", "LPT9.DOC", "clock$", "com0", "lpt10", "console"},
+                   {"PRN~1.TXT", "AUX~1", "NUL~1.C", "COM1~1", "LPT9~1.DOC", "CLOCK$~1", "COM0", "LPT10",
+                    "CONSOLE"}},
         // An alias never takes a name that a file really has.
         alias_case{437, {"LONGFI~1.TXT", "longfilename.txt"}, {"LONGFI~1.TXT", "LONGFI~2.TXT"}},
         alias_case{437,
@@ -81,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         // routines would take for a double-byte lead byte.
         alias_case{437,
                    {"ni\xC3\xB1o.txt", "caf\xC3\xA9.txt", "\xC3\x84pfel.txt"},
-                   {"NI\xA4O.TXT", "CAF_~1.TXT", "_PFEL~1.TXT"}},
+                   {"NI\xA5O.TXT", "CAF_~1.TXT", "_PFEL~1.TXT"}},
         alias_case{
             437, {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt", "bad\xFF.txt"}, {"___~1.TXT", "BAD_~1.TXT"}},
         // Code page 932: Shift-JIS names as they stand, aliases cut between

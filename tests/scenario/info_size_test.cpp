@@ -9,6 +9,7 @@
 #include "panel/file_entries.h"
 #include "panel/size_display.h"
 #include "panel_scenario.h"
+#include "platform/dos.h"
 
 namespace {
 
@@ -150,6 +151,26 @@ TEST(info_size, the_drive_entries_show_their_free_space_while_it_is_on) {
         press_and_wait('N', left_shift);
         EXPECT_EQ(drive_free_shown, 0);
         EXPECT_EQ(machine::text_at(3 + 21, 5, 16), std::string(16, ' '));
+    });
+}
+
+TEST(info_size, a_current_directory_removed_on_the_host_gives_drive_or_name_error) {
+    run_scenario([](const scratch_directory& scratch) {
+        scratch.write("c/long directory/file.txt", "x");
+        machine::options o = drive_c(scratch);
+        o.start_directory = scratch.at("c") + "/long directory";
+        ASSERT_TRUE(start_torv(o));
+        ASSERT_EQ(std::string(machine::text_at(9, 2, 11)), "C:\\LONGDI~1");
+        std::filesystem::remove_all(scratch.at("c") + "/long directory");
+        char buffer[64];
+        EXPECT_TRUE(dos_get_current_dir(3, buffer).carry) << "DOS knows the directory is gone";
+        press_and_wait('1');
+        bool shown = false;
+        for (int row = 0; row < 25; ++row)
+            shown = shown || machine::row_text(row).find("Drive or Name Error") != std::string::npos;
+        EXPECT_TRUE(shown);
+        press_and_wait(' ');
+        EXPECT_FALSE(machine::ended());
     });
 }
 

@@ -60,6 +60,32 @@ TEST(panel_entries, drive_entries_come_first_then_the_directory_in_dos_order) {
     });
 }
 
+TEST(panel_entries, names_are_upper_cased_by_the_code_pages_case_table) {
+    run_scenario([](const scratch_directory& scratch) {
+        scratch.write(
+            "c/docs/\xC3\xB1"
+            "andu.txt",
+            "x");  // ñandu.txt
+        ASSERT_TRUE(start_torv(drive_c(scratch, "docs")));
+        int index = index_of(
+            "\xA5"
+            "ANDU.TXT");  // ÑANDU.TXT in code page 437
+        ASSERT_GE(index, 0) << "the entries: " << ::testing::PrintToString(directory_entries());
+        EXPECT_STREQ(entry_table[index].ext, "TXT");
+        cell c = long_cell(index);
+        EXPECT_EQ(machine::text_at(c.column, c.row, 5),
+                  "\xA5"
+                  "ANDU");
+        // And the name leads back to the host file, typed in either case.
+        dos_result h = dos_open(
+            "C:\\DOCS\\\xA4"
+            "andu.txt",
+            0);
+        ASSERT_FALSE(h.carry);
+        EXPECT_FALSE(dos_close(h.ax).carry);
+    });
+}
+
 TEST(panel_entries, dot_entries_are_special_and_the_cursor_starts_on_the_parent) {
     run_scenario([](const scratch_directory& scratch) {
         scratch.write("c/docs/file.txt", "x");

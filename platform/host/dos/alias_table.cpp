@@ -19,8 +19,7 @@ std::string alias_part(std::string_view text) {
         if (length == 2) {
             out.append(text.substr(i, 2));
         } else {
-            char c = text[i];
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            char c = upcase_char(text[i]);
             if (c != ' ' && c != '.') out += is_name_char(static_cast<uint8_t>(c)) ? c : '_';
         }
         i += length;
@@ -59,7 +58,9 @@ bool plain_name_of(std::string_view host_name, short_name& name) {
     dos_text text = host_name_to_dos(host_name, '_');
     if (!text.exact) return false;
     std::string upper = upcase_name(text.bytes);
-    if (!is_plain_8_3(upper)) return false;
+    // On DOS such a name opens the device: the file gets an alias, so that
+    // a copy, a view or a delete always reaches the file.
+    if (!is_plain_8_3(upper) || is_device_name(upper)) return false;
     store(name, upper);
     return true;
 }
