@@ -13,6 +13,7 @@
 #include "panel/marks.h"
 #include "panel_scenario.h"
 #include "platform/dos.h"
+#include "screen/keyboard.h"
 #include "settings/settings_block.h"
 
 namespace {
@@ -83,6 +84,23 @@ TEST(panel_entries, names_are_upper_cased_by_the_code_pages_case_table) {
             0);
         ASSERT_FALSE(h.carry);
         EXPECT_FALSE(dos_close(h.ax).carry);
+    });
+}
+
+TEST(panel_entries, a_sibling_made_on_the_host_never_takes_the_panels_directory) {
+    run_scenario([](const scratch_directory& scratch) {
+        scratch.make("c/long directory one/inner1");
+        machine::options o = drive_c(scratch);
+        o.start_directory = scratch.at("c") + "/long directory one";
+        ASSERT_TRUE(start_torv(o));
+        ASSERT_EQ(std::string(machine::text_at(9, 2, 11)), "C:\\LONGDI~1");
+        // A sibling sorting before it, made while the panel shows it.
+        scratch.make("c/long directory 0/inner0");
+        press_and_wait(key::f6);
+        EXPECT_EQ(std::string(machine::text_at(9, 2, 11)), "C:\\LONGDI~1");
+        std::set<std::string> names = listed_names();
+        EXPECT_TRUE(names.count("INNER1")) << ::testing::PrintToString(names);
+        EXPECT_FALSE(names.count("INNER0")) << "the sibling's entries";
     });
 }
 
