@@ -38,7 +38,7 @@ struct layout_columns {
 };
 
 constexpr layout_columns layouts[] = {
-    // narrow: up to 98 columns
+    // narrow: up to 99 columns
     {.panel_width = 80,
      .frame_right = 79,
      .banner = 7,
@@ -63,7 +63,7 @@ constexpr layout_columns layouts[] = {
      .key_group_gap = 2,
      .sort_indicator = 78,
      .popup_centre = 40},
-    // medium: 99 to 127 columns
+    // medium: 100 to 127 columns
     {.panel_width = 100,
      .frame_right = 99,
      .banner = 20,
@@ -141,11 +141,12 @@ constexpr int lower_row_first = 12;
 constexpr int label_cells = 5;
 constexpr int mask_field_row = 3;
 constexpr int mask_field_cells = 12;
-constexpr uint16_t no_sorting = 3;
 constexpr uint16_t wild_card_selector = 4;
 
+// The medium panel is 100 wide: on 99 columns its right edge would fall
+// off the screen, so 99 columns get the narrow panel, centred.
 uint16_t kind_for(uint16_t columns) {
-    if (columns < 99) return layout_kind::narrow;
+    if (columns < 100) return layout_kind::narrow;
     if (columns < 128) return layout_kind::medium;
     return layout_kind::wide;
 }
@@ -261,7 +262,7 @@ void draw_key_labels(int highlight) {
         bool active = !lower && i == highlight;
         put_label(i, label, active ? settings_block.attr_key_active : settings_block.attr_key_label);
     }
-    if (sort_key != no_sorting) {
+    if (sort_key != sort_by::none) {
         put_text(screen_layout.sort_indicator_column, screen_layout.label_row,
                  attribute_of(settings_block.attr_file), "S", keep_cursor);
     }

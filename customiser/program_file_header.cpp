@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/dos.h"
+#include "platform/dos_stream.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "customiser/exe_patch.h"
 #include "customiser/program_file_header.h"
 #include "platform/dos.h"
+#include "platform/dos_stream.h"
 
 namespace {
 

@@ -72,12 +72,6 @@ uint16_t take_critical_code();
 void collect_critical_error();
 // True when a code was pending; clears it.
 bool critical_error_pending();
-// The guard around one DOS service or one whole transfer: begin points
-// interrupt 24h at critical_error_handler, drops a stale pending code and
-// returns the vector that was there; end takes the pending code (255 when
-// none), puts that vector back and returns the code. Guards nest.
-dos_vector critical_guard_begin();
-uint16_t critical_guard_end(dos_vector previous);
 // One look at the keyboard: Escape sets error_code to "User Break"; any
 // other waiting key is used up.
 void poll_user_break();

@@ -40,7 +40,7 @@ bool make_relative_to_panel() {
 
 // The attribute of what path names; false when nothing is there.
 bool find_attribute(const char* path, uint8_t& attr) {
-    dos_find_record record;
+    dos_find_record record = {};
     void* caller_dta = dos_get_dta();
     dos_set_dta(&record);
     dos_result found = dos_find_first(path, all_entries);
@@ -60,6 +60,7 @@ bool is_marked_file_of_panel(const char* directory, const char* name, const char
     return false;
 }
 
+// Summed wide: marked files together may hold more than 32 bits count.
 uint64_t marked_size_total() {
     uint64_t total = 0;
     for (int i = 0; i < entry_count; ++i)

@@ -2,6 +2,11 @@
 // typed wild card.
 #pragma once
 
+// Enter on a directory, "..", "." or a drive entry.
+void enter_entry();
+// The panel's directory one level up; the next read puts the bar on the
+// directory left. Sets no redraw level.
+void go_parent();
 void parent_key();
 void root_key();
 void current_change();

@@ -2,6 +2,8 @@
 // cursor bar is the entry's colour with its two halves exchanged.
 #include "panel/file_list.h"
 
+#include <cstring>
+
 #include "core/core_state.h"
 #include "core/layout.h"
 #include "errors/error_codes.h"
@@ -251,7 +253,7 @@ void draw_cursor_line(int index, int allow_page_switch, int highlight) {
     put_text(x, y, blank, spaces_of(list_geometry.column_width), keep_cursor);
     draw_entry(index, highlight);
     show_cursor_details(index);
-    redraw_size_figure(index, highlight);
+    redraw_size_figure(index);
 }
 
 void draw_page(int index, int force) {
@@ -289,6 +291,22 @@ void clear_list_area() {
 void clear_message_row() {
     put_text(0, screen_layout.message_row, attribute_of(settings_block.attr_background),
              spaces_of(screen_columns), keep_cursor);
+}
+
+void show_message(const char* prefix, const char* text) {
+    clear_message_row();
+    int column = list_geometry.message_column;
+    int room = screen_columns - column;
+    uint8_t a = attribute_of(settings_block.attr_background);
+    const char* const parts[] = {prefix, text};
+    for (const char* part : parts) {
+        int length = static_cast<int>(std::strlen(part));
+        int shown = length < room ? length : room;
+        if (shown <= 0) return;
+        put_cells(column, screen_layout.message_row, a, part, shown);
+        column += shown;
+        room -= shown;
+    }
 }
 
 void toggle_display_mode() {

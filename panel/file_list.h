@@ -63,6 +63,9 @@ void draw_page_numbers();
 void clear_list_row(int row);
 void clear_list_area();
 void clear_message_row();
+// The message row blanked, then prefix and text at the message column in
+// the background colours; what does not fit the row is cut off.
+void show_message(const char* prefix, const char* text);
 void toggle_display_mode();
 void cursor_to_start();
 void cursor_up();

@@ -143,10 +143,12 @@ void put_free_figure(uint64_t value, int width, int column, int row, uint8_t att
         put_byte_figure(value, width, column, row, attribute);
         return;
     }
+    // The text stands at the field's column, as a figure's first digit
+    // would in the widest case; the rest of the field is blanked.
     constexpr int text_length = sizeof media_error - 1;
-    int lead = width > text_length ? width - text_length : 0;
-    if (lead > 0) put_cells(column, row, attribute, spaces_of(lead), lead);
-    put_text(column + lead, row, attribute, media_error, keep_cursor);
+    put_text(column, row, attribute, media_error, keep_cursor);
+    int rest = width > text_length ? width - text_length : 0;
+    if (rest > 0) put_cells(column + text_length, row, attribute, spaces_of(rest), rest);
 }
 
 void draw_info_frame() {

@@ -15,8 +15,8 @@ void draw_info_values();
 void draw_free_and_used(const disk_figures& figures);
 void show_cursor_details(int index);
 void show_file_class(int index);
-// A byte figure right-aligned in width cells, or " MediaErr " for a failed
-// query.
+// A byte figure right-aligned in width cells, or " MediaErr " at the
+// field's column for a failed query.
 void put_free_figure(uint64_t value, int width, int column, int row, uint8_t attribute);
 // A byte figure in width cells: in bytes where all its digits fit, else in
 // whole K, then M, then G (units of 1,024 or 1,000 by the 1K option), the

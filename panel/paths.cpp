@@ -71,18 +71,6 @@ bool copy_bounded(char* dest, const char* text, int size) {
     return true;
 }
 
-// At most max_bytes bytes of text, never half a double-byte character.
-void copy_cut(char* dest, const char* text, int max_bytes) {
-    int end = 0;
-    while (text[end] != '\0') {
-        int next = end + character_length(text, end);
-        if (next > max_bytes) break;
-        end = next;
-    }
-    std::memcpy(dest, text, static_cast<size_t>(end));
-    dest[end] = '\0';
-}
-
 void entry_name_text(int index, char* text) {
     const file_entry& entry = entry_table[index];
     copy_text(text, entry.name, sizeof entry.name);
@@ -114,6 +102,21 @@ void copy_text(char* dest, const char* source, int max_chars, char stop) {
     for (; n < max_chars && source[n] != '\0' && source[n] != stop; ++n)
         dest[n] = source[n];
     dest[n] = '\0';
+}
+
+void copy_cut(char* dest, const char* text, int max_bytes) {
+    int end = 0;
+    while (text[end] != '\0') {
+        int next = end + character_length(text, end);
+        if (next > max_bytes) break;
+        end = next;
+    }
+    std::memmove(dest, text, static_cast<size_t>(end));
+    dest[end] = '\0';
+}
+
+int append_text(char* dest, const char* text, int size) {
+    return append_bounded(dest, text, size) ? 1 : 0;
 }
 
 int ends_with_backslash(const char* text) {
@@ -153,7 +156,7 @@ void split_name_ext(char* name, char* ext) {
         copy_cut(ext, name + dot + 1, 3);
         name[dot] = '\0';
     }
-    if (length_of(name) > 8) name[8] = '\0';
+    copy_cut(name, name, 8);
 }
 
 int last_component(const char* path, char* out) {

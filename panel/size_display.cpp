@@ -73,11 +73,11 @@ uint64_t size_of_directory_entry(int index) {
 
 }  // namespace
 
-void redraw_size_figure(int index, int highlight) {
+void redraw_size_figure(int index) {
     if (size_shown == 0 || index != shown_entry) return;
-    // The bar has left the line: the figure stays there in the line's
-    // colours. Any other drawing of the line has wiped it.
-    if (highlight == 0) write_shown_figure(no_bar);
+    // Whatever drew the line has wiped the figure: it is written again in
+    // the line's normal colours, once.
+    write_shown_figure(no_bar);
     size_shown = 0;
 }
 

@@ -22,6 +22,6 @@ void refresh_free(const char* path);
 void show_destination_free(const char* path);
 void clear_destination_free();
 // draw_cursor_line's last step: when the line drawn holds the size figure,
-// the figure stays in the line's normal colours once the bar has left it,
-// and is gone when the line is drawn as the bar again.
-void redraw_size_figure(int index, int highlight);
+// it is written there again in the line's normal colours, bar or no bar,
+// and then no longer counts as on show.
+void redraw_size_figure(int index);

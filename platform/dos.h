@@ -10,7 +10,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 
 struct [[nodiscard]] dos_result {
     uint16_t ax;
@@ -161,9 +160,7 @@ dos_result dos_find_next();                                                     
 dos_result dos_rename(const char* from, const char* to);                        // 56h
 dos_result dos_get_file_time(uint16_t handle, uint16_t& time, uint16_t& date);  // 5700h
 dos_result dos_set_file_time(uint16_t handle, uint16_t time, uint16_t date);    // 5701h
-// A file stream over a DOS path, for the parts that read and write files as
-// streams; mode as for fopen.
-std::FILE* dos_stream_open(const char* path, const char* mode);
+// File streams over DOS paths: platform/dos_stream.h.
 
 // --- Memory ---------------------------------------------------------------
 
@@ -202,6 +199,17 @@ const uint8_t* dos_get_command_tail();
 // drive and directory; returns the interpreter's exit status, or -1 when it
 // could not be started.
 int dos_run_command(const char* command_line);
+// The kinds of program the interpreter may run in place of a tool command
+// whose program it cannot find: the user's own pager or editor.
+namespace tool_stand_in {
+constexpr int none = -1;
+constexpr int viewer = 0;
+constexpr int editor = 1;
+constexpr int binary_editor = 2;
+}  // namespace tool_stand_in
 // Run tool_command with file_name appended as one argument that no
-// character of it can turn into more than a file name.
-int dos_run_tool(const char* tool_command, const char* file_name);
+// character of it can turn into more than a file name (nor into an
+// option). When stand_in is not none and the command's first word names no
+// program that can be found, the user's own program of that kind runs
+// instead, when the user has one.
+int dos_run_tool(const char* tool_command, const char* file_name, int stand_in = tool_stand_in::none);

@@ -23,6 +23,9 @@ constexpr int work_size = 124;
 constexpr int prompt_window_width = 70;
 constexpr int prompt_input_length = 78;
 constexpr int question_size = 100;  // 99 characters and the NUL
+// The question starts two cells into its window and must end inside it.
+constexpr int question_cells = prompt_window_width - 2;
+static_assert(question_cells < question_size);
 constexpr int insert_mode = 0;
 constexpr int overwrite_mode = 1;
 constexpr int no_pending_lead = -1;
@@ -45,23 +48,18 @@ struct edit_state {
 };
 
 uint8_t text_attribute() {
-    return static_cast<uint8_t>(settings_block.attr_popup_text);
-}
-
-// A lead byte right before the NUL has no second byte: it counts alone.
-int character_bytes(const char* text, int i) {
-    return is_double_byte_lead(static_cast<uint8_t>(text[i])) && text[i + 1] != '\0' ? 2 : 1;
+    return attribute_of(settings_block.attr_popup_text);
 }
 
 int position_class(const char* text, int p) {
     int i = 0;
     while (i < p && text[i] != '\0') {
-        int next = i + character_bytes(text, i);
+        int next = i + character_length(text, i);
         if (next > p) return second_position;
         i = next;
     }
     if (text[p] == '\0') return single_position;
-    return character_bytes(text, p) == 2 ? lead_position : single_position;
+    return character_length(text, p) == 2 ? lead_position : single_position;
 }
 
 int text_length(const char* text) {
@@ -95,7 +93,7 @@ void remove_bytes(edit_state& s, int start, int count) {
 int boundary_from(const edit_state& s, int end) {
     int i = s.p;
     while (i < s.length && i < end)
-        i += character_bytes(s.text, i);
+        i += character_length(s.text, i);
     return i < s.length ? i : s.length;
 }
 
@@ -150,7 +148,7 @@ void delete_at_cursor(edit_state& s) {
     blank_last_cells(s);
     if (s.p < s.length) {
         int start = position_class(s.text, s.p) == second_position ? s.p - 1 : s.p;
-        remove_bytes(s, start, character_bytes(s.text, start));
+        remove_bytes(s, start, character_length(s.text, start));
         if (s.p > s.length) s.p = s.length;
     }
     write_text(s);
@@ -171,6 +169,9 @@ void delete_before_cursor(edit_state& s) {
 void take_second_byte(edit_state& s, uint16_t key_code) {
     const char pair[2] = {static_cast<char>(s.pending_lead), static_cast<char>(key_code & 0xFF)};
     s.pending_lead = no_pending_lead;
+    // Typed over a one-byte and a double-byte character, the text gets
+    // shorter: the cells it leaves must not keep half a character.
+    blank_last_cells(s);
     store_character(s, pair, 2);
     write_text(s);
     s.p = s.p + 2 < s.length ? s.p + 2 : s.length;
@@ -244,8 +245,8 @@ uint16_t wait_for_key() {
 void append_cut(char* dest, const char* source, int limit) {
     int used = text_length(dest);
     int end = 0;
-    while (source[end] != '\0' && used + end + character_bytes(source, end) <= limit)
-        end += character_bytes(source, end);
+    while (source[end] != '\0' && used + end + character_length(source, end) <= limit)
+        end += character_length(source, end);
     std::memcpy(dest + used, source, static_cast<size_t>(end));
     dest[used + end] = '\0';
 }
@@ -300,17 +301,17 @@ int prompt_input(const char* prompt) {
     return result;
 }
 
-// The question's tail always fits: a long path is cut before it, so that
-// the default's letter stays on screen with the cursor on it.
+// The question ends inside its window: a long path is cut before the
+// tail, so that the default's letter stays in view with the cursor on it.
 int confirm(const char* text1, const char* text2, const char* text3, int default_yes) {
     const char* question_tail = default_yes != 0 ? "  OK (y/n) ? Y" : "  OK (y/n) ? N";
-    const int room = question_size - 1 - text_length(question_tail);
+    const int room = question_cells - text_length(question_tail);
     char question[question_size] = "";
     append_cut(question, text1, room);
     append_cut(question, " ", room);
     append_cut(question, text2, room);
     append_cut(question, text3, room);
-    append_cut(question, question_tail, question_size - 1);
+    append_cut(question, question_tail, question_cells);
 
     saved_cursor = cursor_index;
     int x = 0;

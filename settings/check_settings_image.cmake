@@ -1,10 +1,11 @@
 # Fails the build when the settings image does not lie where TORVSET writes:
 # the first copy of the signature in the file must stand right after the
-# block (offset 40480, 338 bytes), behind the block's preset drive table.
-# Run as: cmake -DFILE=<TORV.EXE> -P check_settings_image.cmake
-set(block_offset 40480)
-set(block_size 338)
-set(signature "TORV SETTINGS 01")
+# block, behind the block's preset drive table.
+# Run as: cmake -DFILE=<TORV.EXE> -DBLOCK_OFFSET=<offset> -DBLOCK_SIZE=<size>
+#         -DSIGNATURE=<text> -P check_settings_image.cmake
+set(block_offset ${BLOCK_OFFSET})
+set(block_size ${BLOCK_SIZE})
+set(signature "${SIGNATURE}")
 set(drive_table_offset 286)
 set(drive_table_preset "410142014304")
 

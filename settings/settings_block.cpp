@@ -4,16 +4,17 @@
 
 #include <cstring>
 
+#include "platform/compiler.h"
 #include "settings/settings_image.h"
 
 settings_block_layout settings_block = {};
 
 void settings_load() {
-    // The empty asm hides where the pointer points, so the optimiser cannot
-    // use the image's compile-time values in place of what the program file
-    // holds after TORVSET has patched it.
+    // The optimiser forgets where the pointer points, so it cannot use the
+    // image's compile-time values in place of what the program file holds
+    // after TORVSET has patched it.
     const settings_image_record* image = &settings_image;
-    asm volatile("" : "+r"(image));
+    TORV_FORGET_VALUE(image);
     std::memcpy(&settings_block, &image->block, sizeof settings_block);
 }
 

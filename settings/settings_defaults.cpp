@@ -1,8 +1,9 @@
 // The program's built-in defaults: the banner and hint texts, and the image
 // of the settings block that the program file carries at its fixed offset.
 // The image sits in a section of its own, which the link places at file
-// offset settings_block_file_offset (settings_image.ld); TORVSET rewrites
+// offset settings_block_file_offset (the generated settings_image.ld); TORVSET rewrites
 // it there.
+#include "platform/compiler.h"
 #include "settings/settings_block.h"
 #include "settings/settings_image.h"
 
@@ -52,9 +53,10 @@ constexpr settings_block_layout default_block = {
                    " *.H ", "*.LOG", "*.LZH", "*.ZIP", "Logds", "Sort ", "View ", "Edit ",
                    "BinEd", "Copy ", "mdCpy", " Del ", "Renam", " dos ", "Mkdir", "dispS"},
     .mask_ext = {"*", "C", "ASM", "H", "LOG", "LZH", "ZIP", "NO"},
-    .tool_viewer = "lumo",
-    .tool_editor = "ydit",
-    .tool_binary_editor = "bex",
+    // From default_tool_names, in make_image.
+    .tool_viewer = {},
+    .tool_editor = {},
+    .tool_binary_editor = {},
     .padding_261 = 0,
     .opt_verify_copy = 1,
     .opt_stepwise_asking = 0,
@@ -73,6 +75,11 @@ constexpr settings_block_layout default_block = {
 
 constexpr settings_image_record make_image() {
     settings_image_record image = {default_block, {}};
+    for (int i = 0; i < tool_name_size; ++i) {
+        image.block.tool_viewer[i] = default_tool_names[0][i];
+        image.block.tool_editor[i] = default_tool_names[1][i];
+        image.block.tool_binary_editor[i] = default_tool_names[2][i];
+    }
     for (int i = 0; i < settings_signature_size; ++i)
         image.signature[i] = settings_signature[i];
     return image;
@@ -82,8 +89,7 @@ constexpr settings_image_record make_image() {
 
 // The section keeps the image out of .rodata, where the link could put it
 // anywhere; "used" keeps it even if nothing seemed to read it.
-[[gnu::section(".torv.settings"), gnu::used]] constinit const settings_image_record settings_image =
-    make_image();
+TORV_IN_SECTION(".torv.settings") constinit const settings_image_record settings_image = make_image();
 
 const char* program_text(uint16_t offset) {
     if (offset >= sizeof program_texts) return "";

@@ -10,6 +10,6 @@ struct settings_image_record {
     char signature[settings_signature_size];
 };
 #pragma pack(pop)
-static_assert(sizeof(settings_image_record) == 354);
+static_assert(sizeof(settings_image_record) == settings_image_size);
 
 extern const settings_image_record settings_image;

@@ -30,6 +30,9 @@ struct text_screen {
     uint16_t shift_status_line;
 };
 extern text_screen screen;
+// A cursor of this shape shows: bit 13 clear and its start line not below
+// its end line.
+bool cursor_shape_visible(uint16_t shape);
 
 // Physical keyboard state, as the BIOS keeps it.
 namespace shift_bit {
@@ -70,6 +73,8 @@ public:
     // Shows what changed in screen.
     virtual void present() = 0;
     virtual void bell() = 0;
+    // The program did disk, file or keyboard work (not an empty poll).
+    virtual void activity() {}
     // DOS console output (06h): onto the user's screen while the program has
     // handed the screen back, else into the text buffer at the cursor.
     virtual void console_output(uint8_t character) = 0;

@@ -5,27 +5,19 @@
 
 #ifdef TORV_HAVE_VTERM
 
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "pty_session.h"
+#include "read_file.h"
 #include "scenario.h"
 #include "virtual_terminal.h"
 
 namespace {
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 int run_in(const std::string& dir, const char* program) {
     pid_t child = fork();
@@ -46,43 +38,21 @@ class terminal_session {
 public:
     explicit terminal_session(const std::string& dir) : vt(80, 25) {
         // The terminal's answers to the program's queries go back to it.
-        vt.reply = [this](const char* bytes, size_t length) {
-            if (write(master, bytes, length) < 0) return;
-        };
-        winsize size = {25, 80, 0, 0};
-        child = forkpty(&master, nullptr, nullptr, &size);
-        if (child == 0) {
-            if (chdir(dir.c_str()) != 0) _exit(127);
-            setenv("TERM", "xterm-256color", 1);
-            setenv("COLORTERM", "truecolor", 1);
-            setenv("TORV_DRIVES", ("C=" + dir).c_str(), 1);
-            execl((dir + "/TORV.EXE").c_str(), "TORV.EXE", static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        vt.reply = [this](const char* bytes, size_t length) { pty.send(std::string_view(bytes, length)); };
+        pty.start_program(
+            dir + "/TORV.EXE", dir,
+            {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}, {"TORV_DRIVES", "C=" + dir}});
     }
-    ~terminal_session() {
-        if (child > 0) {
-            kill(child, SIGKILL);
-            waitpid(child, nullptr, 0);
-        }
-        if (master >= 0) close(master);
-    }
-    terminal_session(const terminal_session&) = delete;
-    terminal_session& operator=(const terminal_session&) = delete;
 
     // Reads the program's output until the row shows text, or time runs out.
     bool wait_for(int row, const std::string& text, int seconds = 20) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
+        for (;;) {
+            vt.feed(pty.output().substr(fed));
+            fed = pty.output().size();
             if (row_text(row).find(text) != std::string::npos) return true;
-            pollfd p = {master, POLLIN, 0};
-            if (poll(&p, 1, 50) <= 0) continue;
-            char buffer[8192];
-            ssize_t n = read(master, buffer, sizeof buffer);
-            if (n <= 0) return false;
-            vt.feed(buffer, static_cast<size_t>(n));
+            if (std::chrono::steady_clock::now() > deadline || !pty.read_some(50)) return false;
         }
-        return row_text(row).find(text) != std::string::npos;
     }
     std::string row_text(int row) const { return vt.row_text(row); }
     uint32_t foreground(int column, int row) const { return vt.foreground(column, row); }
@@ -90,8 +60,8 @@ public:
 
 private:
     virtual_terminal vt;
-    int master = -1;
-    pid_t child = -1;
+    pty_session pty{80, 25};
+    std::size_t fed = 0;
 };
 
 // Palette register 4 becomes dark green (EGA 10h) and the labels yellow on
@@ -123,8 +93,9 @@ TEST(patched_program, shows_the_new_labels_and_colours_at_its_next_start) {
         EXPECT_EQ(session.foreground(column, 24), 0xFFFF55u) << column;
         EXPECT_EQ(session.background(column, 24), 0x005500u) << column;
     }
-    // F6, the active mask, in the highlight.
-    EXPECT_EQ(session.foreground(f6, 24), 0xFFFFFFu);
+    // F6, the active mask, in the highlight (its first cell is a blank,
+    // which shows no foreground).
+    EXPECT_EQ(session.foreground(f6 + 1, 24), 0xFFFFFFu) << session.row_text(24);
     EXPECT_EQ(session.background(f6, 24), 0x0000AAu);
 }
 

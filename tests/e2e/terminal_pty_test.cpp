@@ -1,27 +1,26 @@
 // The built TORV.EXE in a pseudo-terminal: it takes the alternate screen,
-// answers a resize, and gives the terminal back exactly as it found it,
-// whether it quits or is killed.
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
+// answers a resize, gives the terminal back exactly as it found it whether it
+// quits or a signal ends it, and no flood of keys, paste or stop turns into
+// something the user did not type.
 #include <signal.h>
-#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-#include <utmp.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+
+#include "pty_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using std::chrono::steady_clock;
 
 constexpr std::string_view take_alternate_screen = "\x1b[?1049h";
 constexpr std::string_view leave_alternate_screen = "\x1b[?1049l";
@@ -30,140 +29,218 @@ class torv_in_a_pty : public testing::Test {
 protected:
     void SetUp() override {
         if (access(TORV_EXE_PATH, X_OK) != 0) GTEST_SKIP() << "TORV.EXE is not built";
-        char pattern[] = "/tmp/torv-pty-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        drive_ = pattern;
-        fs::create_directory(drive_ / "sub");
-        winsize size = {25, 80, 0, 0};
-        ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
-        ASSERT_EQ(tcgetattr(slave_, &before_), 0);
-        std::string drives = "C=" + drive_.string();
-        child_ = fork();
-        ASSERT_GE(child_, 0);
-        if (child_ == 0) {
-            close(master_);
-            login_tty(slave_);
-            setenv("TORV_DRIVES", drives.c_str(), 1);
-            setenv("TERM", "xterm-256color", 1);
-            if (chdir(drive_.c_str()) != 0) _exit(126);
-            execl(TORV_EXE_PATH, "TORV.EXE", static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        drive_ = fs::temp_directory_path() / ("torv-pty-" + std::to_string(getpid()) + "-" +
+                                              testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(drive_);
+        fs::create_directories(drive_ / "sub");
     }
 
     void TearDown() override {
-        if (child_ > 0 && !reaped_) {
-            kill(child_, SIGKILL);
-            waitpid(child_, nullptr, 0);
-        }
-        if (master_ >= 0) close(master_);
-        if (slave_ >= 0) close(slave_);
         if (!drive_.empty()) fs::remove_all(drive_);
     }
 
-    // Reads what TORV writes until the output holds text after from, or
-    // the time runs out.
-    bool read_until(std::string_view text, std::size_t from = 0, int seconds = 20) {
-        auto deadline = steady_clock::now() + std::chrono::seconds(seconds);
-        while (output_.find(text, from) == std::string::npos) {
-            if (steady_clock::now() > deadline) return false;
-            read_some(100);
-        }
-        return true;
+    // TORV.EXE started with TERM as given (empty: unset).
+    void start(const std::string& term = "xterm-256color") {
+        // A sanitizer's own report of a fault would end the process by
+        // exit, not by the signal.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        std::string sanitizer = std::string(asan != nullptr ? asan : "") +
+                                ":handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0";
+        ASSERT_TRUE(pty_.start_program(
+            TORV_EXE_PATH, drive_.string(),
+            {{"TORV_DRIVES", "C=" + drive_.string()}, {"TERM", term}, {"ASAN_OPTIONS", sanitizer}}));
     }
 
-    void read_some(int timeout_ms) {
-        pollfd fd = {master_, POLLIN, 0};
-        if (poll(&fd, 1, timeout_ms) <= 0) return;
-        char buffer[65536];
-        ssize_t n = read(master_, buffer, sizeof buffer);
-        if (n > 0) output_.append(buffer, static_cast<std::size_t>(n));
+    // Started, and the panel drawn; where the screen was taken.
+    std::size_t start_and_see_the_panel() {
+        start();
+        EXPECT_TRUE(pty_.read_until(take_alternate_screen)) << pty_.output();
+        std::size_t taken = pty_.output().find(take_alternate_screen);
+        EXPECT_TRUE(pty_.read_until("SUB", taken)) << "the panel is drawn";
+        return taken;
     }
 
-    // Waits for TORV to end, reading its output meanwhile; the wait status.
-    int wait_for_end(int seconds = 20) {
-        auto deadline = steady_clock::now() + std::chrono::seconds(seconds);
-        int status = 0;
-        while (waitpid(child_, &status, WNOHANG) == 0) {
-            if (steady_clock::now() > deadline) return -1;
-            read_some(50);
-        }
-        reaped_ = true;
-        read_some(50);
-        return status;
+    void expect_modes_as_before() { EXPECT_EQ(modes_differences(pty_.modes_at_start(), pty_.modes()), ""); }
+
+    // After the screen was last taken: the keyboard flags popped, paste
+    // brackets and focus reports off, autowrap on, the cursor shown, the
+    // alternate screen left.
+    void expect_screen_given_back() {
+        std::size_t last_taken = pty_.output().rfind(take_alternate_screen);
+        ASSERT_NE(last_taken, std::string::npos);
+        for (std::string_view mode : {"\x1b[<u", "\x1b[?2004l", "\x1b[?1004l", "\x1b[?7h", "\x1b[?25h"})
+            EXPECT_NE(pty_.output().find(mode, last_taken), std::string::npos)
+                << testing::PrintToString(mode);
+        EXPECT_NE(pty_.output().find(leave_alternate_screen, last_taken), std::string::npos);
     }
 
-    void send(std::string_view keys) {
-        ASSERT_EQ(write(master_, keys.data(), keys.size()), ssize_t(keys.size()));
+    bool still_running() { return waitpid(pty_.child(), nullptr, WNOHANG) == 0; }
+
+    std::size_t count(std::string_view text, std::size_t from = 0) const {
+        std::size_t n = 0;
+        for (std::size_t at = pty_.output().find(text, from); at != std::string::npos;
+             at = pty_.output().find(text, at + text.size()))
+            ++n;
+        return n;
     }
 
-    void resize(unsigned short columns, unsigned short rows) {
-        winsize size = {rows, columns, 0, 0};
-        ioctl(master_, TIOCSWINSZ, &size);
-        kill(child_, SIGWINCH);
-    }
-
-    void expect_modes_as_before() {
-        termios after;
-        ASSERT_EQ(tcgetattr(slave_, &after), 0);
-        EXPECT_EQ(after.c_iflag, before_.c_iflag);
-        EXPECT_EQ(after.c_oflag, before_.c_oflag);
-        EXPECT_EQ(after.c_lflag, before_.c_lflag);
-        EXPECT_EQ(after.c_cflag, before_.c_cflag);
-        EXPECT_EQ(std::string(reinterpret_cast<char*>(after.c_cc), sizeof after.c_cc),
-                  std::string(reinterpret_cast<char*>(before_.c_cc), sizeof before_.c_cc));
+    // q still quits: nothing before it ended TORV.
+    void expect_q_quits() {
+        ASSERT_TRUE(still_running());
+        pty_.send("q");
+        int status = pty_.wait_for_end(60);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 1);
     }
 
     fs::path drive_;
-    int master_ = -1, slave_ = -1;
-    pid_t child_ = -1;
-    bool reaped_ = false;
-    termios before_ = {};
-    std::string output_;
+    pty_session pty_{80, 25};
 };
 
 TEST_F(torv_in_a_pty, q_quits_with_exit_code_1_and_the_terminal_restored) {
-    ASSERT_TRUE(read_until(take_alternate_screen)) << output_;
-    std::size_t taken = output_.find(take_alternate_screen);
-    ASSERT_TRUE(read_until("SUB", taken)) << "the panel is drawn";
-    termios raw;
-    ASSERT_EQ(tcgetattr(slave_, &raw), 0);
+    std::size_t taken = start_and_see_the_panel();
+    termios raw = pty_.modes();
     EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u) << "raw while TORV runs";
 
-    send("q");
-    int status = wait_for_end();
+    pty_.send("q");
+    int status = pty_.wait_for_end();
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_NE(output_.find(leave_alternate_screen, taken), std::string::npos);
+    EXPECT_NE(pty_.output().find(leave_alternate_screen, taken), std::string::npos);
     expect_modes_as_before();
 }
 
 TEST_F(torv_in_a_pty, a_fatal_signal_gives_the_terminal_back_first) {
-    ASSERT_TRUE(read_until(take_alternate_screen)) << output_;
-    std::size_t taken = output_.find(take_alternate_screen);
-    ASSERT_TRUE(read_until("SUB", taken));
-    kill(child_, SIGTERM);
-    int status = wait_for_end();
+    std::size_t taken = start_and_see_the_panel();
+    kill(pty_.child(), SIGTERM);
+    int status = pty_.wait_for_end();
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
-    EXPECT_NE(output_.find(leave_alternate_screen, taken), std::string::npos);
+    EXPECT_NE(pty_.output().find(leave_alternate_screen, taken), std::string::npos);
     expect_modes_as_before();
 }
 
-TEST_F(torv_in_a_pty, a_terminal_too_small_shows_a_notice_until_it_is_large_enough) {
-    ASSERT_TRUE(read_until(take_alternate_screen)) << output_;
-    ASSERT_TRUE(read_until("SUB"));
-    std::size_t before_resize = output_.size();
-    resize(60, 20);
-    ASSERT_TRUE(read_until("TORV needs a terminal of at least 80 x 25", before_resize))
-        << output_.substr(before_resize);
-    std::size_t small = output_.size();
-    resize(90, 30);
-    ASSERT_TRUE(read_until("SUB", small)) << "the panel is drawn again";
-    send("q");
-    int status = wait_for_end();
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+TEST_F(torv_in_a_pty, a_terminal_too_small_shows_a_notice_and_drops_keys_until_it_is_large_enough) {
+    start_and_see_the_panel();
+    std::size_t before_resize = pty_.output().size();
+    pty_.resize(60, 20);
+    ASSERT_TRUE(pty_.read_until("TORV needs a terminal of at least 80 x 25", before_resize))
+        << pty_.output().substr(before_resize);
+    std::size_t small = pty_.output().size();
+    pty_.send("q");
+    ASSERT_TRUE(pty_.read_until("\a", small)) << "a key typed blind beeps";
+    EXPECT_TRUE(still_running()) << "and does nothing";
+    small = pty_.output().size();
+    pty_.resize(90, 30);
+    ASSERT_TRUE(pty_.read_until("SUB", small)) << "the panel is drawn again";
+    expect_q_quits();
 }
+
+struct ending_signal {
+    int number;
+    const char* name;
+};
+
+std::vector<ending_signal> ending_signals() {
+    std::vector<ending_signal> signals = {
+        {SIGTERM, "TERM"},     {SIGHUP, "HUP"},       {SIGQUIT, "QUIT"},   {SIGINT, "INT"},
+        {SIGSEGV, "SEGV"},     {SIGABRT, "ABRT"},     {SIGBUS, "BUS"},     {SIGFPE, "FPE"},
+        {SIGILL, "ILL"},       {SIGUSR1, "USR1"},     {SIGUSR2, "USR2"},   {SIGALRM, "ALRM"},
+        {SIGVTALRM, "VTALRM"}, {SIGPROF, "PROF"},     {SIGXCPU, "XCPU"},   {SIGXFSZ, "XFSZ"},
+        {SIGSYS, "SYS"},       {SIGTRAP, "TRAP"},     {SIGPIPE, "PIPE"},   {SIGPWR, "PWR"},
+        {SIGIO, "IO"},         {SIGSTKFLT, "STKFLT"}, {SIGRTMIN, "RTMIN"}, {SIGRTMAX, "RTMAX"},
+    };
+    return signals;
+}
+
+class torv_ended_by_a_signal : public torv_in_a_pty, public testing::WithParamInterface<ending_signal> {};
+
+TEST_P(torv_ended_by_a_signal, gives_the_terminal_back_and_ends_as_the_signal_would) {
+    // No core files from the signals that dump one.
+    rlimit no_core = {0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    start_and_see_the_panel();
+    kill(pty_.child(), GetParam().number);
+    int status = pty_.wait_for_end();
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), GetParam().number);
+    expect_screen_given_back();
+    expect_modes_as_before();
+}
+
+INSTANTIATE_TEST_SUITE_P(each, torv_ended_by_a_signal, testing::ValuesIn(ending_signals()),
+                         [](const testing::TestParamInfo<ending_signal>& info) { return info.param.name; });
+
+TEST_F(torv_in_a_pty, stops_and_continues_leave_the_keyboard_modes_pushed_once_for_each_pop) {
+    start_and_see_the_panel();
+    for (int round = 0; round < 3; ++round) {
+        // A stop the program cannot see, and one it gives the screen back
+        // for (its process group has no shell to stop it, so it goes on at
+        // once).
+        kill(pty_.child(), SIGSTOP);
+        int status = 0;
+        ASSERT_EQ(waitpid(pty_.child(), &status, WUNTRACED), pty_.child());
+        ASSERT_TRUE(WIFSTOPPED(status));
+        std::size_t before = pty_.output().size();
+        kill(pty_.child(), SIGCONT);
+        ASSERT_TRUE(pty_.read_until("SUB", before)) << "drawn again";
+        before = pty_.output().size();
+        kill(pty_.child(), SIGTSTP);
+        ASSERT_TRUE(pty_.read_until("SUB", before)) << "taken and drawn again";
+    }
+    expect_q_quits();
+    EXPECT_EQ(count("\x1b[>27u"), 4u) << "pushed at the start and after each stop it saw";
+    EXPECT_EQ(count("\x1b[<u"), 4u);
+    expect_screen_given_back();
+    expect_modes_as_before();
+}
+
+TEST_F(torv_in_a_pty, a_flood_of_keys_never_turns_into_esc) {
+    start_and_see_the_panel();
+    // 100,000 keys: F6 as xterm sends it, then as kitty reports a held key
+    // repeating.
+    std::string flood;
+    for (int i = 0; i < 50'000; ++i)
+        flood += "\x1b[17~";
+    for (int i = 0; i < 50'000; ++i)
+        flood += "\x1b[17;1:2~";
+    pty_.send(flood);
+    pty_.read_until_quiet(1000);
+    expect_q_quits();
+}
+
+TEST_F(torv_in_a_pty, a_paste_in_the_panel_runs_nothing_and_beeps_once) {
+    std::size_t taken = start_and_see_the_panel();
+    pty_.read_until_quiet(300);
+    std::size_t before = pty_.output().size();
+    // Letters that are commands (q quits), in a paste of 10 MB.
+    std::string paste = "\x1b[200~q";
+    paste += std::string(10'000'000, 'y');
+    paste += "\x1b[201~";
+    pty_.send(paste);
+    ASSERT_TRUE(pty_.read_until("\a", before));
+    pty_.read_until_quiet(300);
+    EXPECT_EQ(count("\a", before), 1u);
+    EXPECT_TRUE(still_running());
+    EXPECT_NE(pty_.output().find("\x1b[?2004h", taken), std::string::npos) << "pastes come bracketed";
+    expect_q_quits();
+}
+
+class torv_on_a_terminal_type : public torv_in_a_pty, public testing::WithParamInterface<const char*> {};
+
+TEST_P(torv_on_a_terminal_type, that_cannot_show_it_is_refused_with_exit_code_2) {
+    start(GetParam());
+    int status = pty_.wait_for_end();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_NE(pty_.output().find("TERM"), std::string::npos) << pty_.output();
+    EXPECT_EQ(pty_.output().find("\x1b"), std::string::npos) << "no escape sequence written";
+    expect_modes_as_before();
+}
+
+INSTANTIATE_TEST_SUITE_P(each, torv_on_a_terminal_type, testing::Values("dumb", ""),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param[0] != '\0' ? info.param : "unset");
+                         });
 
 }  // namespace

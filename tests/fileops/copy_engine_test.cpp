@@ -11,11 +11,13 @@
 #include "errors/error_codes.h"
 #include "fileops/copy_engine.h"
 #include "fileops/transfer_state.h"
+#include "platform/host/dos/fault_seams.h"
 #include "tests/host/dos_fixture.h"
 
 namespace {
 
 using namespace dos_test;
+namespace faults = host::dos::faults;
 
 constexpr uint8_t critical_vector = 0x24;
 // A stamp no fresh file has: 2001-02-03 04:05:06.
@@ -228,37 +230,57 @@ TEST_F(copy_engine, a_missing_source_or_target_directory) {
     EXPECT_EQ(copy("C:\\SUB", "C:\\B.TXT"), error::read_error) << "a directory as the source";
 }
 
+// After a short read of this many calls, the host's read finds the end of
+// the file: the read-back of a target that came up short.
+unsigned reads_before_end = 0;
+ssize_t read_ending_early(int fd, void* buffer, std::size_t count) {
+    if (reads_before_end == 0) return 0;
+    --reads_before_end;
+    return host::dos::real_calls.read(fd, buffer, count);
+}
+
 TEST_F(copy_engine, failing_media_end_the_copy_with_the_steps_code) {
     std::string bytes = pattern_bytes(100000, 7);
     source("a.bin", bytes);
+    enum class fault { read_fails, write_fails, write_short, disk_full, read_back_short };
     struct fault_case {
-        bool target;
-        bool on_write;
+        fault kind;
         uint16_t verify;
         int16_t code;
     };
+    // The second read or write of the host: with verify, reads alternate
+    // between the source and the read-back of the target.
     const fault_case cases[] = {
-        {false, false, 0, error::read_error},
-        {true, true, 0, error::write_error},
-        {true, true, 1, error::write_error},
-        // The read-back itself fails: nothing is proven, however the stale
-        // bytes of the buffer compare.
-        {true, false, 1, error::verify_failure},
+        {fault::read_fails, 0, error::read_error},          {fault::write_fails, 0, error::write_error},
+        {fault::write_fails, 1, error::write_error},        {fault::write_short, 1, error::write_error},
+        {fault::disk_full, 0, error::write_error},          {fault::read_fails, 1, error::verify_failure},
+        {fault::read_back_short, 1, error::verify_failure},
     };
-    static const fault_case* current;
     for (const fault_case& k : cases) {
-        SCOPED_TRACE(k.code);
-        current = &k;
-        // After the first block, the next use of the handle fails: a block
-        // is read from the source, written, then read back from the target.
-        on_block = [](uint32_t n) {
-            if (n != transfer_block_bytes) return;
-            bool read_back = current->target && !current->on_write;
-            host::dos::faults::fail(
-                current->on_write ? host::dos::host_call::write : host::dos::host_call::read, EIO,
-                read_back ? 2 : 1);
-        };
+        SCOPED_TRACE(static_cast<int>(k.kind) * 10 + k.verify);
+        switch (k.kind) {
+            case fault::read_fails:
+                faults::fail(host::dos::host_call::read, EIO, 2);
+                break;
+            case fault::write_fails:
+                faults::fail(host::dos::host_call::write, EIO, 2);
+                break;
+            case fault::write_short:
+                // The disk fills in the middle of the second block.
+                faults::write_short(2, 1000);
+                faults::fail(host::dos::host_call::write, ENOSPC, 3, faults::every_use);
+                break;
+            case fault::disk_full:
+                faults::fail(host::dos::host_call::write, ENOSPC, 2, faults::every_use);
+                break;
+            case fault::read_back_short:
+                reads_before_end = 1;
+                host::dos::sys.read = read_ending_early;
+                break;
+        }
         EXPECT_EQ(copy("C:\\A.BIN", "C:\\SUB\\A.BIN", k.verify), k.code);
+        faults::reset();
+        host::dos::sys.read = host::dos::real_calls.read;
         // The partial target stays, closed, with normal attributes.
         ASSERT_TRUE(fs::exists(c / "sub" / "a.bin"));
         std::string partial = read_host_file(c / "sub" / "a.bin");
@@ -268,6 +290,9 @@ TEST_F(copy_engine, failing_media_end_the_copy_with_the_steps_code) {
         EXPECT_EQ(attributes_of("C:\\SUB\\A.BIN") & dos_attr::read_only, 0);
         EXPECT_FALSE(dos_delete("C:\\SUB\\A.BIN").carry);
     }
+    // Nothing of the faults stays behind: the next copy is whole.
+    EXPECT_EQ(copy("C:\\A.BIN", "C:\\SUB\\A.BIN", 1), 255);
+    EXPECT_EQ(read_host_file(c / "sub" / "a.bin"), bytes);
 }
 
 TEST_F(copy_engine, a_full_disk_is_a_write_error_and_leaves_the_part_written) {

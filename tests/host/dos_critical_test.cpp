@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "dos_fixture.h"
+#include "platform/dos_stream.h"
 
 namespace {
 

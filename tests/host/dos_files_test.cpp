@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "dos_fixture.h"
+#include "platform/dos_stream.h"
 
 namespace {
 

@@ -18,6 +18,8 @@
 #include "platform/dos.h"
 #include "platform/host/dos/fault_seams.h"
 #include "platform/host/host_dos.h"
+#include "read_file.h"
+#include "temp_directory.h"
 
 namespace dos_test {
 
@@ -29,8 +31,7 @@ inline void write_host_file(const fs::path& path, const std::string& content) {
 }
 
 inline std::string read_host_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return read_file(path.string());
 }
 
 struct found_entry {
@@ -77,9 +78,8 @@ protected:
         }
         unsetenv("TORV_CODEPAGE");
         setenv("LC_ALL", "C", 1);
-        std::string pattern = (fs::temp_directory_path() / "torv_dos_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        root = make_temp_directory("torv_dos");
+        ASSERT_FALSE(root.empty());
     }
 
     void TearDown() override {

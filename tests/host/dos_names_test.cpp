@@ -8,6 +8,7 @@
 #include <random>
 #include <set>
 
+#include "case_name.h"
 #include "dos_fixture.h"
 #include "platform/host/dos/code_page.h"
 #include "platform/host/dos/directory_listing.h"
@@ -27,10 +28,15 @@ std::map<std::string, std::string> aliases(std::vector<std::string> host_names) 
 }
 
 struct alias_case {
+    const char* what;
     int code_page;
     std::vector<std::string> host_names;
     std::vector<std::string> dos_names;  // in the order of host_names
 };
+
+void PrintTo(const alias_case& c, std::ostream* out) {
+    *out << c.what;
+}
 
 class alias_table : public ::testing::TestWithParam<alias_case> {
 protected:
@@ -62,45 +68,63 @@ std::vector<std::string> numbered(const char* format, int count) {
 INSTANTIATE_TEST_SUITE_P(
     cases, alias_table,
     ::testing::Values(
-        alias_case{437, {"readme.txt", "MAKEFILE", "a.b"}, {"README.TXT", "MAKEFILE", "A.B"}},
+        alias_case{"plain 8.3 names upper-cased",
+                   437,
+                   {"readme.txt", "MAKEFILE", "a.b"},
+                   {"README.TXT", "MAKEFILE", "A.B"}},
         // Names that differ only in case: the first in host order keeps it.
-        alias_case{
-            437, {"README.TXT", "ReadMe.Txt", "readme.txt"}, {"README.TXT", "README~1.TXT", "README~2.TXT"}},
-        alias_case{437, {"a long file name.text"}, {"ALONGF~1.TEX"}},
-        alias_case{437, {"archive.tar.gz"}, {"ARCHIV~1.GZ"}},
-        alias_case{437, {".bashrc", "...."}, {"BASHRC~1", "_~1"}},
-        alias_case{437, {"a+b=c.txt", "a b.c", "tab\there"}, {"A_B_C~1.TXT", "AB~1.C", "TAB_HE~1"}},
-        alias_case{437, {"foo.", "con"}, {"FOO~1", "CON~1"}},
-        // Device names, which DOS would open as the device.
-        alias_case{437,
+        alias_case{"names that differ only in case",
+                   437,
+                   {"README.TXT", "ReadMe.Txt", "readme.txt"},
+                   {"README.TXT", "README~1.TXT", "README~2.TXT"}},
+        alias_case{"a long name", 437, {"a long file name.text"}, {"ALONGF~1.TEX"}},
+        alias_case{"several dots", 437, {"archive.tar.gz"}, {"ARCHIV~1.GZ"}},
+        alias_case{"leading dots", 437, {".bashrc", "...."}, {"BASHRC~1", "_~1"}},
+        alias_case{"characters DOS does not allow",
+                   437,
+                   {"a+b=c.txt", "a b.c", "tab\there"},
+                   {"A_B_C~1.TXT", "AB~1.C", "TAB_HE~1"}},
+        alias_case{"a trailing dot and a device name", 437, {"foo.", "con"}, {"FOO~1", "CON~1"}},
+        alias_case{"device names, which DOS would open as the device",
+                   437,
                    {"prn.txt", "AUX", "nul.c", "com1", "LPT9.DOC", "clock$", "com0", "lpt10", "console"},
                    {"PRN~1.TXT", "AUX~1", "NUL~1.C", "COM1~1", "LPT9~1.DOC", "CLOCK$~1", "COM0", "LPT10",
                     "CONSOLE"}},
         // An alias never takes a name that a file really has.
-        alias_case{437, {"LONGFI~1.TXT", "longfilename.txt"}, {"LONGFI~1.TXT", "LONGFI~2.TXT"}},
-        alias_case{437,
+        alias_case{"an alias never takes a real name",
+                   437,
+                   {"LONGFI~1.TXT", "longfilename.txt"},
+                   {"LONGFI~1.TXT", "LONGFI~2.TXT"}},
+        alias_case{"ten long names numbered",
+                   437,
                    numbered("file name %02d.txt", 10),
                    {"FILENA~1.TXT", "FILENA~2.TXT", "FILENA~3.TXT", "FILENA~4.TXT", "FILENA~5.TXT",
                     "FILENA~6.TXT", "FILENA~7.TXT", "FILENA~8.TXT", "FILENA~9.TXT", "FILEN~10.TXT"}},
         // Code page 437: what it has is shown, but never a byte the path
         // routines would take for a double-byte lead byte.
-        alias_case{437,
+        alias_case{"code page 437 accents",
+                   437,
                    {"ni\xC3\xB1o.txt", "caf\xC3\xA9.txt", "\xC3\x84pfel.txt"},
                    {"NI\xA5O.TXT", "CAF_~1.TXT", "_PFEL~1.TXT"}},
-        alias_case{
-            437, {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt", "bad\xFF.txt"}, {"___~1.TXT", "BAD_~1.TXT"}},
+        alias_case{"code page 437 Japanese and a bad byte",
+                   437,
+                   {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt", "bad\xFF.txt"},
+                   {"___~1.TXT", "BAD_~1.TXT"}},
         // Code page 932: Shift-JIS names as they stand, aliases cut between
         // characters, a yen sign never turned into a backslash.
-        alias_case{932,
+        alias_case{"code page 932 Shift-JIS names",
+                   932,
                    {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt", "\xE8\xA1\xA8.txt",
                     "\xEF\xBD\xB6\xEF\xBE\x80\xEF\xBD\xB6\xEF\xBE\x85.txt"},
                    {"\x93\xFA\x96\x7B\x8C\xEA.TXT", "\x95\x5C.TXT", "\xB6\xC0\xB6\xC5.TXT"}},
-        alias_case{932,
+        alias_case{"code page 932 long Shift-JIS name and a yen sign",
+                   932,
                    {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3"
                     "\x83\xAB.txt",
                     "a\xC2\xA5"
                     "b.txt"},
-                   {"\x93\xFA\x96\x7B\x8C\xEA~1.TXT", "A_B~1.TXT"}}));
+                   {"\x93\xFA\x96\x7B\x8C\xEA~1.TXT", "A_B~1.TXT"}}),
+    named_by_what());
 
 TEST(alias_table_order, does_not_depend_on_the_order_the_host_lists_names) {
     std::vector<std::string> names = numbered("Report %d of the year.doc", 40);

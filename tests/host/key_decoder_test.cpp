@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "platform/host/dos/code_page.h"
 
 namespace {
 
+using host::key_stroke;
 using host::terminal::key_decoder;
-using host::terminal::key_stroke;
 
 constexpr uint8_t none = 0x00, right_shift = 0x01, shift = 0x02, ctrl = 0x04, alt = 0x08;
 
@@ -44,6 +45,10 @@ struct sequence_case {
     std::string bytes;
     std::vector<key_stroke> keys;
 };
+
+void PrintTo(const sequence_case& c, std::ostream* out) {
+    *out << c.what;
+}
 
 class decoder_table : public testing::TestWithParam<sequence_case> {};
 
@@ -87,7 +92,7 @@ const sequence_case typed_cases[] = {
      "a",
      {{0x1E61, none}}},
 };
-INSTANTIATE_TEST_SUITE_P(typed, decoder_table, testing::ValuesIn(typed_cases));
+INSTANTIATE_TEST_SUITE_P(typed, decoder_table, testing::ValuesIn(typed_cases), named_by_what());
 
 const sequence_case xterm_cases[] = {
     {"F1", "\x1bOP", {{0x3B00, none}}},
@@ -126,7 +131,7 @@ const sequence_case xterm_cases[] = {
     {"a key after an overlong sequence", "\x1b[" + std::string(300, '1') + "A" + "x", {{0x2D78, none}}},
     {"an escape cancels a sequence", "\x1b[1;\x1b[B", {{0x50E0, none}}},
 };
-INSTANTIATE_TEST_SUITE_P(xterm, decoder_table, testing::ValuesIn(xterm_cases));
+INSTANTIATE_TEST_SUITE_P(xterm, decoder_table, testing::ValuesIn(xterm_cases), named_by_what());
 
 const sequence_case console_and_multiplexer_cases[] = {
     {"Linux console F1 to F5", "\x1b[[A\x1b[[E", {{0x3B00, none}, {0x3F00, none}}},
@@ -142,7 +147,8 @@ const sequence_case console_and_multiplexer_cases[] = {
     {"tmux Shift-F1", "\x1b[1;2P", {{0x5400, shift}}},
     {"tmux extended key Ctrl-Shift-s", "\x1b[115;6u", {{0x1F13, ctrl | shift}}},
 };
-INSTANTIATE_TEST_SUITE_P(consoles, decoder_table, testing::ValuesIn(console_and_multiplexer_cases));
+INSTANTIATE_TEST_SUITE_P(consoles, decoder_table, testing::ValuesIn(console_and_multiplexer_cases),
+                         named_by_what());
 
 const sequence_case kitty_cases[] = {
     {"letter with its text", "\x1b[97;;97u", {{0x1E61, none}}},
@@ -166,7 +172,7 @@ const sequence_case kitty_cases[] = {
     {"text without a key", "\x1b[0;;233u", {{0x0082, none}}},
     {"the answers to the queries", "\x1b[?27u\x1b[?62;22c", {}},
 };
-INSTANTIATE_TEST_SUITE_P(kitty, decoder_table, testing::ValuesIn(kitty_cases));
+INSTANTIATE_TEST_SUITE_P(kitty, decoder_table, testing::ValuesIn(kitty_cases), named_by_what());
 
 TEST(key_decoder, kitty_tracks_shift_pressed_and_released_alone) {
     struct step {
@@ -290,6 +296,46 @@ TEST(key_decoder, a_double_byte_machine_types_shift_jis) {
         "a");  // 日, half-width ア, a
     ASSERT_TRUE(host::dos::select_code_page(437, error));
     EXPECT_EQ(shown(keys), shown({{0x0093, none}, {0x00FA, none}, {0x00B1, none}, {0x1E61, none}}));
+}
+
+TEST(key_decoder, a_paste_types_printable_text_into_the_room_it_has_and_nothing_else) {
+    struct paste_case {
+        const char* what;
+        int room;
+        std::string text;
+        std::string typed;  // the characters of the keys, in the code page
+        bool refused;
+    };
+    const paste_case cases[] = {
+        {"text that fits", 10,
+         "a\xc3\xa9"
+         "B",
+         "a\x82"
+         "B",
+         false},
+        {"controls and characters the code page lacks are lost", 10,
+         "a\r\tb\xe2\x82\xac"
+         "c\x1b",
+         "abc", true},
+        {"what goes past the room is lost", 3, "abcdef", "abc", true},
+        {"a marker's beginning inside the text is text", 10, "x\x1b[20y", "x[20y", true},
+        {"no room: nothing typed", 0, "ab", "", true},
+    };
+    for (const paste_case& c : cases) {
+        // Fed a byte at a time, so that the end marker arrives in pieces.
+        key_decoder decoder;
+        decoder.set_paste_room(c.room);
+        std::string bytes = "\x1b[200~" + c.text + "\x1b[201~z";
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            decoder.feed(bytes.substr(i, 1), 0);
+        decoder.expire(1000);
+        std::string typed;
+        for (const key_stroke& k : keys_of(decoder))
+            typed += static_cast<char>(k.word & 0xFF);
+        EXPECT_EQ(typed, c.typed + "z") << c.what;
+        EXPECT_EQ(decoder.take_refused_paste(), c.refused) << c.what;
+        EXPECT_FALSE(decoder.take_refused_paste()) << "once for each paste";
+    }
 }
 
 }  // namespace

@@ -53,9 +53,22 @@ uint32_t background_index(const host::text_screen& screen, uint8_t attribute) {
     return screen.blink ? (attribute >> 4) & 0x07 : attribute >> 4;
 }
 
-// Every cell the terminal shows against the cell buffer, in 24-bit colour.
-void expect_terminal_shows(const virtual_terminal& vt, const host::text_screen& screen, int columns,
-                           int rows) {
+bool shows_no_ink(uint32_t glyph) {
+    return glyph == U' ' || glyph == U'\u00A0';
+}
+
+// The colour a cell shows against an EGA colour: the colour itself in
+// 24-bit mode, the nearest of the 16 otherwise.
+bool same_colour(const virtual_terminal& vt, VTermColor shown, uint32_t rgb, colour_depth depth) {
+    if (depth == colour_depth::direct) return vt.rgb(shown) == rgb;
+    return VTERM_COLOR_IS_INDEXED(&shown) &&
+           shown.indexed.idx == host::terminal::nearest_terminal_colour(rgb);
+}
+
+// Every cell the terminal shows against the cell buffer. A cell that shows
+// no ink may show any foreground.
+void expect_terminal_shows(const virtual_terminal& vt, const host::text_screen& screen, int columns, int rows,
+                           colour_depth depth = colour_depth::direct) {
     int mismatches = 0;
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
@@ -64,7 +77,11 @@ void expect_terminal_shows(const virtual_terminal& vt, const host::text_screen& 
             uint32_t glyph = host::terminal::cp437_glyph(cell[0]);
             uint32_t fg = host::terminal::ega_rgb(screen.palette[cell[1] & 0x0F]);
             uint32_t bg = host::terminal::ega_rgb(screen.palette[background_index(screen, cell[1])]);
-            bool same = shown.chars[0] == glyph && vt.rgb(shown.fg) == fg && vt.rgb(shown.bg) == bg;
+            // An erased cell holds no character and shows a blank.
+            uint32_t shown_glyph = shown.chars[0] == 0 ? U' ' : shown.chars[0];
+            bool same = shown_glyph == glyph &&
+                        (shows_no_ink(glyph) || same_colour(vt, shown.fg, fg, depth)) &&
+                        same_colour(vt, shown.bg, bg, depth);
             if (!same && ++mismatches <= 5) {
                 ADD_FAILURE() << "cell " << column << "," << row << ": byte " << int{cell[0]} << " attribute "
                               << int{cell[1]} << " shows U+" << std::hex << shown.chars[0] << " on "
@@ -163,6 +180,108 @@ TEST_F(presenting, the_cursor_follows_position_shape_and_visibility) {
     frame();
     EXPECT_EQ(vt.cursor().col, 17);
     EXPECT_EQ(vt.cursor().row, 9);
+}
+
+// Frames that each change the screen the way the program does, every one
+// checked against the terminal in both colour modes.
+struct frame_step {
+    const char* what;
+    void (*change)(host::text_screen& screen);
+    bool repaint = false;  // the terminal was taken again before the frame
+};
+
+void fill(host::text_screen& screen, int row, int column, int count, char character, uint8_t attribute) {
+    put(screen, column, row, std::string(static_cast<std::size_t>(count), character), attribute);
+}
+
+const frame_step frame_steps[] = {
+    {"a panel: a blue field, a frame, text, margins of another colour",
+     [](host::text_screen& screen) {
+         for (int row = 0; row < 25; ++row) {
+             fill(screen, row, 0, 80, ' ', 0x07);
+             fill(screen, row, 5, 70, ' ', 0x1F);
+         }
+         fill(screen, 1, 5, 70, '\xcd', 0x1B);
+         put(screen, 7, 3, "SUB          <DIR>", 0x1E);
+         put(screen, 7, 4, "README   TXT   1234", 0x17);
+     }},
+    {"blanks of other foregrounds between words",
+     [](host::text_screen& screen) {
+         for (int i = 0; i < 16; ++i) {
+             put(screen, i * 5, 10, "ab", 0x10 | static_cast<uint8_t>(i));
+             put(screen, i * 5 + 2, 10, "   ", static_cast<uint8_t>(0x10 | (15 - i)));
+         }
+     }},
+    {"a row's tail blanked in a background of its own",
+     [](host::text_screen& screen) {
+         fill(screen, 12, 0, 80, 'x', 0x4E);
+         fill(screen, 13, 0, 80, 'y', 0x1F);
+     }},
+    {"",
+     [](host::text_screen& screen) {
+         fill(screen, 12, 10, 70, ' ', 0x4E);
+         fill(screen, 13, 20, 60, ' ', 0x2F);
+     }},
+    {"blanks that change only their background, and NBSPs",
+     [](host::text_screen& screen) {
+         for (int i = 0; i < 80; ++i)
+             put(screen, i, 14, i % 3 == 0 ? "\xff" : " ", static_cast<uint8_t>((i % 8) << 4 | (i % 16)));
+     }},
+    {"the whole screen in another background, drawn afresh",
+     [](host::text_screen& screen) {
+         for (int row = 0; row < 25; ++row)
+             fill(screen, row, 0, 80, ' ', 0x4F);
+         put(screen, 30, 12, "centred", 0x4E);
+         put(screen, 0, 24, "1Help", 0x30);
+     },
+     true},
+    {"the tail of the last row, the cursor after it",
+     [](host::text_screen& screen) {
+         fill(screen, 24, 5, 75, ' ', 0x07);
+         screen.cursor_column = 5;
+         screen.cursor_row = 24;
+     }},
+};
+
+class presenter_frames : public testing::TestWithParam<colour_depth> {};
+
+TEST_P(presenter_frames, each_frame_gives_the_screen_the_text_buffer_holds) {
+    auto screen = make_screen(80, 25);
+    presenter painter(GetParam(), {});
+    virtual_terminal vt(80, 25);
+    for (const frame_step& step : frame_steps) {
+        step.change(*screen);
+        if (step.repaint) painter.invalidate();
+        std::string out;
+        painter.render(*screen, out);
+        vt.feed(out);
+        SCOPED_TRACE(step.what);
+        expect_terminal_shows(vt, *screen, 80, 25, GetParam());
+        EXPECT_EQ(vt.cursor().col, screen->cursor_column);
+        EXPECT_EQ(vt.cursor().row, screen->cursor_row);
+        std::string again;
+        painter.render(*screen, again);
+        EXPECT_EQ(again, "") << "a frame with no change sends nothing";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(in, presenter_frames, testing::Values(colour_depth::direct, colour_depth::sixteen),
+                         [](const testing::TestParamInfo<colour_depth>& info) {
+                             return info.param == colour_depth::direct ? "24_bit_colour" : "16_colours";
+                         });
+
+TEST(presenter_bytes, blanks_keep_the_pen_and_a_cleared_screen_is_not_drawn_again) {
+    auto screen = make_screen(80, 25);
+    for (int row = 0; row < 25; ++row)
+        fill(*screen, row, 0, 80, ' ', 0x1F);
+    put(*screen, 2, 2, "A B", 0x1E);  // a blank between two letters of one colour
+    presenter painter(colour_depth::sixteen, {});
+    std::string out;
+    painter.render(*screen, out);
+    EXPECT_EQ(out.find("A\x1b["), std::string::npos)
+        << "no colour switch for the blank: " << testing::PrintToString(out);
+    EXPECT_NE(out.find("A B"), std::string::npos);
+    EXPECT_LT(out.size(), 60u) << "the blue field is the clear's: " << testing::PrintToString(out);
 }
 
 TEST(presenter_colours, sixteen_colours_give_the_nearest_terminal_colour) {

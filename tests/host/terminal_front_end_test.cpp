@@ -5,13 +5,12 @@
 #include "platform/host/terminal/terminal_front_end.h"
 
 #include <poll.h>
-#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <utmp.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,6 +18,8 @@
 #include "platform/dos.h"
 #include "platform/host/pc_machine.h"
 #include "platform/pc.h"
+
+#include "pty_session.h"
 
 namespace {
 
@@ -28,6 +29,19 @@ const std::vector<std::string> typed_input = {
     std::string(40, 'b'),  // 1: type-ahead that a flush drops
     "\x1b",                // 2: Esc alone
     "\x1b[57441u",         // 3: left Shift pressed (kitty)
+    // 4: a paste with a control character in it, longer than the prompt's
+    // row holds; 5: one while no text is wanted.
+    "\x1b[200~ab\tcdefghijklmn\x1b[201~",
+    "\x1b[200~xyz\x1b[201~",
+    // 6: more keys than the front end queues, their sequences not in step
+    // with its reads.
+    "a" +
+        [] {
+            std::string f6s;
+            for (int i = 0; i < 5000; ++i)
+                f6s += "\x1b[17~";
+            return f6s;
+        }(),
 };
 
 int requests_fd = -1;
@@ -102,6 +116,39 @@ void child_script() {
     have_typed(3);
     check((bios_get_shift_flags() & 0x02) != 0, "left Shift held");
 
+    // A paste while the text cursor is shown types its printable
+    // characters, as many as the cursor's row has room for.
+    bios_set_cursor_type(0x0607);
+    bios_set_cursor_position(0, 5, 72);
+    fe.present();
+    have_typed(4);
+    std::string prompt_text;
+    for (int i = 0; i < 8; ++i)
+        prompt_text += static_cast<char>(bios_read_key_enhanced() & 0xFF);
+    check(prompt_text == "abcdefgh", "the paste typed what fits");
+    fe.sleep_microseconds(100'000);
+    check(!bios_check_key_enhanced(key), "nothing more of the paste");
+
+    // With the cursor hidden, no text is wanted: the paste is dropped.
+    bios_set_cursor_type(0x2000);
+    fe.present();
+    have_typed(5);
+    fe.sleep_microseconds(100'000);
+    check(!bios_check_key_enhanced(key), "a paste with no prompt types nothing");
+
+    // A flood fills the queue, maybe to the middle of a sequence: however
+    // long the program then takes for its keys, none turns into another.
+    have_typed(6);
+    fe.sleep_microseconds(300'000);
+    fe.pump_input();
+    fe.sleep_microseconds(100'000);
+    fe.pump_input();
+    check(bios_read_key_enhanced() == 0x1E61, "the flood's first key");
+    int f6s = 0;
+    while (f6s < 5000 && bios_read_key_enhanced() == 0x4000)
+        ++f6s;
+    check(f6s == 5000, "every F6 of the flood, and nothing else");
+
     // Around an external program: the user's screen, then DOS's console
     // output on it, then the program's screen again once it draws.
     fe.suspend();
@@ -121,51 +168,37 @@ TEST_F(terminal_front_end_in_a_pty, takes_the_screen_when_the_program_draws_and_
     int requests[2], results[2];
     ASSERT_EQ(pipe(requests), 0);
     ASSERT_EQ(pipe(results), 0);
-    int master = -1;
-    winsize size = {25, 80, 0, 0};
-    pid_t child = forkpty(&master, nullptr, nullptr, &size);
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    pty_session pty(80, 25);
+    ASSERT_TRUE(pty.start([&] {
         close(requests[0]);
         close(results[0]);
         requests_fd = requests[1];
         results_fd = results[1];
         child_script();
         _exit(0);
-    }
+    }));
     close(requests[1]);
     close(results[1]);
 
-    std::string output, failures;
-    int status = 0;
-    for (int rounds = 0; rounds < 2000; ++rounds) {
-        pollfd fds[3] = {{master, POLLIN, 0}, {requests[0], POLLIN, 0}, {results[0], POLLIN, 0}};
-        poll(fds, 3, 10);
-        char buffer[4096];
-        if (fds[0].revents & POLLIN) {
-            ssize_t n = read(master, buffer, sizeof buffer);
-            if (n > 0) output.append(buffer, static_cast<std::size_t>(n));
-        }
-        if (fds[1].revents & POLLIN) {
-            char request;
-            if (read(requests[0], &request, 1) == 1) {
-                const std::string& input = typed_input.at(static_cast<std::size_t>(request));
-                ASSERT_EQ(write(master, input.data(), input.size()), ssize_t(input.size()));
-            }
-        }
-        if (fds[2].revents & POLLIN) {
-            ssize_t n = read(results[0], buffer, sizeof buffer);
-            if (n > 0) failures.append(buffer, static_cast<std::size_t>(n));
-        }
-        if (waitpid(child, &status, WNOHANG) == child) break;
-    }
+    std::string failures;
     char buffer[4096];
+    int status = pty.wait_for_end(20, [&] {
+        pollfd fds[2] = {{requests[0], POLLIN, 0}, {results[0], POLLIN, 0}};
+        if (poll(fds, 2, 0) <= 0) return;
+        char request;
+        if ((fds[0].revents & POLLIN) && read(requests[0], &request, 1) == 1)
+            pty.send(typed_input.at(static_cast<std::size_t>(request)));
+        ssize_t n;
+        if ((fds[1].revents & POLLIN) && (n = read(results[0], buffer, sizeof buffer)) > 0)
+            failures.append(buffer, static_cast<std::size_t>(n));
+    });
+    ASSERT_NE(status, -1) << "the child ran past its time";
     ssize_t n;
     while ((n = read(results[0], buffer, sizeof buffer)) > 0)
         failures.append(buffer, static_cast<std::size_t>(n));
-    close(master);
     close(requests[0]);
     close(results[0]);
+    const std::string& output = pty.output();
 
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(failures, "");
@@ -187,6 +220,7 @@ TEST_F(terminal_front_end_in_a_pty, takes_the_screen_when_the_program_draws_and_
     EXPECT_LT(console, taken_again) << "console output stays on the user's screen";
     EXPECT_NE(at("Y", taken_again), std::string::npos);
     EXPECT_NE(at("\x1b[?1049l", taken_again), std::string::npos) << "given back at the end";
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\a'), 2) << "one beep for each paste that lost text";
 }
 
 }  // namespace

@@ -20,13 +20,6 @@ constexpr int text_column = 30, message_row = 13, hint_row = 14;
 const std::string message = "Drive or Name Error";
 const std::string hint = "Hit any Key ! ";
 
-machine::options drive_c(const scratch_directory& scratch) {
-    machine::options o;
-    o.drives = "C=" + scratch.make("c");
-    o.start_directory = scratch.at("c");
-    return o;
-}
-
 bool popup_shown() {
     return machine::text_at(text_column, message_row, static_cast<int>(message.size())) == message &&
            machine::text_at(text_column, hint_row, static_cast<int>(hint.size())) == hint;

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <cstdlib>
 #include <string>
 
 #include "panel/disk_info.h"
 #include "panel/file_entries.h"
+#include "panel/file_list.h"
 #include "panel_scenario.h"
+#include "platform/host/dos/fault_seams.h"
 #include "settings/settings_block.h"
 
 namespace {
@@ -155,6 +159,29 @@ TEST(info_area, drives_are_classified_when_they_become_current) {
         EXPECT_EQ(drive_class_of('D'), drive_class::mo_disk) << "removable and larger than 8 MB";
         EXPECT_EQ(drive_class_of('C'), drive_class::hard_disk);
         EXPECT_EQ(drive_class_of('A'), drive_class::unknown) << "an empty floppy drive has no figures";
+    });
+}
+
+// A failed query shows " MediaErr " where the field begins, in the 11-wide
+// fields of the information row and of the drive entries of wider screens.
+TEST(info_area, media_error_stands_at_the_field_column) {
+    run_scenario([](const scratch_directory& scratch) {
+        machine::options o = drive_c(scratch);
+        o.columns = 100;
+        ASSERT_TRUE(start_torv(o));
+        press_and_wait('N', left_shift);
+        int x = 0;
+        int y = 0;
+        entry_position(0, x, y);
+        EXPECT_EQ(machine::text_at(x + list_geometry.free_offset, y, 18), " MediaErr    bytes")
+            << "A: is empty";
+
+        // The current drive's figures fail too: read again, the root is.
+        host::dos::faults::fail(host::dos::host_call::statvfs, EIO, 1, host::dos::faults::every_use);
+        press_and_wait(0x08);
+        host::dos::faults::reset();
+        EXPECT_EQ(machine::text_at(22, 1, 17), "Free:  MediaErr  ");
+        EXPECT_EQ(machine::text_at(41, 1, 17), "Used:  MediaErr  ");
     });
 }
 

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "panel/file_entries.h"
+#include "panel/file_list.h"
 #include "panel/size_display.h"
 #include "panel_scenario.h"
 #include "platform/dos.h"
+#include "screen/keyboard.h"
 
 namespace {
 
@@ -52,8 +54,28 @@ TEST(info_size, the_size_of_a_tree_counts_whole_clusters) {
         }
         // The figure stays on its line when the bar moves on.
         int many = index_of("MANY");
-        press_and_wait(0x1048);
+        press_and_wait(key::up);
         EXPECT_EQ(cursor_line_figure(many), double(2 * c));
+        EXPECT_EQ(size_shown, 0);
+    });
+}
+
+// A redraw of the bar on the figure's own line (Tab there) writes the
+// figure again, in the line's normal colours.
+TEST(info_size, the_figure_is_written_again_when_its_line_is_drawn_again) {
+    run_scenario([](const scratch_directory& scratch) {
+        scratch.write("c/dir/a", "x");
+        ASSERT_TRUE(start_torv(drive_c(scratch)));
+        int index = index_of("DIR");
+        ASSERT_GE(index, 0);
+        cursor_onto(index);
+        press_and_wait('S', left_shift);
+        int64_t figure = cursor_line_figure(index);
+        ASSERT_GT(figure, 0);
+        press_and_wait(0x09);
+        EXPECT_EQ(cursor_line_figure(index), figure);
+        cell c = long_cell(index);
+        EXPECT_EQ(machine::attribute_at(c.column + 30, c.row), entry_attribute(index, 0));
         EXPECT_EQ(size_shown, 0);
     });
 }
@@ -108,7 +130,7 @@ TEST(info_size, a_size_display_on_a_file_or_in_the_short_format_beeps) {
         press_and_wait('z');
         cursor_onto(index_of("DIR"));
         beeps = machine::beeps();
-        press_and_wait(0x1088);  // Shift-F12
+        press_and_wait(key::shift_f12);  // Shift-F12
         EXPECT_EQ(machine::beeps() - beeps, 1);
         EXPECT_EQ(size_shown, 0);
     });
@@ -128,8 +150,8 @@ TEST(info_size, a_drive_shows_its_used_bytes_and_its_free_bytes) {
         EXPECT_NEAR(cursor_line_figure(2), double(expected.free), slack);
         EXPECT_EQ(size_shown, 2);
         // An empty floppy drive has no figures.
-        press_and_wait(0x1048);
-        press_and_wait(0x1048);
+        press_and_wait(key::up);
+        press_and_wait(key::up);
         press_and_wait('F', left_shift);
         EXPECT_EQ(machine::text_at(3 + 21, 5, 10), " MediaErr ");
     });

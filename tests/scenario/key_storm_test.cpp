@@ -1,15 +1,18 @@
 // Random keys over a sandbox of drives: nothing may crash or hang, and no
-// file may change, inside the drives or beside them.
+// file beside the drives may change. Inside them the file commands may
+// delete, split and join what the keys ask for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "read_file.h"
 #include "scenario.h"
+#include "screen/keyboard.h"
 
 namespace fs = std::filesystem;
 
@@ -21,8 +24,7 @@ std::map<std::string, std::string> snapshot(const std::string& root) {
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         std::string state = entry.is_directory() ? "dir" : "file";
         if (entry.is_regular_file()) {
-            std::ifstream in(entry.path(), std::ios::binary);
-            state += std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            state += read_file(entry.path().string());
             state += std::to_string(fs::last_write_time(entry.path()).time_since_epoch().count());
         }
         files[entry.path().string()] = state;
@@ -33,13 +35,14 @@ std::map<std::string, std::string> snapshot(const std::string& root) {
 // A key the program knows, or any byte at all, struck with some modifiers;
 // never one that quits.
 uint16_t random_key(std::mt19937& random) {
-    static const uint16_t extended[] = {0x1047, 0x1048, 0x1049, 0x104B, 0x104D, 0x104F, 0x1050,
-                                        0x1051, 0x1052, 0x1053, 0x1085, 0x1086, 0x1087, 0x1088};
+    static const uint16_t extended[] = {key::home, key::up,   key::page_up,   key::left,     key::right,
+                                        key::end,  key::down, key::page_down, key::ins,      key::del,
+                                        key::f11,  key::f12,  key::shift_f11, key::shift_f12};
     switch (random() % 4) {
         case 0:
-            return static_cast<uint16_t>(0x103B + random() % 10);  // F1 to F10
+            return static_cast<uint16_t>(key::f1 + random() % 10);  // F1 to F10
         case 1:
-            return static_cast<uint16_t>(0x1054 + random() % 10);  // Shift-F1 to Shift-F10
+            return static_cast<uint16_t>(key::shift_f1 + random() % 10);  // Shift-F1 to Shift-F10
         case 2:
             return extended[random() % std::size(extended)];
         default:
@@ -59,7 +62,16 @@ TEST(key_storm, random_keys_never_crash_hang_or_change_a_file) {
             scratch.write("c/LongHostName.Extension", "long");
             scratch.write("e/data.bin", std::string(70000, 'x'));
             scratch.write("outside/keep.txt", "not a drive of the program");
-            auto before = snapshot(scratch.path());
+            // External programs are outside the program: what the storm
+            // types at the DOS prompt, and the tools it starts, end at once
+            // and touch nothing.
+            std::string idle_shell = scratch.write("bin/idle", "#!/bin/sh\nexit 0\n");
+            fs::permissions(idle_shell, fs::perms::owner_all);
+            setenv("COMSPEC", idle_shell.c_str(), 1);
+            setenv("PATH", scratch.at("bin").c_str(), 1);
+            for (const char* name : {"PAGER", "VISUAL", "EDITOR"})
+                setenv(name, idle_shell.c_str(), 1);
+            auto before = snapshot(scratch.at("outside"));
 
             machine::options o;
             o.drives = "C=" + scratch.at("c") + ";E=" + scratch.at("e") + ",removable";
@@ -76,11 +88,21 @@ TEST(key_storm, random_keys_never_crash_hang_or_change_a_file) {
                 ASSERT_FALSE(machine::ended()) << "the program ended in batch " << batch;
             }
             machine::hold(0);
-            machine::press('q');
-            machine::wait_idle();
+            // The storm may have left a prompt open: Esc cancels it, and
+            // Esc on the panel quits.
+            for (int i = 0; i < 10 && !machine::ended(); ++i) {
+                machine::press(0x1B);
+                machine::wait_idle();
+            }
             EXPECT_TRUE(machine::ended());
             EXPECT_EQ(machine::exit_code(), 1);
-            EXPECT_EQ(snapshot(scratch.path()), before);
+            EXPECT_EQ(snapshot(scratch.at("outside")), before);
+            std::vector<std::string> top;
+            for (const auto& entry : fs::directory_iterator(scratch.path()))
+                top.push_back(entry.path().filename().string());
+            std::sort(top.begin(), top.end());
+            EXPECT_EQ(top, (std::vector<std::string>{"bin", "c", "e", "outside"}))
+                << "nothing new beside the drives";
         },
         120);
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "scenario.h"
+#include "screen/keyboard.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ TEST(layout_screen, the_label_row_follows_shift) {
         EXPECT_EQ(highlighted(), ".....*......");
 
         machine::hold(0);
-        machine::press(0x1041);  // F7: the mask of its label
+        machine::press(key::f7);  // F7: the mask of its label
         machine::wait_idle();
         EXPECT_EQ(highlighted(), "......*.....");
         EXPECT_EQ(machine::text_at(67, 3, 12), "        *.C ");
@@ -75,7 +76,7 @@ TEST(layout_screen, the_narrow_layout_leaves_out_what_only_wider_screens_show) {
         run_scenario([columns](const scratch_directory& scratch) {
             ASSERT_TRUE(start_torv(screen_of(scratch, columns)));
             std::string info = machine::row_text(1) + machine::row_text(2) + machine::row_text(3);
-            bool narrow = columns < 99;
+            bool narrow = columns < 100;
             bool wide = columns >= 128;
             for (const char* label : {"Cluster:", "Local/Rem:", "FileClass:"})
                 EXPECT_EQ(info.find(label) != std::string::npos, !narrow) << label << " at " << columns;
@@ -87,6 +88,31 @@ TEST(layout_screen, the_narrow_layout_leaves_out_what_only_wider_screens_show) {
             EXPECT_EQ(machine::text_at(mask_field, 3, 12), "        *.* ") << columns;
         });
     }
+}
+
+// 99 columns cannot hold the 100-wide panel: the narrow one stands centred,
+// and no frame piece falls off the right edge onto the next row.
+TEST(layout_screen, a_99_column_screen_shows_the_narrow_panel_whole_and_centred) {
+    run_scenario([](const scratch_directory& scratch) {
+        ASSERT_TRUE(start_torv(screen_of(scratch, 99)));
+        constexpr int left = 9, right = 88, bottom = 22;
+        EXPECT_EQ(machine::character_at(left, 0), 0xC9);
+        EXPECT_EQ(machine::character_at(right, 0), 0xBB);
+        EXPECT_EQ(machine::character_at(left, 4), 0xCC);
+        EXPECT_EQ(machine::character_at(right, 4), 0xB9);
+        EXPECT_EQ(machine::character_at(left, bottom), 0xC8);
+        EXPECT_EQ(machine::character_at(right, bottom), 0xBC);
+        for (int row = 0; row <= bottom; ++row) {
+            SCOPED_TRACE(row);
+            if (row != 0 && row != 4 && row != bottom) {
+                EXPECT_EQ(machine::character_at(left, row), 0xBA);
+                EXPECT_EQ(machine::character_at(right, row), 0xBA);
+            }
+            EXPECT_EQ(machine::text_at(0, row, left), std::string(left, ' '));
+            EXPECT_EQ(machine::text_at(right + 1, row, 99 - right - 1), std::string(99 - right - 1, ' '));
+        }
+        EXPECT_EQ(machine::text_at(left + 2, 24, 5), "T-Cat");
+    });
 }
 
 }  // namespace

@@ -19,15 +19,6 @@
 
 namespace {
 
-constexpr uint16_t left = 0x104B;
-constexpr uint16_t right = 0x104D;
-constexpr uint16_t ins = 0x1052;
-constexpr uint16_t del = 0x1053;
-constexpr uint16_t f1 = 0x103B;
-constexpr uint16_t backspace = 0x08;
-constexpr uint16_t enter = 0x0D;
-constexpr uint16_t esc = 0x1B;
-
 constexpr int prompt_column = 4;
 constexpr int prompt_row = 10;
 const char prompt[] = "Name > ";
@@ -38,7 +29,7 @@ const std::string a_kana = "\x82\xA0";
 const std::string i_kana = "\x82\xA2";
 const std::string hyo = "\x95\x5C";
 
-enum class call { edit, prompt, confirm_yes, confirm_no };
+enum class call { edit, prompt, confirm_yes, confirm_no, pause };
 
 struct edit_case {
     const char* what;
@@ -66,18 +57,45 @@ std::vector<uint16_t> operator+(std::vector<uint16_t> a, const std::vector<uint1
 
 const std::vector<edit_case>& cases() {
     static const std::vector<edit_case> table = {
-        {"enter on an empty field", call::edit, "", 78, {}, enter, "", 0, 0, 0},
-        {"the default grows at the cursor", call::edit, "ABC", 78, bytes("D"), enter, "ABCD", 4, 0, 4},
-        {"insert in the middle", call::edit, "ABC", 78, {left, left, 'X'}, enter, "AXBC", 2, 0, 4},
-        {"overwrite", call::edit, "ABC", 78, {left, left, ins, 'X', 'Y'}, enter, "AXY", 3, 0, 3},
-        {"overwrite grows at the end", call::edit, "AB", 78, {left, ins, 'X', 'Y'}, enter, "AXY", 3, 0, 3},
-        {"esc empties the text", call::edit, "ABC", 78, bytes("D"), esc, "", 4, 1, -1},
+        {"enter on an empty field", call::edit, "", 78, {}, key::enter, "", 0, 0, 0},
+        {"the default grows at the cursor", call::edit, "ABC", 78, bytes("D"), key::enter, "ABCD", 4, 0, 4},
+        {"insert in the middle",
+         call::edit,
+         "ABC",
+         78,
+         {key::left, key::left, 'X'},
+         key::enter,
+         "AXBC",
+         2,
+         0,
+         4},
+        {"overwrite",
+         call::edit,
+         "ABC",
+         78,
+         {key::left, key::left, key::ins, 'X', 'Y'},
+         key::enter,
+         "AXY",
+         3,
+         0,
+         3},
+        {"overwrite grows at the end",
+         call::edit,
+         "AB",
+         78,
+         {key::left, key::ins, 'X', 'Y'},
+         key::enter,
+         "AXY",
+         3,
+         0,
+         3},
+        {"esc empties the text", call::edit, "ABC", 78, bytes("D"), key::esc, "", 4, 1, -1},
         {"full: every printable key beeps, in both modes",
          call::edit,
          "ABCD",
          4,
-         {'E', left, ins, 'Z', left, 'Z'},
-         enter,
+         {'E', key::left, key::ins, 'Z', key::left, 'Z'},
+         key::enter,
          "ABCD",
          2,
          3,
@@ -86,52 +104,96 @@ const std::vector<edit_case>& cases() {
          call::edit,
          "AB",
          78,
-         {right, f1, 0x01, 0x09, 0x1A, left, left, left, backspace},
-         enter,
+         {key::right, key::f1, 0x01, 0x09, 0x1A, key::left, key::left, key::left, key::backspace},
+         key::enter,
          "AB",
          0,
          7,
          2},
-        {"del at the end removes nothing", call::edit, "ABC", 78, {del}, enter, "ABC", 3, 0, 3},
-        {"del in the middle", call::edit, "ABC", 78, {left, left, del}, enter, "AC", 1, 0, 2},
-        {"backspace", call::edit, "ABC", 78, {left, backspace}, enter, "AC", 1, 0, 2},
-        {"a double-byte character typed", call::edit, "A", 78, bytes(a_kana), enter, "A" + a_kana, 3, 0, 3},
-        {"backspace takes both bytes", call::edit, "A" + a_kana, 78, {backspace}, enter, "A", 1, 0, 1},
+        {"del at the end removes nothing", call::edit, "ABC", 78, {key::del}, key::enter, "ABC", 3, 0, 3},
+        {"del in the middle",
+         call::edit,
+         "ABC",
+         78,
+         {key::left, key::left, key::del},
+         key::enter,
+         "AC",
+         1,
+         0,
+         2},
+        {"backspace", call::edit, "ABC", 78, {key::left, key::backspace}, key::enter, "AC", 1, 0, 2},
+        {"a double-byte character typed", call::edit, "A", 78, bytes(a_kana), key::enter, "A" + a_kana, 3, 0,
+         3},
+        {"backspace takes both bytes",
+         call::edit,
+         "A" + a_kana,
+         78,
+         {key::backspace},
+         key::enter,
+         "A",
+         1,
+         0,
+         1},
         {"left and right step over it",
          call::edit,
          a_kana + "B",
          78,
-         {left, left, right},
-         enter,
+         {key::left, key::left, key::right},
+         key::enter,
          a_kana + "B",
          2,
          0,
          3},
-        {"del takes both bytes", call::edit, a_kana + "B", 78, {left, left, del}, enter, "B", 0, 0, 1},
-        {"one byte of room: no double-byte character", call::edit, "AB", 3, bytes(hyo), enter, "AB", 2, 0, 2},
+        {"del takes both bytes",
+         call::edit,
+         a_kana + "B",
+         78,
+         {key::left, key::left, key::del},
+         key::enter,
+         "B",
+         0,
+         0,
+         1},
+        {"one byte of room: no double-byte character", call::edit, "AB", 3, bytes(hyo), key::enter, "AB", 2,
+         0, 2},
         {"one byte over a double-byte one",
          call::edit,
          a_kana + "B",
          78,
-         {left, left, ins, 'X'},
-         enter,
+         {key::left, key::left, key::ins, 'X'},
+         key::enter,
          "XB",
          1,
          0,
          2},
         {"double-byte over double-byte", call::edit, a_kana + i_kana, 78,
-         std::vector<uint16_t>{left, left, ins} + bytes(hyo), enter, hyo + i_kana, 2, 0, 4},
+         std::vector<uint16_t>{key::left, key::left, key::ins} + bytes(hyo), key::enter, hyo + i_kana, 2, 0,
+         4},
         {"double-byte over one-byte ones", call::edit, "ABC", 78,
-         std::vector<uint16_t>{left, left, left, ins} + bytes(a_kana), enter, a_kana + "C", 2, 0, 3},
+         std::vector<uint16_t>{key::left, key::left, key::left, key::ins} + bytes(a_kana), key::enter,
+         a_kana + "C", 2, 0, 3},
+        {"double-byte over a one-byte and a double-byte one", call::edit, "A" + a_kana, 78,
+         std::vector<uint16_t>{key::left, key::left, key::ins} + bytes(hyo), key::enter, hyo, 2, 0, 2},
         {"the cut never splits a character", call::edit, "AB" + a_kana, 5,
-         std::vector<uint16_t>{left} + bytes(hyo), enter, "AB" + hyo, 4, 0, 4},
-        {"prompt window: esc beeps twice", call::prompt, "", 78, bytes("X"), esc, "", 1, 2, -1},
-        {"prompt window: typed answer", call::prompt, "", 78, bytes("SUB"), enter, "SUB", 3, 0, 3},
-        {"confirm: enter takes the default yes", call::confirm_yes, "", 0, {}, enter, "", 0, 0, 1},
+         std::vector<uint16_t>{key::left} + bytes(hyo), key::enter, "AB" + hyo, 4, 0, 4},
+        {"prompt window: esc beeps twice", call::prompt, "", 78, bytes("X"), key::esc, "", 1, 2, -1},
+        {"prompt window: typed answer", call::prompt, "", 78, bytes("SUB"), key::enter, "SUB", 3, 0, 3},
+        {"confirm: enter takes the default yes", call::confirm_yes, "", 0, {}, key::enter, "", 0, 0, 1},
         {"confirm: n is no, with a beep", call::confirm_yes, "", 0, {}, 'n', "", 0, 1, 0},
-        {"confirm: enter with default no beeps", call::confirm_no, "", 0, {}, enter, "", 0, 1, 0},
+        {"confirm: enter with default no beeps", call::confirm_no, "", 0, {}, key::enter, "", 0, 1, 0},
         {"confirm: y is yes", call::confirm_no, "", 0, {}, 'y', "", 0, 0, 1},
-        {"the cursor is hidden again", call::edit, "", 78, bytes("Z"), enter, "Z", 1, 0, 1},
+        {"confirm: a long path is cut, the question stays whole",
+         call::confirm_yes,
+         "C:\\" + std::string(90, 'P'),
+         0,
+         {},
+         'Y',
+         "",
+         0,
+         0,
+         1},
+        {"the pause returns the key", call::pause, "", 0, {}, 'k', "", 0, 0, 'k'},
+        {"the cursor is hidden again", call::edit, "", 78, bytes("Z"), key::enter, "Z", 1, 0, 1},
     };
     return table;
 }
@@ -160,7 +222,12 @@ void run_case(const edit_case& c) {
             break;
         case call::confirm_yes:
         case call::confirm_no:
-            result = confirm("[Title]", "to ", "C:\\DIR", c.routine == call::confirm_yes ? 1 : 0);
+            result = confirm("[Title]", "to ", c.initial.empty() ? "C:\\DIR" : c.initial.c_str(),
+                             c.routine == call::confirm_yes ? 1 : 0);
+            answer[0] = '\0';
+            break;
+        case call::pause:
+            result = wait_any_key();
             answer[0] = '\0';
             break;
     }
@@ -188,6 +255,22 @@ void press_and_wait(uint16_t key_code) {
     machine::wait_idle();
 }
 
+// The question inside its window (68 cells from its first column), the
+// cursor on the default's letter.
+void expect_question(const edit_case& c) {
+    std::string tail = c.routine == call::confirm_yes ? "  OK (y/n) ? Y" : "  OK (y/n) ? N";
+    std::string question =
+        ("[Title] to " + (c.initial.empty() ? std::string("C:\\DIR") : c.initial)).substr(0, 68 - 14) + tail;
+    for (int row = 0; row < machine::rows(); ++row) {
+        size_t at = machine::row_text(row).find(question);
+        if (at == std::string::npos) continue;
+        EXPECT_EQ(machine::cursor_row(), row);
+        EXPECT_EQ(machine::cursor_column(), int(at + question.size()) - 1);
+        return;
+    }
+    ADD_FAILURE() << "no question " << question;
+}
+
 TEST(line_editor, key_sequences_give_their_text_cursor_and_beeps) {
     run_scenario([](const scratch_directory& scratch) {
         machine::options o;
@@ -209,12 +292,16 @@ TEST(line_editor, key_sequences_give_their_text_cursor_and_beeps) {
                 EXPECT_EQ(machine::cursor_column(), field + c.cursor);
                 EXPECT_EQ(machine::cursor_row(), prompt_row);
                 EXPECT_TRUE(machine::cursor_visible());
-                bool overwrite = std::count(c.keys.begin(), c.keys.end(), ins) % 2 == 1;
+                bool overwrite = std::count(c.keys.begin(), c.keys.end(), key::ins) % 2 == 1;
                 EXPECT_EQ(machine::cursor_shape() != insert_shape, overwrite);
                 // The field shows the text and nothing after it.
-                if (c.last_key == enter) {
+                if (c.last_key == key::enter) {
                     EXPECT_EQ(machine::text_at(field, prompt_row, int(c.text.size()) + 2), c.text + "  ");
                 }
+            }
+            if (c.routine == call::confirm_yes || c.routine == call::confirm_no) expect_question(c);
+            if (c.routine == call::pause) {
+                EXPECT_EQ(machine::console_output(), "Hit any Key ! ");
             }
             press_and_wait(c.last_key);
             ASSERT_EQ(outcomes.size(), i + 1);

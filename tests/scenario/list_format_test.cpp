@@ -10,6 +10,7 @@
 #include "panel/file_entries.h"
 #include "panel/file_list.h"
 #include "panel_scenario.h"
+#include "screen/keyboard.h"
 #include "settings/settings_block.h"
 
 namespace {
@@ -133,7 +134,7 @@ TEST(list_format, switching_the_format_keeps_the_cursor_entry_and_may_change_the
         for (int i = 0; i < 60; ++i)
             scratch.write("c/g" + std::to_string(i), "");
         ASSERT_TRUE(start_torv(drive_c(scratch)));
-        press_and_wait(0x1049);  // PgUp: the next page
+        press_and_wait(key::page_up);  // PgUp: the next page
         EXPECT_EQ(cursor_index, 34);
         EXPECT_EQ(machine::text_at(67, 4, 2), " 2");
         press_and_wait('z');

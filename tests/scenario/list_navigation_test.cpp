@@ -9,18 +9,13 @@
 #include "panel/file_entries.h"
 #include "panel/file_list.h"
 #include "panel_scenario.h"
+#include "screen/keyboard.h"
 #include "settings/settings_block.h"
 
 namespace {
 
 using namespace panel_scenario;
 
-constexpr uint16_t up = 0x1048;
-constexpr uint16_t down = 0x1050;
-constexpr uint16_t left = 0x104B;
-constexpr uint16_t right = 0x104D;
-constexpr uint16_t page_up = 0x1049;
-constexpr uint16_t page_down = 0x1051;
 constexpr int c_entry = 2;
 
 // A root of C: with files enough for `entries` entries in all (the three
@@ -59,7 +54,7 @@ struct move {
 
 void run_moves(int start, const move* moves, int count) {
     while (cursor_index != start)
-        press_and_wait(down);
+        press_and_wait(key::down);
     for (int i = 0; i < count; ++i) {
         int beeps = machine::beeps();
         press_and_wait(moves[i].key, moves[i].shift);
@@ -74,9 +69,10 @@ TEST(list_navigation, up_and_down_wrap_around_the_whole_list) {
         ASSERT_TRUE(start_torv(root_with_entries(scratch, 40)));
         expect_bar_on(c_entry);
         const move moves[] = {
-            {up, 0, 1, 0},   {up, 0, 0, 0}, {up, 0, 39, 0},  // from the first entry to the last
-            {down, 0, 0, 0},                                 // and back to the first drive
-            {down, 0, 1, 0},
+            {key::up, 0, 1, 0},   {key::up, 0, 0, 0},
+            {key::up, 0, 39, 0},   // from the first entry to the last
+            {key::down, 0, 0, 0},  // and back to the first drive
+            {key::down, 0, 1, 0},
         };
         run_moves(c_entry, moves, std::size(moves));
     });
@@ -87,10 +83,10 @@ TEST(list_navigation, columns_move_by_seventeen_and_beep_at_the_edges) {
         ASSERT_TRUE(start_torv(root_with_entries(scratch, 80)));
         // Pages 0 (0 to 33), 1 (34 to 67) and 2 (68 to 79).
         const move moves[] = {
-            {left, 0, 5, 1},                       // the first column: beep, stay
-            {right, 0, 22, 0}, {right, 0, 39, 0},  // onto the next page
-            {left, 0, 22, 0},  {right, 0, 39, 0}, {right, 0, 56, 0},
-            {right, 0, 73, 0}, {right, 0, 73, 1},  // the last page: beep, stay
+            {key::left, 0, 5, 1},                            // the first column: beep, stay
+            {key::right, 0, 22, 0}, {key::right, 0, 39, 0},  // onto the next page
+            {key::left, 0, 22, 0},  {key::right, 0, 39, 0}, {key::right, 0, 56, 0},
+            {key::right, 0, 73, 0}, {key::right, 0, 73, 1},  // the last page: beep, stay
         };
         run_moves(5, moves, std::size(moves));
     });
@@ -101,7 +97,7 @@ TEST(list_navigation, right_on_an_earlier_page_goes_to_the_last_entry) {
         ASSERT_TRUE(start_torv(root_with_entries(scratch, 45)));
         // From 30 on page 0, 47 is beyond the list: the last entry, 44; from
         // there, on the last page, a beep.
-        const move moves[] = {{right, 0, 44, 0}, {right, 0, 44, 1}};
+        const move moves[] = {{key::right, 0, 44, 0}, {key::right, 0, 44, 1}};
         run_moves(30, moves, std::size(moves));
     });
 }
@@ -110,14 +106,14 @@ TEST(list_navigation, pages_turn_forward_and_back_with_their_wraps) {
     run_scenario([](const scratch_directory& scratch) {
         ASSERT_TRUE(start_torv(root_with_entries(scratch, 80)));
         const move moves[] = {
-            {page_up, 0, 34, 0},
-            {page_up, 0, 68, 0},
-            {page_up, 0, c_entry, 0},  // past the last page: the current drive's entry
-            {page_down, 0, 68, 0},     // back from the first page: the last page's first entry
-            {page_down, 0, 34, 0},
-            {page_down, 0, c_entry, 0},  // onto the first page: the current drive's entry
-            {up, left_shift, 34, 0},     // Shift with Up is PgUp
-            {down, left_shift, c_entry, 0},
+            {key::page_up, 0, 34, 0},
+            {key::page_up, 0, 68, 0},
+            {key::page_up, 0, c_entry, 0},  // past the last page: the current drive's entry
+            {key::page_down, 0, 68, 0},     // back from the first page: the last page's first entry
+            {key::page_down, 0, 34, 0},
+            {key::page_down, 0, c_entry, 0},  // onto the first page: the current drive's entry
+            {key::up, left_shift, 34, 0},     // Shift with Up is PgUp
+            {key::down, left_shift, c_entry, 0},
         };
         run_moves(c_entry, moves, std::size(moves));
     });
@@ -127,15 +123,17 @@ TEST(list_navigation, on_a_single_page_every_page_move_lands_on_the_drive) {
     run_scenario([](const scratch_directory& scratch) {
         ASSERT_TRUE(start_torv(root_with_entries(scratch, 34)));
         EXPECT_EQ(machine::text_at(72, 4, 2), " 1") << "exactly a page: one page";
-        const move moves[] = {
-            {page_up, 0, c_entry, 0}, {page_down, 0, c_entry, 0}, {right, 0, 19, 0}, {right, 0, 19, 1}};
+        const move moves[] = {{key::page_up, 0, c_entry, 0},
+                              {key::page_down, 0, c_entry, 0},
+                              {key::right, 0, 19, 0},
+                              {key::right, 0, 19, 1}};
         run_moves(13, moves, std::size(moves));
         // One more entry makes a second page holding it alone.
         scratch.write("c/extra", "");
         redraw_level = 3;
         machine::wait_idle();
         EXPECT_EQ(machine::text_at(72, 4, 2), " 2");
-        press_and_wait(page_up);
+        press_and_wait(key::page_up);
         expect_bar_on(34);
         EXPECT_EQ(last_page, 1);
     });
@@ -147,8 +145,8 @@ TEST(list_navigation, pages_of_a_subdirectory_land_on_the_drive_entry_too) {
             scratch.write("c/d/f" + std::to_string(i), "");
         ASSERT_TRUE(start_torv(drive_c(scratch, "d")));
         EXPECT_EQ(cursor_index, 4) << "on ..";
-        press_and_wait(page_up);
-        press_and_wait(page_up);
+        press_and_wait(key::page_up);
+        press_and_wait(key::page_up);
         EXPECT_EQ(cursor_index, c_entry);
     });
 }

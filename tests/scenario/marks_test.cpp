@@ -9,14 +9,12 @@
 #include "panel/file_entries.h"
 #include "panel/marks.h"
 #include "panel_scenario.h"
+#include "screen/keyboard.h"
 #include "settings/settings_block.h"
 
 namespace {
 
 using namespace panel_scenario;
-
-constexpr uint16_t home = 0x1047;
-constexpr uint16_t end = 0x104F;
 
 // Files P, Q, R (and a directory) in the root of C:.
 machine::options three_files(const scratch_directory& scratch) {
@@ -83,10 +81,10 @@ TEST(marks, home_marks_every_file_then_clears_them_all) {
     run_scenario([](const scratch_directory& scratch) {
         ASSERT_TRUE(start_torv(three_files(scratch)));
         toggle("Q.TXT");
-        press_and_wait(home);  // something marked: clear
+        press_and_wait(key::home);  // something marked: clear
         EXPECT_EQ(marked_count, 0);
         EXPECT_EQ(mark_of("Q.TXT"), -1);
-        press_and_wait(home);  // nothing marked: every file, in table order
+        press_and_wait(key::home);  // nothing marked: every file, in table order
         EXPECT_EQ(marked_count, 3);
         int next = 0;
         for (int i = 0; i < entry_count; ++i) {
@@ -97,7 +95,7 @@ TEST(marks, home_marks_every_file_then_clears_them_all) {
             }
         }
         EXPECT_EQ(shown_number(74, 1, 5), 3);
-        press_and_wait(home);
+        press_and_wait(key::home);
         EXPECT_EQ(marked_count, 0);
         EXPECT_EQ(mark_counter, 0) << "numbers start from 0 again";
         EXPECT_EQ(shown_number(74, 1, 5), 0);
@@ -109,19 +107,19 @@ TEST(marks, end_twice_gives_the_first_selection_back_with_higher_numbers) {
     run_scenario([](const scratch_directory& scratch) {
         ASSERT_TRUE(start_torv(three_files(scratch)));
         toggle("Q.TXT");
-        press_and_wait(end);
+        press_and_wait(key::end);
         EXPECT_EQ(mark_of("Q.TXT"), -1);
         EXPECT_GE(mark_of("P.TXT"), 1);
         EXPECT_GE(mark_of("R.TXT"), 1);
         EXPECT_EQ(marked_count, 2);
-        press_and_wait(end);
+        press_and_wait(key::end);
         EXPECT_EQ(mark_of("Q.TXT"), 3);
         EXPECT_EQ(mark_of("P.TXT"), -1);
         EXPECT_EQ(mark_of("R.TXT"), -1);
         EXPECT_EQ(marked_count, 1);
         // With nothing marked End marks every file, as Home does.
-        press_and_wait(home);
-        press_and_wait(end);
+        press_and_wait(key::home);
+        press_and_wait(key::end);
         EXPECT_EQ(marked_count, 3);
     });
 }

@@ -159,13 +159,13 @@ TEST(panel_entries, each_mask_key_lists_its_files_and_every_directory) {
             uint16_t selector;
             std::set<std::string> files;
         } const cases[] = {
-            {0x1041, 6, {"X.C"}},       // F7
-            {0x1042, 7, {"MAIN.ASM"}},  // F8: neither MAIN.AS nor README
-            {0x1043, 8, {"Y.H"}},
-            {0x1044, 9, {"RUN.LOG"}},
-            {0x1085, 10, {"A.LZH"}},  // F11
-            {0x1086, 11, {"B.ZIP"}},
-            {0x1040, 5, {"MAIN.ASM", "MAIN.AS", "README", "X.C", "Y.H", "RUN.LOG", "A.LZH", "B.ZIP"}},  // F6
+            {key::f7, 6, {"X.C"}},       // F7
+            {key::f8, 7, {"MAIN.ASM"}},  // F8: neither MAIN.AS nor README
+            {key::f9, 8, {"Y.H"}},
+            {key::f10, 9, {"RUN.LOG"}},
+            {key::f11, 10, {"A.LZH"}},  // F11
+            {key::f12, 11, {"B.ZIP"}},
+            {key::f6, 5, {"MAIN.ASM", "MAIN.AS", "README", "X.C", "Y.H", "RUN.LOG", "A.LZH", "B.ZIP"}},  // F6
         };
         for (const auto& c : cases) {
             press_and_wait(c.key);
@@ -222,7 +222,7 @@ TEST(panel_entries, a_directory_beyond_the_table_stops_at_its_last_slot) {
             dos.resize(entry_table_slots - drive_entry_count);
             EXPECT_EQ(directory_entries(), dos) << "the first entries DOS returns, and no more";
             for (int page = 1; page < 30; ++page)
-                press_and_wait(0x1049);  // PgUp walks forward
+                press_and_wait(key::page_up);  // PgUp walks forward
             EXPECT_EQ(machine::text_at(67, 4, 2), "30");
             EXPECT_FALSE(machine::ended());
         },

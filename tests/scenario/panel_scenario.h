@@ -1,6 +1,6 @@
-// What the panel scenarios share: drives over scratch directories, the
-// places of the list on an 80 x 25 screen, and the entry table read back
-// from the program while it waits for a key.
+// What the panel scenarios share: the places of the list on an 80 x 25
+// screen, and the entry table read back from the program while it waits
+// for a key.
 #pragma once
 
 #include <sys/mount.h>
@@ -11,22 +11,17 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "panel/file_entries.h"
 #include "scenario.h"
+#include "screen/keyboard.h"
+#include "temp_directory.h"
 
 namespace panel_scenario {
-
-// An 80 x 25 machine whose drive C: is the scratch directory's "c", started
-// in c/start (relative to c; empty for the root).
-inline machine::options drive_c(const scratch_directory& scratch, const std::string& start = "") {
-    machine::options o;
-    o.drives = "C=" + scratch.make("c");
-    o.start_directory = start.empty() ? scratch.at("c") : scratch.make("c/" + start);
-    return o;
-}
 
 // The list on 80 x 25: 17 rows from row 5; long format 2 columns at 3 and
 // 42, short format 6 columns 13 apart.
@@ -120,9 +115,8 @@ inline double shown_bytes(int column, int row, int width) {
 class small_file_system {
 public:
     explicit small_file_system(int kilobytes) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "torv-fs-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) return;
-        dir = pattern;
+        dir = make_temp_directory("torv-fs").string();
+        if (dir.empty()) return;
         std::string size = "size=" + std::to_string(kilobytes) + "k";
         mounted = geteuid() == 0 && mount("tmpfs", dir.c_str(), "tmpfs", 0, size.c_str()) == 0;
     }
@@ -149,7 +143,26 @@ inline int index_of(const std::string& name) {
 // Moves the bar down until it stands on index.
 inline void cursor_onto(int index) {
     for (int guard = 0; cursor_index != index && guard < 1100; ++guard)
-        press_and_wait(0x1050);
+        press_and_wait(key::down);
+}
+
+// Whether some row of the screen holds text.
+inline bool screen_shows(const std::string& text) {
+    for (int row = 0; row < machine::rows(); ++row)
+        if (machine::row_text(row).find(text) != std::string::npos) return true;
+    return false;
+}
+
+// The bytes of a host file.
+inline std::string host_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The bar onto the entry, and Tab marks it.
+inline void mark_entry(const std::string& name) {
+    cursor_onto(index_of(name));
+    press_and_wait('\t');
 }
 
 }  // namespace panel_scenario

@@ -5,15 +5,9 @@
 #include <string>
 
 #include "scenario.h"
+#include "screen/keyboard.h"
 
 namespace {
-
-machine::options drive_c(const scratch_directory& scratch) {
-    machine::options o;
-    o.drives = "C=" + scratch.make("c");
-    o.start_directory = scratch.at("c");
-    return o;
-}
 
 const uint8_t default_palette[17] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x08, 0x06, 0x07, 0x38,
                                      0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x00};
@@ -63,13 +57,33 @@ TEST(spine, the_program_takes_the_screen_and_gives_it_back_on_quitting) {
     });
 }
 
+// Every cell with its colour, and the cursor: what a key that does nothing
+// must leave as it was.
+std::string screen_state() {
+    std::string state;
+    for (int row = 0; row < machine::rows(); ++row) {
+        state += machine::row_text(row);
+        for (int column = 0; column < machine::columns(); ++column)
+            state += static_cast<char>(machine::attribute_at(column, row));
+    }
+    state += std::to_string(machine::cursor_column()) + "," + std::to_string(machine::cursor_row()) + "," +
+             std::to_string(machine::cursor_visible());
+    return state;
+}
+
 TEST(spine, keys_without_a_command_leave_the_program_running) {
     run_scenario([](const scratch_directory& scratch) {
         ASSERT_TRUE(start_torv(drive_c(scratch)));
-        for (uint16_t k : {uint16_t('F'), uint16_t('n'), uint16_t(0x1052), uint16_t('1')})
+        const std::string before = screen_state();
+        const int beeps = machine::beeps();
+        for (uint16_t k : {uint16_t('F'), uint16_t('n'), key::ins, uint16_t('1')}) {
             machine::press(k);
-        machine::wait_idle();
-        EXPECT_FALSE(machine::ended());
+            machine::wait_idle();
+            ASSERT_FALSE(machine::ended()) << k;
+            // No popup, no beep: nothing on the screen has changed.
+            EXPECT_EQ(machine::beeps(), beeps) << k;
+            EXPECT_TRUE(screen_state() == before) << "the screen changed after key " << k;
+        }
     });
 }
 

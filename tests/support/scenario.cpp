@@ -12,13 +12,13 @@
 #include <fstream>
 
 #include "core/torv_main.h"
+#include "temp_directory.h"
 
 namespace fs = std::filesystem;
 
 scratch_directory::scratch_directory() {
-    std::string pattern = (fs::temp_directory_path() / "torv-scenario-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot make a scratch directory";
-    root = pattern;
+    root = make_temp_directory("torv-scenario").string();
+    if (root.empty()) ADD_FAILURE() << "cannot make a scratch directory";
 }
 
 scratch_directory::~scratch_directory() {
@@ -81,6 +81,13 @@ void run_scenario(const std::function<void(const scratch_directory&)>& body, int
     } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
         ADD_FAILURE() << "the scenario's checks failed (see above)";
     }
+}
+
+test_machine::options drive_c(const scratch_directory& scratch, const std::string& start) {
+    test_machine::options o;
+    o.drives = "C=" + scratch.make("c");
+    o.start_directory = start.empty() ? scratch.at("c") : scratch.make("c/" + start);
+    return o;
 }
 
 bool start_torv(const test_machine::options& settings) {

@@ -32,6 +32,10 @@ private:
 
 void run_scenario(const std::function<void(const scratch_directory&)>& body, int seconds = 60);
 
+// An 80 x 25 machine whose drive C: is the scratch directory's "c", started
+// in c/start (relative to c; empty for the root).
+test_machine::options drive_c(const scratch_directory& scratch, const std::string& start = "");
+
 // The usual start: the machine powered on with the options, TORV booted,
 // the first screen drawn. Fails the test (and returns false) when the
 // machine refuses the options.

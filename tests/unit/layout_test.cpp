@@ -88,8 +88,8 @@ TEST(layout, every_place_of_the_three_layouts_centred_in_the_screen) {
     struct width_case {
         uint16_t columns, kind, offset;
     };
-    const width_case widths[] = {{80, 0, 0}, {81, 0, 0},   {83, 0, 1},  {90, 0, 5}, {98, 0, 9},
-                                 {99, 1, 0}, {127, 1, 13}, {128, 2, 0}, {132, 2, 2}};
+    const width_case widths[] = {{80, 0, 0}, {81, 0, 0},  {83, 0, 1},   {90, 0, 5},  {98, 0, 9},
+                                 {99, 0, 9}, {100, 1, 0}, {127, 1, 13}, {128, 2, 0}, {132, 2, 2}};
     for (const width_case& w : widths) {
         SCOPED_TRACE(std::to_string(w.columns) + " columns");
         lay_out(w.columns, 25);

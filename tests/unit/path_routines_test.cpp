@@ -150,6 +150,9 @@ TEST_F(path_text, split_name_ext_cuts_at_the_first_real_dot) {
         {"LONGNAMEXYZ.TEXT", "LONGNAME", "TEX"},
         {"AB" + kanji_2e + ".TXT", "AB" + kanji_2e, "TXT"},
         {"..", "", "."},
+        // The cut at 8 never keeps half of a double-byte character.
+        {"ABCDEFG" + kanji_5c + ".TXT", "ABCDEFG", "TXT"},
+        {"ABCDEF" + kanji_5c + "X", "ABCDEF" + kanji_5c, ""},
     };
     for (const auto& c : cases) {
         buffer name(c.text);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/dos.h"
+#include "platform/dos_stream.h"
 #include "platform/host/dos/console.h"
 #include "platform/host/dos/critical_error.h"
 #include "platform/host/dos/drive_map.h"

@@ -47,6 +47,7 @@ void note_empty_poll() {
 
 void note_activity() {
     empty_polls = 0;
+    active->activity();
 }
 
 }  // namespace host

@@ -21,6 +21,12 @@ text_screen screen = {
     .cursor_changed = false,
     .shift_status_line = 0x0001,
 };
+
+bool cursor_shape_visible(uint16_t shape) {
+    constexpr uint16_t cursor_off_bit = 0x2000;
+    return (shape & cursor_off_bit) == 0 && ((shape >> 8) & 0x1F) <= (shape & 0x1F);
+}
+
 }  // namespace host
 
 using host::screen;
@@ -84,10 +90,13 @@ void bios_write_char_attr(uint8_t page, uint8_t character, uint8_t attribute, ui
     int cell = screen.cursor_row * screen.columns + screen.cursor_column;
     int end = std::min(cell + static_cast<int>(count), cell_count());
     for (; cell < end; ++cell) {
-        screen.cells[cell * 2] = character;
-        screen.cells[cell * 2 + 1] = attribute;
+        uint8_t* at = &screen.cells[cell * 2];
+        // What the cell already shows is no change.
+        if (at[0] == character && at[1] == attribute) continue;
+        at[0] = character;
+        at[1] = attribute;
+        screen.refresh_noted = true;
     }
-    screen.refresh_noted = true;
 }
 
 void bios_set_all_palette(const uint8_t* registers) {

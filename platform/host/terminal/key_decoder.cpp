@@ -28,16 +28,167 @@ constexpr uint32_t last_modifier = 57454;
 constexpr uint32_t private_first = 57344, private_last = 63743;
 }  // namespace kitty
 
-constexpr pc_key arrows[] = {pc_key::up, pc_key::down, pc_key::right, pc_key::left};
+// Bits of the modifier keys held, left and right apart.
+namespace held {
+constexpr uint8_t left_shift = 0x01, right_shift = 0x02, shift = left_shift | right_shift;
+constexpr uint8_t left_ctrl = 0x04, right_ctrl = 0x08, ctrl = left_ctrl | right_ctrl;
+constexpr uint8_t left_alt = 0x10, right_alt = 0x20, alt = left_alt | right_alt;
+}  // namespace held
 
-// Keypad keys in the order the kitty codes give them, from KP_LEFT on.
-constexpr pc_key keypad_moves[] = {
-    pc_key::pad_left,    pc_key::pad_right,     pc_key::pad_up,     pc_key::pad_down,
-    pc_key::pad_page_up, pc_key::pad_page_down, pc_key::pad_home,   pc_key::pad_end,
-    pc_key::pad_insert,  pc_key::pad_delete,    pc_key::pad_centre,
+struct modifier_key {
+    uint32_t code;
+    uint8_t bit;
 };
-// Scan codes of the keypad's digit keys 0 to 9.
-constexpr uint8_t keypad_digit_scans[] = {0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
+constexpr modifier_key modifier_keys[] = {
+    {kitty::left_shift, held::left_shift}, {kitty::right_shift, held::right_shift},
+    {kitty::left_ctrl, held::left_ctrl},   {kitty::right_ctrl, held::right_ctrl},
+    {kitty::left_alt, held::left_alt},     {kitty::right_alt, held::right_alt},
+};
+
+// A number or a final byte of a sequence, the key it names, and the
+// modifiers the sequence means without saying so.
+struct coded_key {
+    uint32_t code;
+    pc_key key;
+    unsigned implied = 0;
+};
+
+// "CSI n ~": the Linux console's, rxvt's and xterm's number keys. F13 to F20
+// of the Linux console and rxvt are Shift with F3 to F10.
+constexpr coded_key tilde_keys[] = {
+    {1, pc_key::home},
+    {7, pc_key::home},
+    {2, pc_key::insert},
+    {3, pc_key::del},
+    {4, pc_key::end},
+    {8, pc_key::end},
+    {5, pc_key::page_up},
+    {6, pc_key::page_down},
+    {11, pc_key::f1},
+    {12, pc_key::f2},
+    {13, pc_key::f3},
+    {14, pc_key::f4},
+    {15, pc_key::f5},
+    {17, pc_key::f6},
+    {18, pc_key::f7},
+    {19, pc_key::f8},
+    {20, pc_key::f9},
+    {21, pc_key::f10},
+    {23, pc_key::f11},
+    {24, pc_key::f12},
+    {25, pc_key::f3, modifier::shift},
+    {26, pc_key::f4, modifier::shift},
+    {28, pc_key::f5, modifier::shift},
+    {29, pc_key::f6, modifier::shift},
+    {31, pc_key::f7, modifier::shift},
+    {32, pc_key::f8, modifier::shift},
+    {33, pc_key::f9, modifier::shift},
+    {34, pc_key::f10, modifier::shift},
+    {kitty::keypad_begin, pc_key::pad_centre},
+};
+
+// "CSI 1;m X" by its final byte; rxvt's lower-case arrows are Shift with
+// them.
+constexpr coded_key csi_final_keys[] = {
+    {'A', pc_key::up},
+    {'B', pc_key::down},
+    {'C', pc_key::right},
+    {'D', pc_key::left},
+    {'H', pc_key::home},
+    {'F', pc_key::end},
+    {'E', pc_key::pad_centre},
+    {'G', pc_key::pad_centre},
+    {'Z', pc_key::tab, modifier::shift},
+    {'a', pc_key::up, modifier::shift},
+    {'b', pc_key::down, modifier::shift},
+    {'c', pc_key::right, modifier::shift},
+    {'d', pc_key::left, modifier::shift},
+};
+// Only "CSI 1;m P" to "S" are function keys; other parameters are answers
+// (a cursor position report ends in R).
+constexpr coded_key csi_function_keys[] = {
+    {'P', pc_key::f1}, {'Q', pc_key::f2}, {'R', pc_key::f3}, {'S', pc_key::f4}};
+
+// The Linux console's F1 to F5: "CSI [ A" to "E".
+constexpr coded_key linux_function_keys[] = {
+    {'A', pc_key::f1}, {'B', pc_key::f2}, {'C', pc_key::f3}, {'D', pc_key::f4}, {'E', pc_key::f5}};
+
+// "SS3 X": xterm's cursor and function keys, rxvt's Ctrl with the arrows,
+// and the keypad in application mode.
+constexpr coded_key ss3_final_keys[] = {
+    {'A', pc_key::up},
+    {'B', pc_key::down},
+    {'C', pc_key::right},
+    {'D', pc_key::left},
+    {'a', pc_key::up, modifier::ctrl},
+    {'b', pc_key::down, modifier::ctrl},
+    {'c', pc_key::right, modifier::ctrl},
+    {'d', pc_key::left, modifier::ctrl},
+    {'H', pc_key::home},
+    {'F', pc_key::end},
+    {'P', pc_key::f1},
+    {'Q', pc_key::f2},
+    {'R', pc_key::f3},
+    {'S', pc_key::f4},
+    {'M', pc_key::pad_enter},
+    {'p', pc_key::pad_0},
+    {'q', pc_key::pad_1},
+    {'r', pc_key::pad_2},
+    {'s', pc_key::pad_3},
+    {'t', pc_key::pad_4},
+    {'u', pc_key::pad_5},
+    {'v', pc_key::pad_6},
+    {'w', pc_key::pad_7},
+    {'x', pc_key::pad_8},
+    {'y', pc_key::pad_9},
+};
+
+// Keys of the kitty keyboard protocol that type no text.
+constexpr coded_key kitty_keys[] = {
+    {kitty::escape, pc_key::escape},
+    {kitty::enter, pc_key::enter},
+    {kitty::tab, pc_key::tab},
+    {kitty::backspace, pc_key::backspace},
+    {kitty::ctrl_h, pc_key::backspace},
+    {kitty::keypad_enter, pc_key::pad_enter},
+    {kitty::keypad_decimal, pc_key::pad_point},
+    {kitty::keypad_divide, pc_key::pad_divide},
+    {kitty::keypad_multiply, pc_key::pad_multiply},
+    {kitty::keypad_subtract, pc_key::pad_minus},
+    {kitty::keypad_add, pc_key::pad_plus},
+    {kitty::keypad_0, pc_key::pad_0},
+    {kitty::keypad_0 + 1, pc_key::pad_1},
+    {kitty::keypad_0 + 2, pc_key::pad_2},
+    {kitty::keypad_0 + 3, pc_key::pad_3},
+    {kitty::keypad_0 + 4, pc_key::pad_4},
+    {kitty::keypad_0 + 5, pc_key::pad_5},
+    {kitty::keypad_0 + 6, pc_key::pad_6},
+    {kitty::keypad_0 + 7, pc_key::pad_7},
+    {kitty::keypad_0 + 8, pc_key::pad_8},
+    {kitty::keypad_9, pc_key::pad_9},
+    // The keypad's moves, from KP_LEFT on.
+    {kitty::keypad_left, pc_key::pad_left},
+    {kitty::keypad_left + 1, pc_key::pad_right},
+    {kitty::keypad_left + 2, pc_key::pad_up},
+    {kitty::keypad_left + 3, pc_key::pad_down},
+    {kitty::keypad_left + 4, pc_key::pad_page_up},
+    {kitty::keypad_left + 5, pc_key::pad_page_down},
+    {kitty::keypad_left + 6, pc_key::pad_home},
+    {kitty::keypad_left + 7, pc_key::pad_end},
+    {kitty::keypad_left + 8, pc_key::pad_insert},
+    {kitty::keypad_left + 9, pc_key::pad_delete},
+    {kitty::keypad_begin, pc_key::pad_centre},
+};
+// Keypad keys that type the text of a key of the main block.
+constexpr uint32_t keypad_equal_text = '=', keypad_separator_text = ',';
+
+template <std::size_t n>
+const coded_key* find_key(const coded_key (&table)[n], uint32_t code) {
+    for (const coded_key& entry : table) {
+        if (entry.code == code) return &entry;
+    }
+    return nullptr;
+}
 
 bool is_upper(char32_t c) {
     return c >= 'A' && c <= 'Z';
@@ -45,67 +196,13 @@ bool is_upper(char32_t c) {
 bool is_lower(char32_t c) {
     return c >= 'a' && c <= 'z';
 }
-
-// The number keys of "CSI n ~": the Linux console's, rxvt's and xterm's.
-bool tilde_key(uint32_t n, pc_key& key, unsigned& modifiers) {
-    switch (n) {
-        case 1:
-        case 7:
-            key = pc_key::home;
-            return true;
-        case 2:
-            key = pc_key::insert;
-            return true;
-        case 3:
-            key = pc_key::del;
-            return true;
-        case 4:
-        case 8:
-            key = pc_key::end;
-            return true;
-        case 5:
-            key = pc_key::page_up;
-            return true;
-        case 6:
-            key = pc_key::page_down;
-            return true;
-        case 11:
-        case 12:
-        case 13:
-        case 14:
-        case 15:
-            key = static_cast<pc_key>(static_cast<int>(pc_key::f1) + (n - 11));
-            return true;
-        case 17:
-        case 18:
-        case 19:
-        case 20:
-        case 21:
-            key = static_cast<pc_key>(static_cast<int>(pc_key::f6) + (n - 17));
-            return true;
-        case 23:
-            key = pc_key::f11;
-            return true;
-        case 24:
-            key = pc_key::f12;
-            return true;
-        case kitty::keypad_begin:
-            key = pc_key::pad_centre;
-            return true;
-        default:
-            break;
-    }
-    // F13 to F20 of the Linux console and rxvt: Shift with F3 to F10.
-    constexpr uint32_t shifted_f3_to_f10[] = {25, 26, 28, 29, 31, 32, 33, 34};
-    for (int i = 0; i < 8; ++i) {
-        if (n == shifted_f3_to_f10[i]) {
-            key = static_cast<pc_key>(static_cast<int>(pc_key::f3) + i);
-            modifiers |= modifier::shift;
-            return true;
-        }
-    }
-    return false;
+unsigned shift_if_upper(char32_t c) {
+    return is_upper(c) ? modifier::shift : 0;
 }
+
+// A bracketed paste begins with "CSI 200 ~" and ends with this.
+constexpr std::string_view paste_end = "\x1b[201~";
+constexpr uint32_t paste_begin_number = 200;
 
 }  // namespace
 
@@ -117,7 +214,9 @@ void key_decoder::feed(std::string_view bytes, uint64_t now_ms) {
 }
 
 void key_decoder::expire(uint64_t now_ms) {
-    if (state_ == state::ground || now_ms < last_byte_ms_ + escape_timeout_ms) return;
+    // A paste has no pause: it lasts until its end marker.
+    if (state_ == state::ground || state_ == state::paste || now_ms < last_byte_ms_ + escape_timeout_ms)
+        return;
     state waiting = state_;
     state_ = state::ground;
     if (waiting == state::escape) {
@@ -125,13 +224,13 @@ void key_decoder::expire(uint64_t now_ms) {
     } else if ((waiting == state::csi || waiting == state::ss3) && sequence_bytes_ == 0) {
         // Alt with "[" or "O", typed alone.
         char32_t typed = waiting == state::csi ? U'[' : U'O';
-        push(alt_key_word(typed), shift_flags_of(modifier::alt | (is_upper(typed) ? modifier::shift : 0)));
+        push(alt_key_word(typed), shift_flags_of(modifier::alt | shift_if_upper(typed)));
     }
     drop_current_ = false;
 }
 
 int key_decoder::milliseconds_to_deadline(uint64_t now_ms) const {
-    if (state_ == state::ground) return -1;
+    if (state_ == state::ground || state_ == state::paste) return -1;
     uint64_t deadline = last_byte_ms_ + escape_timeout_ms;
     return now_ms >= deadline ? 0 : static_cast<int>(deadline - now_ms);
 }
@@ -151,16 +250,38 @@ void key_decoder::reset() {
     state_ = state::ground;
     drop_current_ = false;
     keys_.clear();
-    left_shift_ = right_shift_ = left_ctrl_ = right_ctrl_ = left_alt_ = right_alt_ = false;
+    held_ = 0;
+}
+
+bool key_decoder::take_refused_paste() {
+    bool refused = paste_refused_;
+    paste_refused_ = false;
+    return refused;
 }
 
 uint8_t key_decoder::held_shift_flags() const {
     uint8_t flags = 0;
-    if (left_shift_) flags |= shift_bit::left_shift;
-    if (right_shift_) flags |= shift_bit::right_shift;
-    if (left_ctrl_ || right_ctrl_) flags |= shift_bit::ctrl;
-    if (left_alt_ || right_alt_) flags |= shift_bit::alt;
+    if ((held_ & held::left_shift) != 0) flags |= shift_bit::left_shift;
+    if ((held_ & held::right_shift) != 0) flags |= shift_bit::right_shift;
+    if ((held_ & held::ctrl) != 0) flags |= shift_bit::ctrl;
+    if ((held_ & held::alt) != 0) flags |= shift_bit::alt;
     return flags;
+}
+
+bool key_decoder::utf8_reader::begins(uint8_t b) {
+    if (b < 0xC2 || b > 0xF4) return false;
+    left = b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+    value = b & (0x3F >> left);
+    minimum = left == 1 ? 0x80 : left == 2 ? 0x800 : 0x10000;
+    return true;
+}
+
+int key_decoder::utf8_reader::next(uint8_t b, char32_t& character) {
+    if ((b & 0xC0) != 0x80) return -1;
+    value = (value << 6) | (b & 0x3F);
+    if (--left > 0) return 0;
+    character = value;
+    return value >= minimum && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF) ? 1 : 0;
 }
 
 void key_decoder::byte(uint8_t b) {
@@ -176,19 +297,17 @@ void key_decoder::byte(uint8_t b) {
         case state::linux_function:
             sequence_byte(b);
             return;
-        case state::utf8:
-            if ((b & 0xC0) != 0x80) {
-                state_ = state::ground;
-                ground_byte(b);
-                return;
-            }
-            utf8_value_ = (utf8_value_ << 6) | (b & 0x3F);
-            if (--utf8_left_ > 0) return;
+        case state::utf8: {
+            char32_t character = 0;
+            int read = typed_utf8_.next(b, character);
+            if (read == 0 && typed_utf8_.left > 0) return;
             state_ = state::ground;
-            if (utf8_value_ >= utf8_minimum_ && utf8_value_ <= 0x10FFFF &&
-                (utf8_value_ < 0xD800 || utf8_value_ > 0xDFFF)) {
-                push_character(utf8_value_, 0);
-            }
+            if (read < 0) ground_byte(b);
+            if (read > 0) push_character(character, 0);
+            return;
+        }
+        case state::paste:
+            paste_byte(b);
             return;
     }
 }
@@ -202,12 +321,9 @@ void key_decoder::ground_byte(uint8_t b) {
     } else if (b == 0x7F) {
         push(key_word(pc_key::backspace, 0), 0);
     } else if (b < 0x80) {
-        push_character(b, is_upper(b) ? modifier::shift : 0);
-    } else if (b >= 0xC2 && b <= 0xF4) {
+        push_character(b, shift_if_upper(b));
+    } else if (typed_utf8_.begins(b)) {
         state_ = state::utf8;
-        utf8_left_ = b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
-        utf8_value_ = b & (0x3F >> utf8_left_);
-        utf8_minimum_ = utf8_left_ == 1 ? 0x80 : utf8_left_ == 2 ? 0x800 : 0x10000;
     }
     // Any other byte cannot start a UTF-8 character and is dropped.
 }
@@ -233,7 +349,7 @@ void key_decoder::escape_byte(uint8_t b) {
         push_control(b, modifier::alt);
     } else if (b < 0x80) {
         // Alt with a key, sent as ESC and the key's character.
-        unsigned modifiers = modifier::alt | (is_upper(b) ? modifier::shift : 0);
+        unsigned modifiers = modifier::alt | shift_if_upper(b);
         uint16_t word = alt_key_word(b);
         if (word != 0) push(word, shift_flags_of(modifiers));
     } else {
@@ -264,7 +380,8 @@ void key_decoder::sequence_byte(uint8_t b) {
     }
     if (state_ == state::linux_function) {
         state_ = state::ground;
-        if (b >= 'A' && b <= 'E') push_key(static_cast<pc_key>(static_cast<int>(pc_key::f1) + (b - 'A')), 0);
+        const coded_key* key = find_key(linux_function_keys, b);
+        if (key != nullptr) push_key(key->key, 0);
         return;
     }
     if (state_ == state::csi && sequence_bytes_ == 1 && b == '[') {
@@ -333,84 +450,30 @@ void key_decoder::finish_csi(uint8_t f) {
         finish_kitty_key();
         return;
     }
+    if (f == '~' && param(0, 0) == paste_begin_number) {
+        begin_paste();
+        return;
+    }
     if (f == '~' || f == '^' || f == '@') {
         finish_tilde_key(f == '^' ? modifier::ctrl : f == '@' ? modifier::ctrl | modifier::shift : 0);
         return;
     }
     if (f == 'O') {
         // Focus went elsewhere: no release will come for what is held now.
-        left_shift_ = right_shift_ = left_ctrl_ = right_ctrl_ = left_alt_ = right_alt_ = false;
+        held_ = 0;
         return;
     }
     if (event_of(1) == key_release) return;
     unsigned modifiers = modifiers_of(1);
     resync_modifiers(modifiers);
-    switch (f) {
-        case 'A':
-            push_key(pc_key::up, modifiers);
-            return;
-        case 'B':
-            push_key(pc_key::down, modifiers);
-            return;
-        case 'C':
-            push_key(pc_key::right, modifiers);
-            return;
-        case 'D':
-            push_key(pc_key::left, modifiers);
-            return;
-        case 'H':
-            push_key(pc_key::home, modifiers);
-            return;
-        case 'F':
-            push_key(pc_key::end, modifiers);
-            return;
-        case 'E':
-        case 'G':
-            push_key(pc_key::pad_centre, modifiers);
-            return;
-        case 'P':
-        case 'Q':
-        case 'R':
-        case 'S':
-            // Only "CSI 1;m P" is a function key; other parameters are
-            // answers (a cursor position report ends in R).
-            if (param(0, 1) == 1)
-                push_key(static_cast<pc_key>(static_cast<int>(pc_key::f1) + (f - 'P')), modifiers);
-            return;
-        case 'Z':
-            push_key(pc_key::tab, modifiers | modifier::shift);
-            return;
-        case 'a':
-        case 'b':
-        case 'c':
-        case 'd':
-            // rxvt's Shift with the cursor keys.
-            push_key(arrows[f - 'a'], modifier::shift);
-            return;
-        default:
-            return;
-    }
+    const coded_key* key = find_key(csi_final_keys, f);
+    if (key == nullptr && param(0, 1) == 1) key = find_key(csi_function_keys, f);
+    if (key != nullptr) push_key(key->key, modifiers | key->implied);
 }
 
 void key_decoder::finish_ss3(uint8_t f) {
-    unsigned modifiers = modifiers_of(0);
-    if (f >= 'A' && f <= 'D') {
-        push_key(arrows[f - 'A'], modifiers);
-    } else if (f >= 'a' && f <= 'd') {
-        push_key(arrows[f - 'a'], modifier::ctrl);  // rxvt's Ctrl with the cursor keys
-    } else if (f == 'H') {
-        push_key(pc_key::home, modifiers);
-    } else if (f == 'F') {
-        push_key(pc_key::end, modifiers);
-    } else if (f >= 'P' && f <= 'S') {
-        push_key(static_cast<pc_key>(static_cast<int>(pc_key::f1) + (f - 'P')), modifiers);
-    } else if (f == 'M') {
-        push_key(pc_key::pad_enter, modifiers);
-    } else if (f >= 'p' && f <= 'y') {
-        // The keypad in application mode.
-        int digit = f - 'p';
-        push(static_cast<uint16_t>(keypad_digit_scans[digit] << 8 | ('0' + digit)), 0);
-    }
+    const coded_key* key = find_key(ss3_final_keys, f);
+    if (key != nullptr) push_key(key->key, modifiers_of(0) | key->implied);
 }
 
 void key_decoder::finish_tilde_key(unsigned extra_modifiers) {
@@ -423,9 +486,8 @@ void key_decoder::finish_tilde_key(unsigned extra_modifiers) {
         finish_text_key(param(2, 0), modifiers, false);
         return;
     }
-    modifiers |= extra_modifiers;
-    pc_key key;
-    if (tilde_key(n, key, modifiers)) push_key(key, modifiers);
+    const coded_key* key = find_key(tilde_keys, n);
+    if (key != nullptr) push_key(key->key, modifiers | extra_modifiers | key->implied);
 }
 
 void key_decoder::finish_kitty_key() {
@@ -438,58 +500,13 @@ void key_decoder::finish_kitty_key() {
     }
     if (event == key_release) return;
     resync_modifiers(modifiers);
-    switch (code) {
-        case kitty::escape:
-            push_key(pc_key::escape, modifiers);
-            return;
-        case kitty::enter:
-            push_key(pc_key::enter, modifiers);
-            return;
-        case kitty::tab:
-            push_key(pc_key::tab, modifiers);
-            return;
-        case kitty::backspace:
-        case kitty::ctrl_h:
-            push_key(pc_key::backspace, modifiers);
-            return;
-        case kitty::keypad_enter:
-            push_key(pc_key::pad_enter, modifiers);
-            return;
-        case kitty::keypad_decimal:
-            push(0x532E, shift_flags_of(modifiers));
-            return;
-        case kitty::keypad_divide:
-            push(0xE02F, shift_flags_of(modifiers));
-            return;
-        case kitty::keypad_multiply:
-            push(0x372A, shift_flags_of(modifiers));
-            return;
-        case kitty::keypad_subtract:
-            push(0x4A2D, shift_flags_of(modifiers));
-            return;
-        case kitty::keypad_add:
-            push(0x4E2B, shift_flags_of(modifiers));
-            return;
-        case kitty::keypad_equal:
-            finish_text_key('=', modifiers, true);
-            return;
-        case kitty::keypad_separator:
-            finish_text_key(',', modifiers, true);
-            return;
-        default:
-            break;
-    }
-    if (code >= kitty::keypad_0 && code <= kitty::keypad_9) {
-        int digit = static_cast<int>(code - kitty::keypad_0);
-        if ((modifiers & (modifier::ctrl | modifier::alt)) == 0)
-            push(static_cast<uint16_t>(keypad_digit_scans[digit] << 8 | ('0' + digit)),
-                 shift_flags_of(modifiers));
+    const coded_key* key = find_key(kitty_keys, code);
+    if (key != nullptr) {
+        push_key(key->key, modifiers);
         return;
     }
-    if (code >= kitty::keypad_left && code <= kitty::keypad_begin) {
-        push_key(keypad_moves[code - kitty::keypad_left], modifiers);
-        return;
-    }
+    if (code == kitty::keypad_equal) code = keypad_equal_text;
+    if (code == kitty::keypad_separator) code = keypad_separator_text;
     // Locks, media keys, F13 and up: nothing on a PC.
     if (code >= kitty::private_first && code <= kitty::private_last) return;
     finish_text_key(code, modifiers, true);
@@ -545,65 +562,90 @@ void key_decoder::push_character(char32_t c, unsigned modifiers) {
 }
 
 void key_decoder::push_control(uint8_t b, unsigned extra) {
-    bool alt = (extra & modifier::alt) != 0;
-    switch (b) {
-        case 0x08:
-            push_key(pc_key::backspace, extra);
-            return;
-        case 0x09:
-            push_key(pc_key::tab, extra);
-            return;
-        case 0x0D:
-            push_key(pc_key::enter, extra);
-            return;
-        case 0x7F:
-            push_key(pc_key::backspace, extra);
-            return;
-        case 0x00:
-            if (!alt) push(0x0300, shift_bit::ctrl);
-            return;
-        default:
-            break;
+    pc_key key;
+    char32_t with_ctrl = 0;
+    if (control_key(b, key, with_ctrl)) {
+        push_key(key, extra);
+        return;
     }
-    // Ctrl with a letter or with [ \ ] 6 -.
-    constexpr char32_t others[] = {'[', '\\', ']', '6', '-'};
-    char32_t key = b <= 0x1A ? char32_t('a' + b - 1) : others[b - 0x1B];
-    uint16_t word = alt ? alt_key_word(key) : ctrl_key_word(key);
+    bool alt = (extra & modifier::alt) != 0;
+    // Ctrl with 2 is NUL, which Alt cannot come with.
+    if (alt && b == 0x00) return;
+    uint16_t word = alt ? alt_key_word(with_ctrl) : ctrl_key_word(with_ctrl);
     push(word, shift_flags_of(modifier::ctrl | extra));
 }
 
 void key_decoder::track_modifier(uint32_t code, int event) {
-    bool down = event != key_release;
-    switch (code) {
-        case kitty::left_shift:
-            left_shift_ = down;
-            break;
-        case kitty::right_shift:
-            right_shift_ = down;
-            break;
-        case kitty::left_ctrl:
-            left_ctrl_ = down;
-            break;
-        case kitty::right_ctrl:
-            right_ctrl_ = down;
-            break;
-        case kitty::left_alt:
-            left_alt_ = down;
-            break;
-        case kitty::right_alt:
-            right_alt_ = down;
-            break;
-        default:
-            break;
+    for (const modifier_key& key : modifier_keys) {
+        if (key.code != code) continue;
+        if (event == key_release)
+            held_ = static_cast<uint8_t>(held_ & ~key.bit);
+        else
+            held_ |= key.bit;
     }
 }
 
 // Every key event tells the modifiers held with it: one missing there is up,
 // even when its release was lost (the terminal had no focus then).
 void key_decoder::resync_modifiers(unsigned modifiers) {
-    if ((modifiers & modifier::shift) == 0) left_shift_ = right_shift_ = false;
-    if ((modifiers & modifier::ctrl) == 0) left_ctrl_ = right_ctrl_ = false;
-    if ((modifiers & modifier::alt) == 0) left_alt_ = right_alt_ = false;
+    uint8_t kept = 0;
+    if ((modifiers & modifier::shift) != 0) kept |= held::shift;
+    if ((modifiers & modifier::ctrl) != 0) kept |= held::ctrl;
+    if ((modifiers & modifier::alt) != 0) kept |= held::alt;
+    held_ &= kept;
+}
+
+void key_decoder::begin_paste() {
+    state_ = state::paste;
+    paste_end_seen_ = 0;
+    pasted_utf8_.left = 0;
+    paste_left_ = paste_room_;
+    paste_lost_ = false;
+}
+
+void key_decoder::paste_byte(uint8_t b) {
+    if (b == static_cast<uint8_t>(paste_end[paste_end_seen_])) {
+        if (++paste_end_seen_ < paste_end.size()) return;
+        state_ = state::ground;
+        if (paste_lost_) paste_refused_ = true;
+        return;
+    }
+    // What looked like the end marker's start was text after all.
+    for (std::size_t i = 0; i < paste_end_seen_; ++i)
+        paste_text_byte(static_cast<uint8_t>(paste_end[i]));
+    paste_end_seen_ = b == esc ? 1 : 0;
+    if (paste_end_seen_ == 0) paste_text_byte(b);
+}
+
+void key_decoder::paste_text_byte(uint8_t b) {
+    if (pasted_utf8_.left > 0) {
+        char32_t character = 0;
+        int read = pasted_utf8_.next(b, character);
+        if (read >= 0) {
+            if (pasted_utf8_.left > 0) return;
+            if (read > 0)
+                paste_character(character);
+            else
+                paste_lost_ = true;  // not a character
+            return;
+        }
+        pasted_utf8_.left = 0;
+        paste_lost_ = true;  // a character cut short; b is read afresh
+    }
+    if (pasted_utf8_.begins(b)) return;
+    paste_character(b < 0x80 ? b : 0);  // a byte that begins no character is lost
+}
+
+// Printable characters the code page has, while there is room.
+void key_decoder::paste_character(char32_t c) {
+    uint8_t bytes[2];
+    int count = c < 0x20 || c == 0x7F ? 0 : c < 0x80 ? 1 : typed_bytes(c, bytes);
+    if (count == 0 || count > paste_left_) {
+        paste_lost_ = true;
+        return;
+    }
+    paste_left_ -= count;
+    push_character(c, shift_if_upper(c));
 }
 
 }  // namespace host::terminal

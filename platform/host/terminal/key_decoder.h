@@ -1,8 +1,8 @@
 // The terminal's input bytes as PC keys: a state machine over UTF-8 text,
 // C0 controls and the CSI and SS3 sequences of xterm, the Linux console,
-// rxvt, tmux and the kitty keyboard protocol. It knows nothing of the
-// terminal device: bytes come in with the time they were read, BIOS key
-// words and shift flags go out.
+// rxvt, tmux and the kitty keyboard protocol, and bracketed pastes. It
+// knows nothing of the terminal device: bytes come in with the time they
+// were read, BIOS key words and shift flags go out.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +10,7 @@
 #include <deque>
 #include <string_view>
 
-#include "platform/host/terminal/pc_keyboard.h"
+#include "platform/host/pc/pc_keyboard.h"
 
 namespace host::terminal {
 
@@ -25,6 +25,13 @@ public:
     void expire(uint64_t now_ms);
     // Milliseconds until expire() has something to resolve; -1 for never.
     int milliseconds_to_deadline(uint64_t now_ms) const;
+
+    // How many characters a paste that begins from now on may type: 0 when
+    // no text is wanted. A paste types its printable characters up to that
+    // many; a paste that loses anything on the way counts as refused.
+    void set_paste_room(int characters) { paste_room_ = characters; }
+    // A paste was refused (once for each) since the last look.
+    bool take_refused_paste();
 
     bool has_keys() const { return !keys_.empty(); }
     std::size_t queued_keys() const { return keys_.size(); }
@@ -45,7 +52,7 @@ public:
     bool terminal_answered() const { return answered_; }
 
 private:
-    enum class state : uint8_t { ground, escape, csi, ss3, linux_function, utf8 };
+    enum class state : uint8_t { ground, escape, csi, ss3, linux_function, utf8, paste };
     static constexpr int max_params = 16;
     static constexpr int max_subparams = 4;
     static constexpr int max_sequence_bytes = 96;
@@ -53,6 +60,19 @@ private:
     struct parameter {
         uint32_t value[max_subparams];
         int count;  // sub-parameters seen; 0 when the parameter is empty
+    };
+
+    // UTF-8 being read, a byte at a time.
+    struct utf8_reader {
+        char32_t value = 0;
+        int left = 0;
+        char32_t minimum = 0;
+        // A byte that begins a character of more than one byte.
+        bool begins(uint8_t b);
+        // A following byte: 1 with the character when it completes one, 0
+        // when more are to come, -1 when b does not belong (the character
+        // is dropped, b is to be read afresh).
+        int next(uint8_t b, char32_t& character);
     };
 
     void byte(uint8_t b);
@@ -65,6 +85,10 @@ private:
     void finish_kitty_key();
     void finish_tilde_key(unsigned modifiers);
     void finish_text_key(uint32_t code, unsigned modifiers, bool with_text);
+    void begin_paste();
+    void paste_byte(uint8_t b);
+    void paste_text_byte(uint8_t b);
+    void paste_character(char32_t c);
 
     uint32_t param(int i, uint32_t fallback) const;
     uint32_t subparam(int i, int k, uint32_t fallback) const;
@@ -86,18 +110,22 @@ private:
     parameter params_[max_params] = {};
     int param_count_ = 0;
     int sequence_bytes_ = 0;
-    // UTF-8 being read.
-    char32_t utf8_value_ = 0;
-    int utf8_left_ = 0;
-    char32_t utf8_minimum_ = 0;
+    utf8_reader typed_utf8_;
+    // The paste being read: how far its end marker has been seen, its
+    // room, what it has typed, whether it lost anything.
+    std::size_t paste_end_seen_ = 0;
+    utf8_reader pasted_utf8_;
+    int paste_room_ = 0;
+    int paste_left_ = 0;
+    bool paste_lost_ = false;
+    bool paste_refused_ = false;
     // Keys of a sequence that began before a flush are not wanted.
     bool drop_current_ = false;
 
     std::deque<key_stroke> keys_;
-    // Modifier keys held (kitty): left and right of each.
-    bool left_shift_ = false, right_shift_ = false;
-    bool left_ctrl_ = false, right_ctrl_ = false;
-    bool left_alt_ = false, right_alt_ = false;
+    // Modifier keys held (kitty): a bit for the left and the right one of
+    // each.
+    uint8_t held_ = 0;
     bool kitty_ = false;
     bool answered_ = false;
 };

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "platform/host/dos/utf8.h"
@@ -14,6 +15,9 @@ namespace {
 
 constexpr std::string_view begin_synchronized = "\x1b[?2026h";
 constexpr std::string_view end_synchronized = "\x1b[?2026l";
+constexpr std::string_view reset_pen = "\x1b[0m";
+constexpr std::string_view erase_display = "\x1b[2J";
+constexpr std::string_view erase_to_end_of_row = "\x1b[K";
 constexpr std::string_view clear_screen = "\x1b[0m\x1b[2J";
 constexpr std::string_view hide_cursor = "\x1b[?25l";
 constexpr std::string_view show_cursor = "\x1b[?25h";
@@ -22,8 +26,13 @@ constexpr std::string_view show_cursor = "\x1b[?25h";
 constexpr int block_cursor = 2;
 constexpr int underline_cursor = 4;
 
-constexpr uint16_t cursor_off_bit = 0x2000;
 constexpr char32_t glyph_not_looked_up = 0xFFFFFFFF;
+
+// A glyph that puts no ink on its cell: drawn in whatever foreground is
+// in force.
+bool shows_no_ink(char32_t glyph) {
+    return glyph == U' ' || glyph == U'\u00A0';
+}
 
 // Up to this many unchanged cells between two changed ones are sent again
 // rather than stepped over: it costs no more than the step.
@@ -38,12 +47,6 @@ void append_number(unsigned value, std::string& out) {
     } while (value != 0);
     while (n > 0)
         out += digits[--n];
-}
-
-bool cursor_visible(uint16_t shape) {
-    int start = (shape >> 8) & 0x1F;
-    int end = shape & 0x1F;
-    return (shape & cursor_off_bit) == 0 && start <= end;
 }
 
 // A cursor that covers at least the lower half of the cell (its start line
@@ -96,7 +99,7 @@ void presenter::invalidate() {
 }
 
 void presenter::render(const text_screen& screen, std::string& out) {
-    if (terminal_columns_ < smallest_columns || terminal_rows_ < smallest_rows) {
+    if (terminal_too_small()) {
         render_notice(out);
         return;
     }
@@ -105,12 +108,24 @@ void presenter::render(const text_screen& screen, std::string& out) {
         screen_rows_ = screen.rows;
         invalidate();
     }
-    std::string frame;
-    if (full_repaint_) start_repaint(frame);
+    // A row whose cells, palette and blinking are as last drawn needs no
+    // look at all: the usual frame of an idle program changes nothing.
+    bool same_colours = !full_repaint_ &&
+                        std::memcmp(drawn_palette_, screen.palette, sizeof drawn_palette_) == 0 &&
+                        drawn_blink_ == screen.blink;
+    std::memcpy(drawn_palette_, screen.palette, sizeof drawn_palette_);
+    drawn_blink_ = screen.blink;
     take_palette(screen);
+    std::string frame;
+    if (full_repaint_) start_repaint(screen, frame);
     int visible_columns = std::min<int>(screen.columns, terminal_columns_);
     int visible_rows = std::min<int>(screen.rows, terminal_rows_);
+    std::size_t row_bytes = static_cast<std::size_t>(screen.columns) * 2;
     for (int row = 0; row < visible_rows; ++row) {
+        const uint8_t* cells = screen.cells + row * row_bytes;
+        uint8_t* drawn = &drawn_cells_[row * row_bytes];
+        if (same_colours && std::memcmp(cells, drawn, row_bytes) == 0) continue;
+        std::memcpy(drawn, cells, row_bytes);
         row_looks(screen, row, visible_columns);
         mark_dirty_row(row, visible_columns);
         draw_row(row, visible_columns, frame);
@@ -142,12 +157,34 @@ void presenter::render_notice(std::string& out) {
     cursor_ = cursor_state::hidden;
 }
 
-void presenter::start_repaint(std::string& frame) {
-    frame += clear_screen;
-    std::fill(shown_.begin(), shown_.end(), look{0, 0, 0, cell_kind::unknown});
-    full_repaint_ = false;
+// The screen is cleared in the background most cells have, and the cells
+// the clear left as they should be are not drawn.
+void presenter::start_repaint(const text_screen& screen, std::string& frame) {
+    drawn_cells_.assign(static_cast<std::size_t>(screen.columns) * screen.rows * 2, 0);
+    uint32_t background = commonest_background(screen);
+    frame += reset_pen;
     pen_known_ = false;
+    set_pen(any_colour, background, frame);
+    frame += erase_display;
+    std::fill(shown_.begin(), shown_.end(), look{U' ', any_colour, background, cell_kind::narrow});
+    full_repaint_ = false;
     position_known_ = false;
+}
+
+uint32_t presenter::commonest_background(const text_screen& screen) const {
+    int counts[16] = {};
+    int visible_columns = std::min<int>(screen.columns, terminal_columns_);
+    int visible_rows = std::min<int>(screen.rows, terminal_rows_);
+    for (int row = 0; row < visible_rows; ++row) {
+        const uint8_t* cells = screen.cells + static_cast<std::size_t>(row) * screen.columns * 2;
+        for (int column = 0; column < visible_columns; ++column)
+            ++counts[screen.blink ? (cells[column * 2 + 1] >> 4) & 0x07 : cells[column * 2 + 1] >> 4];
+    }
+    int commonest = 0;
+    for (int i = 1; i < 16; ++i) {
+        if (counts[i] > counts[commonest]) commonest = i;
+    }
+    return colours_[commonest];
 }
 
 void presenter::take_palette(const text_screen& screen) {
@@ -183,16 +220,18 @@ void presenter::row_looks(const text_screen& screen, int row, int visible_column
             char32_t glyph = pair_glyph(character, cells[column * 2 + 2]);
             if (glyph != 0) {
                 bool fits = column + 1 < visible_columns;
-                wanted_[column] = {fits ? glyph : U' ', foreground, background,
+                wanted_[column] = {fits ? glyph : U' ', fits ? foreground : any_colour, background,
                                    fits ? cell_kind::wide : cell_kind::narrow};
                 if (fits) wanted_[column + 1] = {0, foreground, background, cell_kind::wide_tail};
                 column += 2;
                 continue;
             }
-            wanted_[column++] = {U' ', foreground, background, cell_kind::narrow};
+            wanted_[column++] = {U' ', any_colour, background, cell_kind::narrow};
             continue;
         }
-        wanted_[column++] = {single_glyphs_[character], foreground, background, cell_kind::narrow};
+        char32_t glyph = single_glyphs_[character];
+        wanted_[column++] = {glyph, shows_no_ink(glyph) ? any_colour : foreground, background,
+                             cell_kind::narrow};
     }
 }
 
@@ -208,7 +247,12 @@ void presenter::mark_dirty_row(int row, int visible_columns) {
 
 void presenter::draw_row(int row, int visible_columns, std::string& frame) {
     look* shown = &shown_[static_cast<std::size_t>(row) * terminal_columns_];
+    int erase_from = erasable_tail(visible_columns);
     for (int column = 0; column < visible_columns;) {
+        if (column == erase_from) {
+            erase_tail(row, column, shown, frame);
+            return;
+        }
         if (!dirty_[column] || wanted_[column].kind == cell_kind::wide_tail) {
             ++column;
             continue;
@@ -232,6 +276,37 @@ void presenter::draw_row(int row, int visible_columns, std::string& frame) {
     }
 }
 
+// Where the row's last changed cells are a run of blanks of one background
+// to the terminal's edge that an erase draws in fewer bytes than spaces:
+// the first changed cell of that run; else past the row.
+int presenter::erasable_tail(int visible_columns) const {
+    if (visible_columns != terminal_columns_) return visible_columns;
+    int start = visible_columns;
+    while (start > 0) {
+        const look& cell = wanted_[start - 1];
+        if (cell.glyph != U' ' || cell.kind != cell_kind::narrow ||
+            cell.background != wanted_[visible_columns - 1].background)
+            break;
+        --start;
+    }
+    int first_dirty = start;
+    while (first_dirty < visible_columns && !dirty_[first_dirty])
+        ++first_dirty;
+    int last_dirty = visible_columns - 1;
+    while (last_dirty >= first_dirty && !dirty_[last_dirty])
+        --last_dirty;
+    int spaces = last_dirty - first_dirty + 1;
+    return spaces > static_cast<int>(erase_to_end_of_row.size()) ? first_dirty : visible_columns;
+}
+
+void presenter::erase_tail(int row, int column, look* shown, std::string& frame) {
+    move_to(column, row, shown, frame);
+    set_pen(any_colour, wanted_[column].background, frame);
+    frame += erase_to_end_of_row;
+    for (int c = column; c < terminal_columns_; ++c)
+        shown[c] = wanted_[c];
+}
+
 void presenter::move_to(int column, int row, const look* shown_row, std::string& frame) {
     bool same_row = position_known_ && cursor_row_ == row;
     if (same_row && column_certain_ && cursor_column_ == column) return;
@@ -245,7 +320,8 @@ void presenter::move_to(int column, int row, const look* shown_row, std::string&
         for (int c = cursor_column_; plain_gap && c < column; ++c) {
             const look& cell = shown_row[c];
             plain_gap = cell.kind == cell_kind::narrow && cell.glyph < 0x80 && pen_known_ &&
-                        cell.foreground == pen_foreground_ && cell.background == pen_background_;
+                        (cell.foreground == pen_foreground_ || cell.foreground == any_colour) &&
+                        cell.background == pen_background_;
         }
         if (plain_gap) {
             for (int c = cursor_column_; c < column; ++c)
@@ -270,8 +346,9 @@ void presenter::move_to(int column, int row, const look* shown_row, std::string&
     cursor_column_ = column;
 }
 
+// A foreground of any_colour keeps whatever foreground is in force.
 void presenter::set_pen(uint32_t foreground, uint32_t background, std::string& frame) {
-    bool new_foreground = !pen_known_ || foreground != pen_foreground_;
+    bool new_foreground = foreground != any_colour && (!pen_known_ || foreground != pen_foreground_);
     bool new_background = !pen_known_ || background != pen_background_;
     if (!new_foreground && !new_background) return;
     frame += "\x1b[";
@@ -279,8 +356,9 @@ void presenter::set_pen(uint32_t foreground, uint32_t background, std::string& f
     if (new_foreground && new_background) frame += ';';
     if (new_background) append_colour(false, background, frame);
     frame += 'm';
+    if (!pen_known_) pen_foreground_ = any_colour;
     pen_known_ = true;
-    pen_foreground_ = foreground;
+    if (new_foreground) pen_foreground_ = foreground;
     pen_background_ = background;
 }
 
@@ -300,7 +378,7 @@ void presenter::append_colour(bool foreground, uint32_t colour, std::string& fra
 
 void presenter::place_cursor(const text_screen& screen, int visible_columns, int visible_rows,
                              std::string& out) {
-    bool visible = cursor_visible(screen.cursor_shape) && screen.cursor_column < visible_columns &&
+    bool visible = cursor_shape_visible(screen.cursor_shape) && screen.cursor_column < visible_columns &&
                    screen.cursor_row < visible_rows;
     if (!visible) {
         if (cursor_ != cursor_state::hidden) out += hide_cursor;

@@ -39,6 +39,10 @@ public:
     // back and taken again): the next frame draws everything.
     void invalidate();
     bool repaint_pending() const { return full_repaint_; }
+    // The notice is shown instead of the screen.
+    bool terminal_too_small() const {
+        return terminal_columns_ < smallest_columns || terminal_rows_ < smallest_rows;
+    }
 
     // Appends to out what makes the terminal show screen. Only cells that
     // fit the terminal are drawn; a terminal smaller than 80 x 25 shows a
@@ -54,9 +58,15 @@ private:
         bool operator==(const look&) const = default;
     };
     enum class cursor_state : uint8_t { unknown, hidden, shown };
+    // The foreground of a cell that shows no ink, and of a pen whose
+    // foreground is not known: no colour a palette gives.
+    static constexpr uint32_t any_colour = 0xFFFFFFFF;
 
     void render_notice(std::string& out);
-    void start_repaint(std::string& frame);
+    void start_repaint(const text_screen& screen, std::string& frame);
+    uint32_t commonest_background(const text_screen& screen) const;
+    int erasable_tail(int visible_columns) const;
+    void erase_tail(int row, int column, look* shown, std::string& frame);
     void take_palette(const text_screen& screen);
     void row_looks(const text_screen& screen, int row, int visible_columns);
     void mark_dirty_row(int row, int visible_columns);
@@ -81,8 +91,12 @@ private:
 
     // What the terminal shows, cell by cell (terminal geometry).
     std::vector<look> shown_;
-    std::vector<look> wanted_;  // one row
-    std::vector<bool> dirty_;   // one row
+    std::vector<look> wanted_;    // one row
+    std::vector<uint8_t> dirty_;  // one row
+    // The cell buffer, palette and blinking as last drawn (screen geometry).
+    std::vector<uint8_t> drawn_cells_;
+    uint8_t drawn_palette_[17] = {};
+    bool drawn_blink_ = false;
     uint32_t colours_[16] = {};
 
     bool pen_known_ = false;

@@ -1,6 +1,7 @@
 #include "platform/host/terminal/terminal_device.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace host::terminal::device {
 namespace {
@@ -25,8 +27,22 @@ volatile sig_atomic_t in_raw_mode = 0;
 volatile sig_atomic_t screen_taken = 0;
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t continued = 0;
+volatile sig_atomic_t screen_given_back_by_stop = 0;
+// Written by the handlers so that a wait for input also ends for a signal
+// that came just before the wait began.
+int wake_pipe[2] = {-1, -1};
 
-constexpr int fatal_signals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// Every signal whose default action ends the process, but the real-time
+// ones, which are a range. A sanitizer's handlers for the faults stay what
+// runs after ours.
+constexpr int ending_signals[] = {
+    SIGTERM, SIGHUP,    SIGQUIT, SIGINT,  SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,  SIGILL, SIGUSR1, SIGUSR2,
+    SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS,  SIGTRAP, SIGPIPE, SIGPWR, SIGIO,   SIGSTKFLT,
+};
+// Faults the processor raises at an instruction: returning from the
+// handler runs that instruction again, and the fault comes back to the
+// handler that was there before ours.
+constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 
 // Only async-signal-safe calls from here on.
 void give_terminal_back_now() {
@@ -54,21 +70,34 @@ void set_handler(int signal_number, void (*handler)(int), int flags) {
 
 struct sigaction previous_actions[NSIG];
 
-void on_fatal_signal(int signal_number, siginfo_t* info, void*) {
+void wake_the_wait() {
+    char byte = 0;
+    if (wake_pipe[1] >= 0) (void)!write(wake_pipe[1], &byte, 1);
+}
+
+bool recurs_on_return(int signal_number, const siginfo_t* info) {
+    if (info == nullptr || info->si_code <= 0 || info->si_code == SI_KERNEL) return false;
+    for (int fault : fault_signals) {
+        if (fault == signal_number) return true;
+    }
+    return false;
+}
+
+void on_ending_signal(int signal_number, siginfo_t* info, void*) {
     int saved_errno = errno;
     give_terminal_back_now();
     // What would have happened without us (the default action, or a
-    // sanitizer's report), now that the terminal is the user's again. A
-    // fault recurs when the handler returns; a signal that was sent is sent
-    // again.
+    // sanitizer's report), now that the terminal is the user's again. The
+    // signal is blocked while this runs: raised again, it arrives with the
+    // old action as soon as the handler returns.
     sigaction(signal_number, &previous_actions[signal_number], nullptr);
-    if (info == nullptr || info->si_code <= 0) raise(signal_number);
+    if (!recurs_on_return(signal_number, info)) raise(signal_number);
     errno = saved_errno;
 }
 
-void catch_fatal_signal(int signal_number) {
+void catch_ending_signal(int signal_number) {
     struct sigaction action = {};
-    action.sa_sigaction = on_fatal_signal;
+    action.sa_sigaction = on_ending_signal;
     action.sa_flags = SA_SIGINFO;
     sigemptyset(&action.sa_mask);
     sigaction(signal_number, &action, &previous_actions[signal_number]);
@@ -79,6 +108,7 @@ void catch_fatal_signal(int signal_number) {
 
 void on_stop(int) {
     int saved_errno = errno;
+    if (screen_taken) screen_given_back_by_stop = 1;
     give_terminal_back_now();
     set_handler(SIGTSTP, SIG_DFL, 0);
     sigset_t stop;
@@ -90,14 +120,21 @@ void on_stop(int) {
     set_handler(SIGTSTP, on_stop, SA_RESTART);
     if (in_raw_mode) tcsetattr(input_fd, TCSANOW, &program_modes);
     continued = 1;
+    wake_the_wait();
     errno = saved_errno;
 }
 
 void on_continue(int) {
+    int saved_errno = errno;
     continued = 1;
+    wake_the_wait();
+    errno = saved_errno;
 }
 void on_resize(int) {
+    int saved_errno = errno;
     resized = 1;
+    wake_the_wait();
+    errno = saved_errno;
 }
 
 void give_back_at_exit() {
@@ -110,6 +147,35 @@ bool take_flag(volatile sig_atomic_t& flag) {
     return true;
 }
 
+void open_wake_pipe() {
+    if (pipe(wake_pipe) != 0) return;
+    for (int fd : wake_pipe) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+}
+
+void empty_wake_pipe() {
+    char bytes[64];
+    while (wake_pipe[0] >= 0 && read(wake_pipe[0], bytes, sizeof bytes) > 0) {
+    }
+}
+
+// A terminal that cannot move its cursor or show colours (or none named)
+// would show the program's escape sequences as text.
+bool terminal_type_usable(std::string& error) {
+    const char* term = std::getenv("TERM");
+    if (term == nullptr || term[0] == '\0') {
+        error = "TERM is not set; TORV needs a terminal that can move its cursor and show colours";
+        return false;
+    }
+    if (std::strcmp(term, "dumb") == 0) {
+        error = "TERM is dumb; TORV needs a terminal that can move its cursor and show colours";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool open(std::string& error) {
@@ -117,6 +183,7 @@ bool open(std::string& error) {
         error = "standard input and output must be a terminal";
         return false;
     }
+    if (!terminal_type_usable(error)) return false;
     if (tcgetattr(input_fd, &user_modes) != 0) {
         error = "cannot read the terminal's modes";
         return false;
@@ -133,8 +200,11 @@ bool open(std::string& error) {
     program_modes.c_cc[VMIN] = 0;
     program_modes.c_cc[VTIME] = 0;
 
-    for (int signal_number : fatal_signals)
-        catch_fatal_signal(signal_number);
+    open_wake_pipe();
+    for (int signal_number : ending_signals)
+        catch_ending_signal(signal_number);
+    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
+        catch_ending_signal(signal_number);
     set_handler(SIGTSTP, on_stop, SA_RESTART);
     set_handler(SIGCONT, on_continue, SA_RESTART);
     set_handler(SIGWINCH, on_resize, SA_RESTART);
@@ -183,8 +253,9 @@ input read_available(std::string& bytes) {
 }
 
 void wait_for_input(int timeout_ms) {
-    pollfd fd = {input_fd, POLLIN, 0};
-    poll(&fd, 1, timeout_ms);
+    pollfd fds[2] = {{input_fd, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+    poll(fds, wake_pipe[0] >= 0 ? 2 : 1, timeout_ms);
+    empty_wake_pipe();
 }
 
 void write_all(std::string_view bytes) {
@@ -209,10 +280,20 @@ bool take_resized() {
 bool take_continued() {
     return take_flag(continued);
 }
+bool take_screen_given_back_by_stop() {
+    return take_flag(screen_given_back_by_stop);
+}
 
 void hang_up() {
     raise(SIGHUP);
     std::_Exit(128 + SIGHUP);
+}
+
+int milliseconds_to_next_second() {
+    timespec t;
+    clock_gettime(CLOCK_REALTIME, &t);
+    // One more so that the clock read on waking shows the new second.
+    return static_cast<int>(1000 - t.tv_nsec / 1'000'000) + 1;
 }
 
 uint64_t now_ms() {

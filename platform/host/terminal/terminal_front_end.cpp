@@ -23,9 +23,6 @@ namespace {
 
 namespace device = terminal::device;
 
-// The longest sleep of an idle program: short enough for the clock to move
-// every second.
-constexpr int longest_idle_ms = 50;
 // Input beyond this many decoded keys stays in the terminal until the
 // program has taken some: a huge paste does not pile up here.
 constexpr std::size_t most_queued_keys = 4096;
@@ -56,11 +53,14 @@ public:
 
     void pump_input() override {
         present();
-        read_input();
-        decoder_.expire(device::now_ms());
+        // A lone Esc is told from a sequence by the pause after it, and
+        // there is no pause while the terminal still holds input.
+        if (read_input() != read_result::some) decoder_.expire(device::now_ms());
         set_held_shift_flags(decoder_.held_shift_flags());
+        if (decoder_.take_refused_paste()) bell_pending_ = true;
+        if (owned_ && presenter_.terminal_too_small()) drop_keys_unseen();
         while (decoder_.has_keys() && !key_buffer_full()) {
-            terminal::key_stroke stroke = decoder_.take_key();
+            key_stroke stroke = decoder_.take_key();
             key_buffer_push(stroke.word, stroke.shift_flags);
         }
     }
@@ -70,14 +70,16 @@ public:
         // it still count.
         do {
             decoder_.drop_keys();
-        } while (read_input());
+        } while (read_input() != read_result::nothing);
         set_held_shift_flags(decoder_.held_shift_flags());
     }
 
+    // Wakes for a key, for the program's clock to show the next second, for
+    // the end of an Esc's pause, and for a resize or a continue.
     void idle() override {
         present_all();
         if (decoder_.has_keys() && !key_buffer_full()) return;
-        int timeout = longest_idle_ms;
+        int timeout = device::milliseconds_to_next_second();
         int escape_wait = decoder_.milliseconds_to_deadline(device::now_ms());
         if (escape_wait >= 0) timeout = std::min(timeout, escape_wait);
         if (timeout > 0) device::wait_for_input(timeout);
@@ -110,6 +112,7 @@ public:
         suspended_ = false;
         decoder_.reset();
         take_terminal_size();
+        pending_ += device::after_program;
         // The user's screen stays until the program draws again: what DOS
         // writes on the console meanwhile ("Hit any Key") belongs on it.
         std::memcpy(handed_back_cells_.data(), screen.cells, handed_back_cells_.size());
@@ -118,25 +121,49 @@ public:
     void shutdown(uint8_t) override { hand_terminal_back(); }
 
 private:
-    // True when anything was read.
-    bool read_input() {
+    // nothing: the terminal had nothing to read; all: it had, and has no
+    // more; some: reading stopped at the queue's limit with more to come.
+    enum class read_result : uint8_t { nothing, all, some };
+
+    read_result read_input() {
         bool read = false;
+        decoder_.set_paste_room(paste_room());
         while (decoder_.queued_keys() < most_queued_keys) {
             input_.clear();
             device::input result = device::read_available(input_);
             if (result == device::input::hang_up) device::hang_up();
-            if (result == device::input::none) break;
+            if (result == device::input::none) return read ? read_result::all : read_result::nothing;
             decoder_.feed(input_, device::now_ms());
             read = true;
         }
-        return read;
+        return read_result::some;
+    }
+
+    // A paste is text for a prompt: only while the program shows the text
+    // cursor, and no more than the rest of the cursor's row holds.
+    int paste_room() const {
+        if (!owned_ || presenter_.terminal_too_small() || !cursor_shape_visible(screen.cursor_shape))
+            return 0;
+        return screen.columns - screen.cursor_column;
+    }
+
+    // The panel is hidden behind the notice of a terminal too small: a key
+    // typed blind is not obeyed.
+    void drop_keys_unseen() {
+        if (!decoder_.has_keys()) return;
+        while (decoder_.has_keys())
+            decoder_.take_key();
+        bell_pending_ = true;
     }
 
     void take_signals() {
+        bool given_back = device::take_screen_given_back_by_stop();
         if (device::take_continued() && !suspended_) {
             device::raw_mode();
             if (owned_) {
-                device::write_all(device::take_screen);
+                // The keyboard modes are pushed again only after they were
+                // popped: a stop the program never saw left them in force.
+                if (given_back) device::write_all(device::take_screen);
                 presenter_.invalidate();
             }
         }

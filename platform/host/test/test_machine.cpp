@@ -7,8 +7,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/host/pc/pc_keyboard.h"
 #include "platform/host/pc_machine.h"
-#include "platform/host/terminal/pc_keyboard.h"
 
 namespace test_machine {
 namespace {
@@ -27,6 +27,9 @@ options machine;
 int bell_count = 0;
 int wait_count = 0;
 std::string console_text;
+uint16_t columns_after_program = 0;
+uint16_t rows_after_program = 0;
+void (*program_watcher)() = nullptr;
 
 void hand_turn_to(turn next, std::unique_lock<std::mutex>& lock) {
     whose_turn = next;
@@ -46,14 +49,28 @@ public:
         hand_turn_to(turn::test, lock);
     }
     void present() override {}
-    void bell() override { ++bell_count; }
+    void bell() override {
+        ++bell_count;
+        if (program_watcher) program_watcher();
+    }
+    void activity() override {
+        if (program_watcher) program_watcher();
+    }
     void console_output(uint8_t character) override {
         console_text.push_back(static_cast<char>(character));
         host::teletype_output(character);
     }
-    void sleep_microseconds(uint32_t) override { ++wait_count; }
+    void sleep_microseconds(uint32_t) override {
+        ++wait_count;
+        if (program_watcher) program_watcher();
+    }
     void suspend() override {}
-    void resume() override {}
+    void resume() override {
+        if (columns_after_program == 0) return;
+        machine.columns = columns_after_program;
+        machine.rows = rows_after_program;
+        columns_after_program = rows_after_program = 0;
+    }
     [[noreturn]] void shutdown(uint8_t exit_code) override {
         std::unique_lock<std::mutex> lock(mutex);
         program_ended = true;
@@ -71,21 +88,11 @@ test_front_end front;
 // The key word of a character typed on the US keyboard: printable keys with
 // their scan codes, control characters as the keys that give them.
 uint16_t character_key_word(uint8_t c) {
-    using host::terminal::pc_key;
-    switch (c) {
-        case 0x08:
-            return host::terminal::key_word(pc_key::backspace, 0);
-        case 0x09:
-            return host::terminal::key_word(pc_key::tab, 0);
-        case 0x0D:
-            return host::terminal::key_word(pc_key::enter, 0);
-        case 0x1B:
-            return host::terminal::key_word(pc_key::escape, 0);
-        default:
-            break;
-    }
-    if (c >= 0x01 && c <= 0x1A) return host::terminal::ctrl_key_word(static_cast<char32_t>('a' + c - 1));
-    return static_cast<uint16_t>(host::terminal::scan_code_of(c) << 8 | c);
+    host::pc_key key;
+    char32_t with_ctrl = 0;
+    if (c < 0x20 || c == 0x7F)
+        return host::control_key(c, key, with_ctrl) ? host::key_word(key, 0) : host::ctrl_key_word(with_ctrl);
+    return static_cast<uint16_t>(host::scan_code_of(c) << 8 | c);
 }
 
 int cell_index(int column, int row) {
@@ -200,8 +207,7 @@ uint16_t cursor_shape() {
     return host::screen.cursor_shape;
 }
 bool cursor_visible() {
-    uint16_t shape = host::screen.cursor_shape;
-    return (shape & 0x2000) == 0 && (shape >> 8) <= (shape & 0x1F);
+    return host::cursor_shape_visible(host::screen.cursor_shape);
 }
 const uint8_t* palette() {
     return host::screen.palette;
@@ -220,8 +226,17 @@ std::string console_output() {
     return console_text;
 }
 
+void watch_program(void (*watcher)()) {
+    program_watcher = watcher;
+}
+
 void set_clock(const host::dos_clock& clock) {
     host::dos_set_fixed_clock(clock);
+}
+
+void resize_by_next_program(uint16_t columns, uint16_t rows) {
+    columns_after_program = columns;
+    rows_after_program = rows;
 }
 
 }  // namespace test_machine

@@ -1,12 +1,12 @@
 // Key words of the enhanced PC keyboard, as its BIOS builds them.
-#include "platform/host/terminal/pc_keyboard.h"
+#include "platform/host/pc/pc_keyboard.h"
 
 #include <iterator>
 #include <string_view>
 
 #include "platform/host/pc_machine.h"
 
-namespace host::terminal {
+namespace host {
 namespace {
 
 struct key_words {
@@ -51,6 +51,24 @@ constexpr key_words words_of[] = {
     {0x5100, 0x5100, 0x7600, 0},
     {0x5200, 0x5200, 0x9200, 0},
     {0x5300, 0x5300, 0x9300, 0},
+    // Keypad with Num Lock: Ctrl and Alt with a digit give nothing a
+    // program sees; the point and the operators are the same with any
+    // modifier.
+    {0x5230, 0x5230, 0, 0},
+    {0x4F31, 0x4F31, 0, 0},
+    {0x5032, 0x5032, 0, 0},
+    {0x5133, 0x5133, 0, 0},
+    {0x4B34, 0x4B34, 0, 0},
+    {0x4C35, 0x4C35, 0, 0},
+    {0x4D36, 0x4D36, 0, 0},
+    {0x4737, 0x4737, 0, 0},
+    {0x4838, 0x4838, 0, 0},
+    {0x4939, 0x4939, 0, 0},
+    {0x532E, 0x532E, 0x532E, 0x532E},
+    {0xE02F, 0xE02F, 0xE02F, 0xE02F},
+    {0x372A, 0x372A, 0x372A, 0x372A},
+    {0x4A2D, 0x4A2D, 0x4A2D, 0x4A2D},
+    {0x4E2B, 0x4E2B, 0x4E2B, 0x4E2B},
     // Enter, keypad Enter, Esc, Backspace, Tab.
     {0x1C0D, 0x1C0D, 0x1C0A, 0x1C00},
     {0xE00D, 0xE00D, 0xE00A, 0xA600},
@@ -128,6 +146,31 @@ uint16_t ctrl_key_word(char32_t character) {
     }
 }
 
+bool control_key(uint8_t control, pc_key& key, char32_t& with_ctrl) {
+    struct own_key {
+        uint8_t control;
+        pc_key key;
+    };
+    constexpr own_key own_keys[] = {
+        {0x08, pc_key::backspace}, {0x09, pc_key::tab},       {0x0D, pc_key::enter},
+        {0x1B, pc_key::escape},    {0x7F, pc_key::backspace},
+    };
+    for (const own_key& own : own_keys) {
+        if (own.control == control) {
+            key = own.key;
+            return true;
+        }
+    }
+    constexpr char32_t after_letters[] = {'[', '\\', ']', '6', '-'};
+    if (control == 0x00)
+        with_ctrl = '2';
+    else if (control <= 0x1A)
+        with_ctrl = 'a' + control - 1;
+    else
+        with_ctrl = after_letters[(control & 0x1F) - 0x1B];
+    return false;
+}
+
 uint16_t alt_key_word(char32_t character) {
     if (character == ' ') return 0x3920;
     uint8_t scan = scan_code_of(character);
@@ -136,4 +179,4 @@ uint16_t alt_key_word(char32_t character) {
     return static_cast<uint16_t>(scan << 8);
 }
 
-}  // namespace host::terminal
+}  // namespace host

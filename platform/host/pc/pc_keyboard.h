@@ -1,11 +1,11 @@
-// The PC keyboard that terminal keys are turned into: the BIOS key words
+// The PC keyboard that the host's keys are turned into: the BIOS key words
 // (scan code in the high byte, character in the low byte) of an enhanced
 // keyboard with the US layout, and the BIOS shift flags.
 #pragma once
 
 #include <cstdint>
 
-namespace host::terminal {
+namespace host {
 
 struct key_stroke {
     uint16_t word;
@@ -63,6 +63,23 @@ enum class pc_key : uint8_t {
     pad_page_down,
     pad_insert,
     pad_delete,
+    // The keypad with Num Lock: the digits, then the point and the four
+    // operators (the grey "/" has character 2Fh and scan code E0h).
+    pad_0,
+    pad_1,
+    pad_2,
+    pad_3,
+    pad_4,
+    pad_5,
+    pad_6,
+    pad_7,
+    pad_8,
+    pad_9,
+    pad_point,
+    pad_divide,
+    pad_multiply,
+    pad_minus,
+    pad_plus,
     enter,
     pad_enter,
     escape,
@@ -85,4 +102,9 @@ char32_t shifted_character(char32_t character);
 uint16_t ctrl_key_word(char32_t character);
 uint16_t alt_key_word(char32_t character);
 
-}  // namespace host::terminal
+// The key that types a C0 control character or DEL: true with key when it
+// is a key of its own (Backspace, Tab, Enter, Esc), false with the character
+// struck with Ctrl (a letter, or one of 2 [ \\ ] 6 -).
+bool control_key(uint8_t control, pc_key& key, char32_t& with_ctrl);
+
+}  // namespace host

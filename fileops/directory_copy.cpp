@@ -1,0 +1,173 @@
+#include "fileops/directory_copy.h"
+
+#include <cstring>
+
+#include "errors/error_codes.h"
+#include "fileops/copy_one_file.h"
+#include "fileops/find_probe.h"
+#include "fileops/message_line.h"
+#include "fileops/path_compare.h"
+#include "panel/destination_prompts.h"
+#include "panel/disk_info.h"
+#include "panel/file_entries.h"
+#include "panel/paths.h"
+#include "panel/size_display.h"
+#include "platform/dos.h"
+#include "screen/keyboard.h"
+#include "screen/line_editor.h"
+#include "screen/speaker.h"
+
+namespace {
+
+constexpr int dest_path_size = full_path_size;
+constexpr int note_ticks = 20;
+
+int length_of(const char* text) {
+    return static_cast<int>(std::strlen(text));
+}
+
+// The next backslash after position from, double-byte aware; -1 when none.
+int next_backslash(const char* text, int from) {
+    int i = 0;
+    while (text[i] != '\0') {
+        if (i > from && text[i] == '\\') return i;
+        i += character_length(text, i);
+    }
+    return -1;
+}
+
+// A level that could not be made: no room on the drive, or a bad name.
+void level_refused(const char* path) {
+    disk_info(path[0], 1);
+    error_code = disk_query.free == 0 ? error::disk_full : error::drive_or_name;
+}
+
+void make_one_level(const char* path, int& result) {
+    dos_vector previous = critical_guard_begin();
+    dos_result r = dos_make_dir(path);
+    error_code = static_cast<int16_t>(critical_guard_end(previous));
+    if (r.carry && r.ax == dos_error::path_not_found) {
+        level_refused(path);
+    } else if (r.carry && r.ax == dos_error::access_denied && error_code == no_error) {
+        // DOS says the same for a directory that is there, a file in its
+        // place and a disk too full for one more directory; only the first
+        // lets the copy go on.
+        int kind = kind_at(path);
+        if (kind == 1)
+            result = 3;
+        else if (kind == 3)
+            error_code = error::drive_or_name;
+        else
+            level_refused(path);
+    } else {
+        result = 1;
+    }
+}
+
+// A subdirectory of the walk: made (or found) below dest_path, then walked.
+void copy_subdirectory(char* source_path, int source_base, char* dest_path, const char* name) {
+    int dest_length = length_of(dest_path);
+    append_backslash(dest_path, dest_path_size);
+    if (error_code == no_error && append_text(dest_path, name, dest_path_size)) {
+        int kind = kind_at(dest_path);
+        if (kind == 0) {
+            if (make_dir_path(dest_path) == 1) show_dir_message(dest_path, 1);
+        } else if (kind == 3) {
+            error_code = error::drive_or_name;
+        }
+        source_path[source_base] = '\0';
+        if (error_code == no_error && append_text(source_path, name, source_dir_size))
+            copy_tree(source_path, dest_path);
+    }
+    dest_path[dest_length] = '\0';
+}
+
+// A file of the walk; source_path then ends with its directory's backslash.
+void copy_walked_file(char* source_path, int source_base, char* dest_path, const char* name) {
+    source_path[source_base] = '\0';
+    copy_one_file(source_path, dest_path, name, -1, 1);
+    show_destination_free(dest_path);
+}
+
+}  // namespace
+
+int make_dir_path(char* path) {
+    int result = 1;
+    int start = 2;
+    while (start >= 0 && error_code == no_error) {
+        int cut = next_backslash(path, start);
+        if (cut >= 0) path[cut] = '\0';
+        make_one_level(path, result);
+        if (cut >= 0) path[cut] = '\\';
+        start = cut;
+    }
+    return error_code == no_error ? result : -1;
+}
+
+void copy_tree(char* source_path, char* dest_path) {
+    poll_user_break();
+    if (error_code != no_error) return;
+    int source_length = length_of(source_path);
+    if (append_search_text(source_path, source_dir_size)) {
+        // Where the directory's entries' names go: in place of the "*.*".
+        int source_base = length_of(source_path) - 3;
+        dos_find_record walk{};
+        bool found = find_probe(walk, source_path);
+        while (found && error_code == no_error) {
+            if (walk.attr & dos_attr::directory) {
+                if (walk.name[0] != '.') copy_subdirectory(source_path, source_base, dest_path, walk.name);
+            } else if ((walk.attr & dos_attr::volume_label) == 0) {
+                copy_walked_file(source_path, source_base, dest_path, walk.name);
+            }
+            source_path[source_base] = '\0';
+            if (error_code == no_error) (void)append_text(source_path, "*.*", source_dir_size);
+            found = error_code == no_error && find_probe(walk, nullptr);
+        }
+    }
+    source_path[source_length] = '\0';
+}
+
+void show_dir_message(const char* text, int made) {
+    blank_message_line();
+    char note[message_text_size];
+    if (made) {
+        if (build_message(note, "Directory ", text, " is Made.")) {
+            (void)show_message(note);
+            show_destination_free(text);
+        }
+    } else {
+        (void)show_message("Directory Copy Success");
+    }
+    settle_keys(note_ticks);
+    blank_message_line();
+}
+
+copy_outcome dircopy_branch(char* source_dir) {
+    if (ask_path("[Dircopy] Input Drive, Path > ") != 1)
+        return error_code == no_error ? copy_outcome::user_break : copy_outcome::nothing;
+    bool drive_entry = cursor_index < drive_entry_count;
+    char source[source_dir_size] = "";
+    if (drive_entry) {
+        copy_entry_name(source, cursor_index, sizeof source);
+    } else {
+        copy_text(source, source_dir, source_dir_size - 1);
+        append_backslash(source, sizeof source);
+        append_entry_name(source, cursor_index, sizeof source);
+    }
+    if (error_code != no_error) return copy_outcome::nothing;
+    if (!confirm("[Dircopy]", " to ", input_line, 1)) return copy_outcome::nothing;
+    if (same_path_error(source, input_line)) return copy_outcome::nothing;
+    if (path_kind(input_line, "") == 3 || (drive_entry && source[0] == input_line[0]))
+        return copy_outcome::nothing;
+    // A destination inside the tree would be walked into as it is made.
+    if (relation_of(source, input_line) != path_relation::apart) {
+        error_code = error::drive_or_name;
+        return copy_outcome::nothing;
+    }
+    disk_info(source[0], 1);
+    if (error_code == no_error && make_dir_path(input_line) == 1) show_dir_message(input_line, 1);
+    if (error_code == no_error) copy_tree(source, input_line);
+    beep();
+    if (error_code == no_error) show_dir_message("", 0);
+    return copy_outcome::done;
+}
