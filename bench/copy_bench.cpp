@@ -202,7 +202,7 @@ int main(int argc, char** argv) {
     fs::path root = (argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path()) /
                     ("torv_copy_bench_" + std::to_string(getpid()));
     fs::create_directories(root);
-    std::printf("copying, TORV against cp on %s\n", root.string().c_str());
+    std::printf("copying, TORV against cp on the same file system:\n");
     std::string only = argc > 2 ? argv[2] : "";
     if (only.empty() || only == "file") big_file(root);
     if (only.empty() || only == "tree") small_file_tree(root);

@@ -13,30 +13,23 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.h"
 #include "platform/dos.h"
 #include "platform/host/host_dos.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using clock_type = std::chrono::steady_clock;
+using bench::clock_type;
+using bench::seconds_since;
+using bench::timed_shell;
 
 constexpr uint16_t block_size = 32768;
 constexpr uint64_t file_size = uint64_t{1} << 30;
 constexpr int blocks = static_cast<int>(file_size / block_size);
 
-double seconds_since(clock_type::time_point start) {
-    return std::chrono::duration<double>(clock_type::now() - start).count();
-}
-
 double mib_per_second(double seconds) {
     return file_size / 1048576.0 / seconds;
-}
-
-double timed_shell(const std::string& command) {
-    auto start = clock_type::now();
-    if (std::system(command.c_str()) != 0) return -1;
-    return seconds_since(start);
 }
 
 void report(const char* what, double seconds) {

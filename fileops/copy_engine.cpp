@@ -41,11 +41,9 @@ uint16_t copy_blocks() {
     transfer.last_block = 0;
     uint32_t total = 0;
     do {
-        uint16_t got = 0;
-        if (read_block(transfer_block_bytes, got)) return error::read_error;
-        if (got < transfer_block_bytes) transfer.last_block = 1;
         uint16_t written = 0;
-        if (write_block(got, written) || written != got) return error::write_error;
+        uint16_t code = transfer_block(written);
+        if (code != copied) return code;
         if (transfer.verify && written != 0 && written_block_differs(written)) return error::verify_failure;
         total += written;
         if (copy_progress != nullptr) copy_progress(total);

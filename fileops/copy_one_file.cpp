@@ -4,6 +4,7 @@
 #include "core/layout.h"
 #include "errors/error_codes.h"
 #include "fileops/copy_engine.h"
+#include "fileops/find_file.h"
 #include "fileops/message_line.h"
 #include "fileops/same_name_prompts.h"
 #include "panel/disk_info.h"
@@ -23,7 +24,6 @@ uint16_t target_attr_abnormal = 0;
 
 namespace {
 
-constexpr uint16_t all_entries = 0xFF;
 // Files above this size show how far their copy has come.
 constexpr uint32_t progress_threshold = 1u << 20;
 constexpr int percent_cells = 5;  // " 100%"
@@ -38,15 +38,9 @@ struct found_file {
     uint32_t size;
 };
 
-// A find-first of its own record, so that a search of the caller's stays
-// as it was.
-found_file find_file(const char* path) {
+found_file look_up(const char* path) {
     dos_find_record record{};
-    void* caller_dta = dos_get_dta();
-    dos_set_dta(&record);
-    dos_result r = dos_find_first(path, all_entries);
-    dos_set_dta(caller_dta);
-    if (r.carry) return {false, 0, 0, 0, 0};
+    if (!find_file(path, record)) return {false, 0, 0, 0, 0};
     return {true, record.attr, record.time, record.date, record.size};
 }
 
@@ -111,17 +105,21 @@ void start_progress(uint32_t size, int message_end) {
     copy_progress = show_progress;
 }
 
+// The source's size as the free-space check found it, for the progress
+// of the copy that follows it.
+uint32_t checked_source_size = 0;
+
 uint32_t size_of(const char* dir_with_backslash, const char* name) {
     char path[full_path_size];
     if (!join_path(path, dir_with_backslash, name, sizeof path)) return 0;
-    return find_file(path).size;
+    return look_up(path).size;
 }
 
 // The engine on source_path + name and target; the note and its progress
 // shown meanwhile.
 void run_copy(const char* note, char* source_path, const char* name, const char* target, uint16_t plain,
               uint16_t clear_first) {
-    uint32_t size = size_of(source_path, name);
+    uint32_t size = checked_source_size;
     if (!append_text(source_path, name, file_path_size)) return;
     int end = show_message(note);
     start_progress(size, end);
@@ -155,12 +153,19 @@ void copy_renamed(char* source_path, char* target_path, const char* name, const 
         error_code = error::user_break;
         return;
     }
+    // The new name was taken with an empty file of that name a moment ago
+    // (it fitted this buffer then); a copy refused now leaves nothing.
+    char taken[full_path_size];
+    (void)join_path(taken, dest_dir, new_name, sizeof taken);
     char source_name[file_path_size];
-    if (!join_path(source_name, source_path, name, sizeof source_name)) return;
-    if (!append_text(target_path, new_name, file_path_size)) return;
-    blank_message_line();
     char note[message_text_size];
-    if (!build_message(note, "Renamecopying ", source_name, " to ", target_path)) return;
+    if (!join_path(source_name, source_path, name, sizeof source_name) ||
+        !append_text(target_path, new_name, file_path_size) ||
+        !build_message(note, "Renamecopying ", source_name, " to ", target_path)) {
+        (void)dos_delete(taken);
+        return;
+    }
+    blank_message_line();
     run_copy(note, source_path, name, target_path, 1, static_cast<uint16_t>(conflict_value));
 }
 
@@ -209,14 +214,14 @@ int same_name_check(const char* source_dir, const char* dest_dir, const char* na
     if (!join_path(source_path, source_dir, name, sizeof source_path) ||
         !join_path(target_path, dest_dir, name, sizeof target_path))
         return conflict::in_the_way;
-    found_file target = find_file(target_path);
+    found_file target = look_up(target_path);
     if (!target.found) return conflict::none;
     if (target.attr & dos_attr::directory) {
         error_code = error::drive_or_name;
         return conflict::in_the_way;
     }
     if (target.attr != 0 && target.attr != dos_attr::archive) target_attr_abnormal = 1;
-    found_file source = find_file(source_path);
+    found_file source = look_up(source_path);
     if (source.found && (source.attr & dos_attr::directory)) {
         error_code = error::drive_or_name;
         return conflict::in_the_way;
@@ -229,15 +234,10 @@ int same_name_check(const char* source_dir, const char* dest_dir, const char* na
 void check_free_space(const char* source_path_dir, const char* name, const char* dest_dir,
                       int conflict_value) {
     uint32_t source_size = size_of(source_path_dir, name);
-    char target[full_path_size];
-    if (typed_target()) {
-        copy_text(target, dest_dir, full_path_size - 1);
-    } else if (!join_path(target, dest_dir, name, sizeof target)) {
-        return;
-    }
-    uint32_t target_size = find_file(target).size;
+    checked_source_size = source_size;
     disk_info(dest_dir[0], 1);
-    uint32_t free = disk_query.free;
+    // Wider than a file's size where the drive reports more than 4 GiB.
+    uint64_t free = disk_query.free;
     bool whole_file = (conflict_value == conflict::none && copy_condition != copy_rule::typed_existing) ||
                       (conflict_value > 0 && copy_condition == copy_rule::rename);
     bool growth_only = (conflict_value > 0 && copy_condition == copy_rule::overwrite) ||
@@ -246,7 +246,16 @@ void check_free_space(const char* source_path_dir, const char* name, const char*
     if (whole_file) {
         if (source_size > free) error_code = error::disk_full;
     } else if (growth_only) {
+        // Only a file that replaces another needs the other's size: a
+        // search less per new file in a big directory.
+        char target[full_path_size];
+        if (typed_target()) {
+            copy_text(target, dest_dir, full_path_size - 1);
+        } else if (!join_path(target, dest_dir, name, sizeof target)) {
+            return;
+        }
+        uint32_t target_size = look_up(target).size;
         auto growth = static_cast<int32_t>(source_size - target_size);
-        if (growth > 0 && static_cast<uint32_t>(growth) > free) error_code = error::disk_full;
+        if (growth > 0 && static_cast<uint64_t>(growth) > free) error_code = error::disk_full;
     }
 }

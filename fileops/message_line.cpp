@@ -24,7 +24,7 @@ int show_message(const char* text) {
     int column = list_geometry.message_column;
     int room = screen_columns > column ? screen_columns - column : 0;
     char shown[message_text_size];
-    copy_text(shown, text, room < message_text_size - 1 ? room : message_text_size - 1);
+    copy_cut(shown, text, room < message_text_size - 1 ? room : message_text_size - 1);
     put_text(column, screen_layout.message_row, attribute_of(settings_block.attr_background), shown, 0);
     return column + static_cast<int>(std::strlen(shown));
 }

@@ -14,10 +14,9 @@ int component_length(const char* text, int i) {
     return n;
 }
 
-// "X:" followed by each directory as "\NAME", "." dropped and ".." taking
-// the one before it away (never past the root). false when the text is not
-// a full directory text or does not fit.
-bool normalize(const char* text, char* out, int size) {
+}  // namespace
+
+bool normalize_path(const char* text, char* out, int size) {
     if (text[0] == '\0' || text[1] != ':' || size < 3) return false;
     out[0] = text[0];
     out[1] = ':';
@@ -49,12 +48,10 @@ bool normalize(const char* text, char* out, int size) {
     return true;
 }
 
-}  // namespace
-
 int relation_of(const char* dir, const char* other) {
     char a[full_path_size];
     char b[full_path_size];
-    if (!normalize(dir, a, sizeof a) || !normalize(other, b, sizeof b)) return path_relation::apart;
+    if (!normalize_path(dir, a, sizeof a) || !normalize_path(other, b, sizeof b)) return path_relation::apart;
     size_t n = std::strlen(a);
     if (std::strncmp(a, b, n) != 0) return path_relation::apart;
     if (b[n] == '\0') return path_relation::same;

@@ -32,7 +32,7 @@ constexpr int longest_name = 12;  // 8.3
 void put_in_popup(int column, int row, uint8_t attribute, const char* text, int room) {
     char shown[full_path_size + 32];
     int limit = room < static_cast<int>(sizeof shown) - 1 ? room : static_cast<int>(sizeof shown) - 1;
-    copy_text(shown, text, limit);
+    copy_cut(shown, text, limit);
     put_text(column, row, attribute, shown, 0);
 }
 

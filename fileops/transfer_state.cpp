@@ -53,6 +53,15 @@ bool write_block(uint16_t count, uint16_t& written) {
     return step_failed(r);
 }
 
+uint16_t transfer_block(uint16_t& written) {
+    uint16_t got = 0;
+    written = 0;
+    if (read_block(transfer_block_bytes, got)) return error::read_error;
+    if (got < transfer_block_bytes) transfer.last_block = 1;
+    if (write_block(got, written) || written != got) return error::write_error;
+    return no_error;
+}
+
 void close_source() {
     (void)dos_close(transfer.source_handle);
 }

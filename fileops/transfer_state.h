@@ -29,6 +29,10 @@ struct transfer_state {
     uint16_t source_time;
     // What interrupt 24h held before the transfer; put back on every way out.
     dos_vector previous_vector;
+    // The catenation's own: 1 binary, anything else text; and the byte read
+    // from the target's end.
+    uint8_t catenate_mode;
+    uint8_t target_last_byte;
 };
 extern transfer_state transfer;
 
@@ -48,6 +52,10 @@ bool read_block(uint16_t count, uint16_t& got);
 // Writes count bytes from the buffer's first half; written is what DOS
 // stored (fewer on a full disk).
 bool write_block(uint16_t count, uint16_t& written);
+// One block read from the source and written to the target; sets the
+// last-block flag after a short read. 255, "Read Error" or "Write Error";
+// a write that stores fewer bytes than it was given (a full disk) failed.
+uint16_t transfer_block(uint16_t& written);
 void close_source();
 void close_target();
 

@@ -2,6 +2,8 @@
 // cursor bar is the entry's colour with its two halves exchanged.
 #include "panel/file_list.h"
 
+#include <cstring>
+
 #include "core/core_state.h"
 #include "core/layout.h"
 #include "errors/error_codes.h"
@@ -109,7 +111,7 @@ void draw_name(const file_entry& e, int x, int y, uint8_t a) {
     put_text(x + list_geometry.ext_offset, y, a, e.ext, keep_cursor);
 }
 
-void put_line_figure(uint32_t figure, int x, int y, uint8_t a) {
+void put_line_figure(uint64_t figure, int x, int y, uint8_t a) {
     put_free_figure(figure, list_geometry.free_width, x + list_geometry.free_offset, y, a);
     put_text(x + list_geometry.bytes_offset, y, a, "bytes", keep_cursor);
 }
@@ -215,7 +217,7 @@ uint8_t entry_attribute(int index, int highlight) {
     return highlight != 0 ? swap_halves(a) : a;
 }
 
-void put_entry_figure(int index, uint32_t figure, int highlight) {
+void put_entry_figure(int index, uint64_t figure, int highlight) {
     int x = 0;
     int y = 0;
     entry_position(index, x, y);
@@ -289,6 +291,22 @@ void clear_list_area() {
 void clear_message_row() {
     put_text(0, screen_layout.message_row, attribute_of(settings_block.attr_background),
              spaces_of(screen_columns), keep_cursor);
+}
+
+void show_message(const char* prefix, const char* text) {
+    clear_message_row();
+    int column = list_geometry.message_column;
+    int room = screen_columns - column;
+    uint8_t a = attribute_of(settings_block.attr_background);
+    const char* const parts[] = {prefix, text};
+    for (const char* part : parts) {
+        int length = static_cast<int>(std::strlen(part));
+        int shown = length < room ? length : room;
+        if (shown <= 0) return;
+        put_cells(column, screen_layout.message_row, a, part, shown);
+        column += shown;
+        room -= shown;
+    }
 }
 
 void toggle_display_mode() {

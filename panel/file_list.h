@@ -56,13 +56,16 @@ constexpr int force_redraw = 1;
 void draw_entry(int index, int highlight);
 // A byte figure and "bytes" in the long format's figure field of entry
 // index, in its colours or the bar's.
-void put_entry_figure(int index, uint32_t figure, int highlight);
+void put_entry_figure(int index, uint64_t figure, int highlight);
 void draw_cursor_line(int index, int allow_page_switch, int highlight);
 void draw_page(int index, int force);
 void draw_page_numbers();
 void clear_list_row(int row);
 void clear_list_area();
 void clear_message_row();
+// The message row blanked, then prefix and text at the message column in
+// the background colours; what does not fit the row is cut off.
+void show_message(const char* prefix, const char* text);
 void toggle_display_mode();
 void cursor_to_start();
 void cursor_up();

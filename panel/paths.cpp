@@ -71,19 +71,6 @@ bool copy_bounded(char* dest, const char* text, int size) {
     return true;
 }
 
-// At most max_bytes bytes of text, never half a double-byte character;
-// dest may be text itself.
-void copy_cut(char* dest, const char* text, int max_bytes) {
-    int end = 0;
-    while (text[end] != '\0') {
-        int next = end + character_length(text, end);
-        if (next > max_bytes) break;
-        end = next;
-    }
-    std::memmove(dest, text, static_cast<size_t>(end));
-    dest[end] = '\0';
-}
-
 void entry_name_text(int index, char* text) {
     const file_entry& entry = entry_table[index];
     copy_text(text, entry.name, sizeof entry.name);
@@ -115,6 +102,17 @@ void copy_text(char* dest, const char* source, int max_chars, char stop) {
     for (; n < max_chars && source[n] != '\0' && source[n] != stop; ++n)
         dest[n] = source[n];
     dest[n] = '\0';
+}
+
+void copy_cut(char* dest, const char* text, int max_bytes) {
+    int end = 0;
+    while (text[end] != '\0') {
+        int next = end + character_length(text, end);
+        if (next > max_bytes) break;
+        end = next;
+    }
+    std::memmove(dest, text, static_cast<size_t>(end));
+    dest[end] = '\0';
 }
 
 int append_text(char* dest, const char* text, int size) {

@@ -35,6 +35,11 @@ inline int character_length(const char* text, int i) {
 // NUL: the one bounded copy of texts and entry fields.
 void copy_text(char* dest, const char* source, int max_chars, char stop = '\0');
 
+// At most max_bytes bytes of text and a NUL, never half a double-byte
+// character: for texts that may be shortened, such as notes on a row;
+// dest may be text itself.
+void copy_cut(char* dest, const char* text, int max_bytes);
+
 // Appends text when all of it fits size with the NUL: 1; else 0, dest as
 // it was and error_code "Drive or Name Error".
 int append_text(char* dest, const char* text, int size = full_path_size);

@@ -199,6 +199,17 @@ const uint8_t* dos_get_command_tail();
 // drive and directory; returns the interpreter's exit status, or -1 when it
 // could not be started.
 int dos_run_command(const char* command_line);
+// The kinds of program the interpreter may run in place of a tool command
+// whose program it cannot find: the user's own pager or editor.
+namespace tool_stand_in {
+constexpr int none = -1;
+constexpr int viewer = 0;
+constexpr int editor = 1;
+constexpr int binary_editor = 2;
+}  // namespace tool_stand_in
 // Run tool_command with file_name appended as one argument that no
-// character of it can turn into more than a file name.
-int dos_run_tool(const char* tool_command, const char* file_name);
+// character of it can turn into more than a file name (nor into an
+// option). When stand_in is not none and the command's first word names no
+// program that can be found, the user's own program of that kind runs
+// instead, when the user has one.
+int dos_run_tool(const char* tool_command, const char* file_name, int stand_in = tool_stand_in::none);

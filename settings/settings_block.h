@@ -73,6 +73,13 @@ static_assert(offsetof(settings_block_layout, drive_table) == 286);
 constexpr uint32_t settings_signature_file_offset =
     settings_block_file_offset + sizeof(settings_block_layout);
 
+// The tool names the program is built with: viewer, text editor, binary
+// editor. A slot that still holds its built-in name may give way to the
+// user's own program when the host has no program of that name.
+constexpr int tool_count = 3;
+constexpr int tool_name_size = 9;
+constexpr char default_tool_names[tool_count][tool_name_size] = {"lumo", "ydit", "bex"};
+
 // The text attribute an attribute word (attr_file to attr_background)
 // stands for: its low byte.
 constexpr uint8_t attribute_of(uint16_t slot) {

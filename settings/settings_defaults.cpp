@@ -53,9 +53,10 @@ constexpr settings_block_layout default_block = {
                    " *.H ", "*.LOG", "*.LZH", "*.ZIP", "Logds", "Sort ", "View ", "Edit ",
                    "BinEd", "Copy ", "mdCpy", " Del ", "Renam", " dos ", "Mkdir", "dispS"},
     .mask_ext = {"*", "C", "ASM", "H", "LOG", "LZH", "ZIP", "NO"},
-    .tool_viewer = "lumo",
-    .tool_editor = "ydit",
-    .tool_binary_editor = "bex",
+    // From default_tool_names, in make_image.
+    .tool_viewer = {},
+    .tool_editor = {},
+    .tool_binary_editor = {},
     .padding_261 = 0,
     .opt_verify_copy = 1,
     .opt_stepwise_asking = 0,
@@ -74,6 +75,11 @@ constexpr settings_block_layout default_block = {
 
 constexpr settings_image_record make_image() {
     settings_image_record image = {default_block, {}};
+    for (int i = 0; i < tool_name_size; ++i) {
+        image.block.tool_viewer[i] = default_tool_names[0][i];
+        image.block.tool_editor[i] = default_tool_names[1][i];
+        image.block.tool_binary_editor[i] = default_tool_names[2][i];
+    }
     for (int i = 0; i < settings_signature_size; ++i)
         image.signature[i] = settings_signature[i];
     return image;

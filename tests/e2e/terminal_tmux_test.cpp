@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -68,6 +69,47 @@ protected:
         return false;
     }
 
+    std::string tmux(const std::string& arguments) { return run(tmux_ + arguments); }
+    // The pane below its title row, whose clock moves on, and below the
+    // drive's free and used bytes, which move with whatever else writes to
+    // the disk.
+    std::string panel() {
+        std::string text = tmux("capture-pane -p -t torv");
+        std::size_t title_end = text.find('\n');
+        std::size_t figures_end = title_end == std::string::npos ? title_end : text.find('\n', title_end + 1);
+        return figures_end == std::string::npos ? std::string() : text.substr(figures_end + 1);
+    }
+
+    // TORV in drive_/sub with only drive_/bin and the system's utilities on
+    // the search path, the cursor moved onto the first file; the panel as
+    // it then stands. The scripts in bin talk to the test through files
+    // there, so that the time of the panel's ".." stays.
+    std::string start_on_first_file() {
+        std::string command = "cd " + shell_quoted((drive_ / "sub").string()) +
+                              " && E2E_DIR=" + shell_quoted((drive_ / "bin").string()) +
+                              " PATH=" + shell_quoted((drive_ / "bin").string()) +
+                              ":/usr/bin:/bin TORV_DRIVES=" + shell_quoted("C=" + drive_.string()) + " " +
+                              shell_quoted(TORV_EXE_PATH);
+        fs::create_directories(drive_ / "bin");
+        tmux("new-session -d -s torv -x 80 -y 25 " + shell_quoted(command));
+        if (!wait_for("#{alternate_on}", "1")) return "";
+        for (int i = 0; i < 100 && panel().find(".TXT") == std::string::npos &&
+                        panel().find(".LZH") == std::string::npos;
+             ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        tmux("send-keys -t torv Down");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return panel();
+    }
+
+    // Waits until the panel reads as before, or the time is up; what it reads.
+    std::string panel_back(const std::string& before) {
+        std::string after;
+        for (int i = 0; i < 100 && (after = panel()) != before; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return after;
+    }
+
     fs::path drive_;
     std::string tmux_;
 };
@@ -90,6 +132,79 @@ TEST_F(torv_in_tmux, q_quits_with_exit_code_1_and_the_pane_leaves_the_alternate_
     ASSERT_TRUE(wait_for("#{pane_dead}", "1")) << run(tmux_ + "capture-pane -p -t torv");
     EXPECT_EQ(pane("#{pane_dead_status}"), "1");
     EXPECT_EQ(pane("#{alternate_on}"), "0");
+}
+
+// V hands the file to the viewer on the pane's normal screen, with the
+// cursor shown; when the viewer ends, the panel is back as it was.
+TEST_F(torv_in_tmux, the_viewer_gets_the_normal_screen_and_the_panel_comes_back_intact) {
+    std::ofstream(drive_ / "sub" / "NOTE.TXT") << "note";
+    fs::create_directories(drive_ / "bin");
+    fs::path viewer = drive_ / "bin" / "lumo";
+    std::ofstream(viewer) << "#!/bin/sh\nprintf '%s in %s' \"$1\" \"$(pwd -P)\" >\"$E2E_DIR/viewed\"\n"
+                             "while [ ! -e \"$E2E_DIR/release\" ]; do sleep 0.05; done\n";
+    fs::permissions(viewer, fs::perms::owner_all);
+    std::string before = start_on_first_file();
+    ASSERT_NE(before.find("NOTE"), std::string::npos) << before;
+
+    tmux("send-keys -t torv v");
+    fs::path viewed = drive_ / "bin" / "viewed";
+    for (int i = 0; i < 200 && !fs::exists(viewed); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(fs::exists(viewed)) << panel();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::ifstream in(viewed);
+    std::string received((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(received, "NOTE.TXT in " + fs::canonical(drive_ / "sub").string());
+    EXPECT_EQ(pane("#{alternate_on}"), "0") << "the viewer has the normal screen";
+    EXPECT_EQ(pane("#{cursor_flag}"), "1") << "and a cursor";
+
+    std::ofstream(drive_ / "bin" / "release") << "";
+    ASSERT_TRUE(wait_for("#{alternate_on}", "1"));
+    EXPECT_EQ(panel_back(before), before);
+    EXPECT_EQ(pane("#{cursor_flag}"), "0") << "the panel hides the cursor again";
+}
+
+// The archive listing's program is not there: the panel comes back intact,
+// and the shell's message stays on the normal screen.
+TEST_F(torv_in_tmux, a_program_not_found_leaves_its_message_and_the_panel_intact) {
+    std::ofstream(drive_ / "sub" / "ARCHIVE.LZH") << "lzh";
+    std::string before = start_on_first_file();
+    ASSERT_NE(before.find("ARCHIVE"), std::string::npos) << before;
+    tmux("send-keys -t torv Enter");
+    std::string normal;
+    for (int i = 0;
+         i < 100 && (normal = tmux("capture-pane -a -p -t torv")).find("not found") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_NE(normal.find("LUMO"), std::string::npos) << normal;
+    EXPECT_NE(normal.find("not found"), std::string::npos) << normal;
+    ASSERT_TRUE(wait_for("#{alternate_on}", "1"));
+    EXPECT_EQ(panel_back(before), before);
+}
+
+// A typed command runs on the pane's normal screen; its output and the
+// pause stay there until a key is struck, then the panel is back (tmux
+// leaves out the pause's trailing blank).
+TEST_F(torv_in_tmux, a_dos_command_shows_its_output_and_waits_for_a_key) {
+    std::ofstream(drive_ / "sub" / "NOTE.TXT") << "note";
+    std::string before = start_on_first_file();
+    ASSERT_NE(before.find("NOTE"), std::string::npos) << before;
+    tmux("send-keys -t torv h");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    tmux("send-keys -t torv -l 'echo said-$((6*7))'");
+    tmux("send-keys -t torv Enter");
+    ASSERT_TRUE(wait_for("#{alternate_on}", "0")) << panel();
+    std::string normal;
+    for (int i = 0;
+         i < 100 && (normal = tmux("capture-pane -p -t torv")).find("Hit any Key !") == std::string::npos;
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_NE(normal.find("said-42"), std::string::npos) << normal;
+    EXPECT_NE(normal.find("Hit any Key !"), std::string::npos) << normal;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(pane("#{alternate_on}"), "0") << "still waiting for the key";
+    tmux("send-keys -t torv x");
+    ASSERT_TRUE(wait_for("#{alternate_on}", "1"));
+    EXPECT_EQ(panel_back(before), before);
 }
 
 }  // namespace

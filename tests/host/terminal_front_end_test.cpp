@@ -33,6 +33,15 @@ const std::vector<std::string> typed_input = {
     // row holds; 5: one while no text is wanted.
     "\x1b[200~ab\tcdefghijklmn\x1b[201~",
     "\x1b[200~xyz\x1b[201~",
+    // 6: more keys than the front end queues, their sequences not in step
+    // with its reads.
+    "a" +
+        [] {
+            std::string f6s;
+            for (int i = 0; i < 5000; ++i)
+                f6s += "\x1b[17~";
+            return f6s;
+        }(),
 };
 
 int requests_fd = -1;
@@ -126,6 +135,19 @@ void child_script() {
     have_typed(5);
     fe.sleep_microseconds(100'000);
     check(!bios_check_key_enhanced(key), "a paste with no prompt types nothing");
+
+    // A flood fills the queue, maybe to the middle of a sequence: however
+    // long the program then takes for its keys, none turns into another.
+    have_typed(6);
+    fe.sleep_microseconds(300'000);
+    fe.pump_input();
+    fe.sleep_microseconds(100'000);
+    fe.pump_input();
+    check(bios_read_key_enhanced() == 0x1E61, "the flood's first key");
+    int f6s = 0;
+    while (f6s < 5000 && bios_read_key_enhanced() == 0x4000)
+        ++f6s;
+    check(f6s == 5000, "every F6 of the flood, and nothing else");
 
     // Around an external program: the user's screen, then DOS's console
     // output on it, then the program's screen again once it draws.

@@ -69,12 +69,6 @@ inline std::string screen_dump() {
     return all;
 }
 
-inline bool screen_shows(const std::string& text) {
-    for (int row = 0; row < machine::rows(); ++row)
-        if (machine::row_text(row).find(text) != std::string::npos) return true;
-    return false;
-}
-
 // Every text the message row held while the program worked, each change
 // once, in order.
 inline std::vector<std::string> notes;

@@ -9,15 +9,20 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "scenario.h"
 #include "screen/keyboard.h"
 #include "tree_snapshot.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -55,11 +60,16 @@ uint16_t random_key(std::mt19937& random) {
     }
 }
 
-// Commands the storm types into the DOS command or a tool find no program:
-// PATH names an empty directory, and no command reads the test's input.
+// External programs are outside the program: what the storm types at the
+// DOS prompt, and the tools it starts, end at once and touch nothing; no
+// command reads the test's input.
 void keep_commands_harmless(const scratch_directory& scratch) {
-    setenv("PATH", scratch.make("no-programs").c_str(), 1);
-    setenv("HOME", scratch.make("c/home").c_str(), 1);
+    std::string idle_shell = scratch.write("bin/idle", "#!/bin/sh\nexit 0\n");
+    fs::permissions(idle_shell, fs::perms::owner_all);
+    setenv("COMSPEC", idle_shell.c_str(), 1);
+    setenv("PATH", scratch.at("bin").c_str(), 1);
+    for (const char* name : {"PAGER", "VISUAL", "EDITOR"})
+        setenv(name, idle_shell.c_str(), 1);
     int nothing = open("/dev/null", O_RDONLY);
     if (nothing >= 0) dup2(nothing, 0);
 }
@@ -110,6 +120,12 @@ TEST(key_storm, random_keys_never_crash_hang_or_write_outside_the_drives) {
             EXPECT_EQ(machine::exit_code(), 1);
             EXPECT_EQ(snapshot_differences(outside, snapshot_of(scratch.at("outside"))), "");
             EXPECT_EQ(snapshot_differences(read_only, snapshot_of(scratch.at("r"))), "");
+            std::vector<std::string> top;
+            for (const auto& entry : fs::directory_iterator(scratch.path()))
+                top.push_back(entry.path().filename().string());
+            std::sort(top.begin(), top.end());
+            EXPECT_EQ(top, (std::vector<std::string>{"bin", "c", "e", "outside", "r"}))
+                << "nothing new beside the drives";
         },
         120 + seconds);
 }

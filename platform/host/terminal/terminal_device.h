@@ -19,6 +19,10 @@ constexpr std::string_view ask_keyboard = "\x1b[?u\x1b[c";
 constexpr std::string_view give_back_screen =
     "\x1b[?2026l\x1b[<u\x1b[?1004l\x1b[?2004l\x1b[?7h\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1049l";
 
+// What a program run meanwhile may have left on and TORV never sets: mouse
+// reports of every kind, whose bytes would otherwise arrive as keys.
+constexpr std::string_view after_program = "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?1015l";
+
 // Checks that standard input and output are a terminal of a type that can
 // show the program (TERM set, and not "dumb"), keeps its modes, puts it in
 // raw mode and installs the signal handlers.

@@ -112,6 +112,7 @@ public:
         suspended_ = false;
         decoder_.reset();
         take_terminal_size();
+        pending_ += device::after_program;
         // The user's screen stays until the program draws again: what DOS
         // writes on the console meanwhile ("Hit any Key") belongs on it.
         std::memcpy(handed_back_cells_.data(), screen.cells, handed_back_cells_.size());

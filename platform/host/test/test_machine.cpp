@@ -27,6 +27,8 @@ options machine;
 int bell_count = 0;
 int wait_count = 0;
 std::string console_text;
+uint16_t columns_after_program = 0;
+uint16_t rows_after_program = 0;
 void (*program_watcher)() = nullptr;
 
 void hand_turn_to(turn next, std::unique_lock<std::mutex>& lock) {
@@ -63,7 +65,12 @@ public:
         if (program_watcher) program_watcher();
     }
     void suspend() override {}
-    void resume() override {}
+    void resume() override {
+        if (columns_after_program == 0) return;
+        machine.columns = columns_after_program;
+        machine.rows = rows_after_program;
+        columns_after_program = rows_after_program = 0;
+    }
     [[noreturn]] void shutdown(uint8_t exit_code) override {
         std::unique_lock<std::mutex> lock(mutex);
         program_ended = true;
@@ -225,6 +232,11 @@ void watch_program(void (*watcher)()) {
 
 void set_clock(const host::dos_clock& clock) {
     host::dos_set_fixed_clock(clock);
+}
+
+void resize_by_next_program(uint16_t columns, uint16_t rows) {
+    columns_after_program = columns;
+    rows_after_program = rows;
 }
 
 }  // namespace test_machine

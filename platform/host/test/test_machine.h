@@ -77,6 +77,10 @@ std::string console_output();
 
 void set_clock(const host::dos_clock& clock);
 
+// The next program run through the command interpreter leaves the screen
+// at columns x rows, as a program that switches the text mode does.
+void resize_by_next_program(uint16_t columns, uint16_t rows);
+
 // Called on the program's thread at every beep, every wait and every disk,
 // file or keyboard service while set (nullptr ends it), so that a test can read
 // the screen in the middle of a command, where the program does not wait.
