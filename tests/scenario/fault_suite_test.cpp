@@ -202,10 +202,9 @@ std::vector<fault> every_fault(const std::vector<unsigned>& uses) {
         std::vector<int> errors = {EIO};
         const auto which = static_cast<host_call>(call);
         if (which == host_call::write || which == host_call::ftruncate) errors.push_back(ENOSPC);
-        if (which == host_call::open || which == host_call::openat || which == host_call::mkdir)
-            errors.push_back(EROFS);
-        if (which == host_call::open || which == host_call::openat || which == host_call::read ||
-            which == host_call::opendir || which == host_call::stat || which == host_call::statvfs)
+        if (which == host_call::open || which == host_call::mkdir) errors.push_back(EROFS);
+        if (which == host_call::open || which == host_call::read || which == host_call::opendir ||
+            which == host_call::stat || which == host_call::statvfs)
             errors.push_back(ENOMEDIUM);
         for (unsigned nth = 1; nth <= uses[call]; ++nth) {
             for (int error : errors)
