@@ -6,9 +6,9 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/host/dos/utf8.h"
 #include "platform/host/terminal/dos_characters.h"
 #include "platform/host/terminal/palette_colours.h"
+#include "platform/host/utf8.h"
 
 namespace host::terminal {
 namespace {
