@@ -213,8 +213,12 @@ void extended_key(edit_state& s, uint16_t key_code) {
     }
 }
 
-// One key; false when it ends the edit.
+// One key; false when it ends the edit. A key whose low byte is 0 (an
+// extended key without a scan code, as a typed E0h arrives) would put a NUL
+// inside the text as a second byte: the waiting lead byte goes, and the key
+// acts as itself.
 bool edit_key(edit_state& s, uint16_t key_code) {
+    if ((key_code & 0xFF) == 0) s.pending_lead = no_pending_lead;
     if (s.pending_lead != no_pending_lead && s.length < s.maximum) {
         take_second_byte(s, key_code);
     } else if (key_code >= key::extended) {

@@ -1,6 +1,7 @@
 #include "pty_session.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -50,7 +51,8 @@ bool pty_session::start(const std::function<void()>& body) {
 }
 
 bool pty_session::start_program(const std::string& program, const std::string& directory,
-                                const std::vector<std::pair<std::string, std::string>>& environment) {
+                                const std::vector<std::pair<std::string, std::string>>& environment,
+                                const std::vector<std::string>& arguments) {
     return start([&] {
         for (const auto& [name, value] : environment) {
             if (value.empty())
@@ -59,7 +61,12 @@ bool pty_session::start_program(const std::string& program, const std::string& d
                 setenv(name.c_str(), value.c_str(), 1);
         }
         if (chdir(directory.c_str()) != 0) _exit(126);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        setenv("PWD", directory.c_str(), 1);  // as a shell leaves it
+        std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
         _exit(127);
     });
 }
@@ -96,16 +103,25 @@ std::size_t pty_session::read_until_quiet(int quiet_ms) {
 }
 
 void pty_session::send(std::string_view bytes) {
+    // The child may write while we write: a blocking write of a long input
+    // would wait for a child that waits for us to read. Write what the
+    // terminal takes and read whatever comes back meanwhile.
+    int flags = fcntl(master_, F_GETFL);
+    fcntl(master_, F_SETFL, flags | O_NONBLOCK);
     while (!bytes.empty()) {
-        ssize_t n = write(master_, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EAGAIN) {
-            read_some(10);  // a child that writes while we write must be read
+        pollfd fd = {master_, POLLIN | POLLOUT, 0};
+        if (poll(&fd, 1, 1000) < 0 && errno != EINTR) break;
+        if (fd.revents & POLLIN) read_some(0);
+        if (!(fd.revents & POLLOUT)) {
+            if (fd.revents & (POLLERR | POLLHUP)) break;
             continue;
         }
-        if (n <= 0) return;
+        ssize_t n = write(master_, bytes.data(), bytes.size());
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) break;
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
+    fcntl(master_, F_SETFL, flags);
 }
 
 void pty_session::resize(int columns, int rows) {

@@ -47,6 +47,7 @@ public:
         vterm_set_size(vt_, rows, columns);
     }
 
+    int columns() const { return columns_; }
     VTermScreenCell cell(int column, int row) const {
         VTermScreenCell c;
         vterm_screen_get_cell(screen_, VTermPos{row, column}, &c);

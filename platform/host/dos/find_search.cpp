@@ -138,8 +138,14 @@ outcome advance(directory_listing& listing, const drive_state& drive, dos_find_r
         if (dir_fd < 0) dir_fd = directory_fd(listing);
         file_info info;
         int error;
-        if (!read_file_info_at(dir_fd, listing.host_dir, listing.host_name(entry), info, error))
-            continue;  // gone since the listing was read
+        if (!read_file_info_at(dir_fd, listing.host_dir, listing.host_name(entry), info, error)) {
+            // Gone since the listing was read: passed over. A disk that
+            // fails to describe an entry is a device error: taken for a
+            // missing entry, it would drop the file from every walk.
+            if (error == ENOENT || error == ENOTDIR) continue;
+            return from_errno(error, static_cast<uint8_t>(record.reserved[at_drive] - 1), false,
+                              dos_error::no_more_files);
+        }
         if ((info.attr & selective_bits & ~attr) != 0) continue;
         fill_record(record, info.attr, info.mtime, info.size, entry.dos.view());
         last_found_in = info.is_directory ? &listing : nullptr;

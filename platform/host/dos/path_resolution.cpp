@@ -58,9 +58,15 @@ outcome listing_of(int drive, const std::string& host_dir, directory_listing*& l
     return from_errno(error, static_cast<uint8_t>(drive), false, dos_error::path_not_found);
 }
 
-bool is_directory(const std::string& path) {
+// A directory on the way down: a name that is not one is a missing path,
+// but a disk that fails to say is a device error, never "not there".
+outcome directory_step(int drive, const std::string& path) {
     struct stat st;
-    return sys.stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (sys.stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return failure(dos_error::path_not_found);
+        return from_errno(errno, static_cast<uint8_t>(drive), false, dos_error::path_not_found);
+    }
+    return S_ISDIR(st.st_mode) ? success() : failure(dos_error::path_not_found);
 }
 
 // Step one: the path's text as the directory to start from (the root or
@@ -107,7 +113,8 @@ outcome walk_directories(dos_location& location, const std::vector<std::string>&
         if (entry < 0) return failure(dos_error::path_not_found);
         location.host.emplace_back(listing->host_name(listing->entries[entry]));
         location.dos.push_back(name);
-        if (!is_directory(host_path_of(drive, location.host))) return failure(dos_error::path_not_found);
+        o = directory_step(location.drive, host_path_of(drive, location.host));
+        if (o.error || o.critical >= 0) return o;
     }
     return success();
 }

@@ -1,0 +1,248 @@
+// A day's work with the built TORV.EXE, in tmux (legacy keys) and in a
+// terminal speaking the kitty keyboard protocol, at 80 x 25, 100 x 30 and
+// 132 x 43, over drives that hold long Linux names and Shift-JIS names:
+// sort, walk into a directory and back, mark, copy into a directory where a
+// file of the same name waits, copy a tree, look at the result on the other
+// drive, and quit. Each step is checked on the screen and on disk, and
+// nothing outside the drives, nor any source file, changes.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "read_file.h"
+#include "temp_directory.h"
+#include "terminal_driver.h"
+#include "tree_snapshot.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct day {
+    const char* terminal;
+    int columns;
+    int rows;
+};
+
+void PrintTo(const day& d, std::ostream* out) {
+    *out << d.terminal << " " << d.columns << " x " << d.rows;
+}
+
+std::string day_name(const testing::TestParamInfo<day>& info) {
+    return std::string(info.param.terminal) + "_" + std::to_string(info.param.columns) + "x" +
+           std::to_string(info.param.rows);
+}
+
+// The Shift-JIS names: valid 8.3 names on code page 932, UTF-8 on the host.
+const std::string sheet = "\xe8\xa1\xa8\xe8\xa8\x88\xe7\xae\x97";  // three kanji
+const std::string long_report = "Quarterly Report 2026.pdf";
+const std::string long_notes = "notes from the meeting.txt";
+
+class days_work : public testing::TestWithParam<day> {
+protected:
+    void SetUp() override {
+        if (access(TORV_EXE_PATH, X_OK) != 0) GTEST_SKIP() << "TORV.EXE is not built";
+        driver_ = std::string(GetParam().terminal) == "tmux" ? make_tmux_driver() : make_kitty_driver();
+        if (!driver_->missing().empty()) GTEST_SKIP() << driver_->missing();
+        root_ = make_temp_directory("torv-day");
+        ASSERT_FALSE(root_.empty());
+        write("c/work/alpha.txt", "a\n");
+        write("c/work/beta.txt", "b\n");
+        write("c/work/" + long_report, "q\n");
+        write("c/work/" + sheet + ".xls", "k\n");
+        write("c/work/" + long_notes, "n\n");
+        write("c/work/proj/src/main.c", "int main(void) { return 0; }\n");
+        write("c/work/proj/readme", "r\n");
+        write("d/out/beta.txt", "old\n");
+        write("outside/keep.txt", "beside the drives");
+    }
+    void TearDown() override {
+        driver_.reset();
+        if (!root_.empty()) fs::remove_all(root_);
+    }
+
+    void write(const std::string& relative, const std::string& content) {
+        const fs::path file = root_ / relative;
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << content;
+    }
+    std::string at(const std::string& relative) const { return (root_ / relative).string(); }
+
+    bool start() {
+        terminal_launch launch;
+        launch.columns = GetParam().columns;
+        launch.rows = GetParam().rows;
+        launch.directory = at("c/work");
+        launch.environment = {
+            {"TORV_DRIVES", "C=" + at("c") + ";D=" + at("d")}, {"TORV_CODEPAGE", "932"}, {"HOME", at("c")}};
+        if (std::string(driver_->name()) == "kitty") launch.environment.push_back({"TERM", "xterm-256color"});
+        return driver_->start(launch) && driver_->wait_for("Path = C:\\WORK");
+    }
+
+    // The line above the list that names the entry under the bar.
+    std::string file_line() {
+        for (const std::string& row : driver_->rows())
+            if (row.find("File:  ") != std::string::npos) return row.substr(row.find("File:  ") + 7);
+        return "";
+    }
+    int row_of(const std::string& text) {
+        auto rows = driver_->rows();
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            if (rows[r].find(text) != std::string::npos && rows[r].find("File:  ") == std::string::npos)
+                return static_cast<int>(r);
+        return -1;
+    }
+    // Down until the bar stands on the entry shown as name.
+    bool bar_onto(const std::string& name) {
+        for (int i = 0; i < 40; ++i) {
+            const std::string line = file_line();
+            if (line.rfind(name, 0) == 0) return true;
+            driver_->key(pc_key::down);
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (file_line() == line && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    // The key, and again while the screen does not show text within 3 s.
+    bool press_until(pc_key k, const std::string& text) {
+        for (int i = 0; i < 5; ++i) {
+            driver_->key(k);
+            if (driver_->wait_for(text, 3)) return true;
+        }
+        return false;
+    }
+    bool wait_for_file(const std::string& relative, int seconds = 20) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!fs::exists(root_ / relative)) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        return true;
+    }
+    // A destination typed at the copy prompt, then the question answered.
+    void copy_to(const std::string& destination, const std::string& question) {
+        driver_->type("c");
+        ASSERT_TRUE(driver_->wait_for("Input Drive, Path >")) << driver_->screen();
+        driver_->type(destination);
+        ASSERT_TRUE(driver_->wait_for(destination)) << driver_->screen();
+        driver_->key(pc_key::enter);
+        ASSERT_TRUE(driver_->wait_for(question)) << driver_->screen();
+        driver_->key(pc_key::enter);
+    }
+
+    std::unique_ptr<terminal_driver> driver_;
+    fs::path root_;
+};
+
+TEST_P(days_work, sort_walk_mark_copy_with_a_conflict_copy_a_tree_and_quit) {
+    const tree_snapshot outside = snapshot_of(at("outside"));
+    const tree_snapshot sources = snapshot_of(at("c"));
+    ASSERT_TRUE(start()) << driver_->screen();
+    EXPECT_TRUE(driver_->wait_for("QUARTE~1.PDF")) << "a long name under its alias\n" << driver_->screen();
+    EXPECT_TRUE(driver_->shows(sheet)) << "a Shift-JIS name as itself\n" << driver_->screen();
+
+    // Shift alone shows the second row of labels, where the terminal can
+    // tell; letting go brings the first back.
+    const std::string labels = driver_->rows().back();
+    if (driver_->shift_alone(true)) {
+        driver_->settle();
+        EXPECT_NE(driver_->rows().back(), labels) << driver_->screen();
+        driver_->shift_alone(false);
+        driver_->settle();
+        EXPECT_EQ(driver_->rows().back(), labels) << driver_->screen();
+    }
+
+    // Sort by name: the files in order, the directory after them.
+    driver_->type("s");
+    ASSERT_TRUE(driver_->wait_for("Sort by File Name")) << driver_->screen();
+    driver_->key(pc_key::enter);
+    ASSERT_TRUE(driver_->wait_for("Path = C:\\WORK")) << driver_->screen();
+    driver_->settle();
+    EXPECT_LT(row_of("ALPHA   .TXT"), row_of("BETA    .TXT")) << driver_->screen();
+    EXPECT_LT(row_of("BETA    .TXT"), row_of("NOTESF~1.TXT")) << driver_->screen();
+    EXPECT_LT(row_of("NOTESF~1.TXT"), row_of("QUARTE~1.PDF")) << driver_->screen();
+    EXPECT_LT(row_of(sheet), row_of("PROJ")) << driver_->screen();
+
+    // Into PROJ and back up: the bar comes back onto PROJ.
+    ASSERT_TRUE(bar_onto("PROJ")) << driver_->screen();
+    driver_->key(pc_key::enter);
+    ASSERT_TRUE(driver_->wait_for("Path = C:\\WORK\\PROJ")) << driver_->screen();
+    EXPECT_TRUE(driver_->wait_for("SRC")) << driver_->screen();
+    ASSERT_TRUE(bar_onto("..")) << driver_->screen();
+    driver_->key(pc_key::enter);
+    ASSERT_TRUE(driver_->wait_for("Path = C:\\WORK ")) << driver_->screen();
+    driver_->settle();
+    EXPECT_EQ(file_line().rfind("PROJ", 0), 0u) << driver_->screen();
+
+    // Mark five files, the long and Shift-JIS names among them.
+    ASSERT_TRUE(bar_onto("ALPHA")) << driver_->screen();
+    // Each mark empties the type-ahead: one Space at a time, as a user
+    // watching the count types them.
+    for (int i = 1; i <= 5; ++i) {
+        driver_->key(pc_key::space);
+        ASSERT_TRUE(driver_->wait_for("Marked Files:    " + std::to_string(i))) << driver_->screen();
+    }
+
+    // Copy them to D:\OUT, where BETA.TXT is in the way: overwrite it.
+    copy_to("D:\\OUT", "[Copy]  to D:\\OUT  OK (y/n) ? Y");
+    ASSERT_TRUE(driver_->wait_for("File with Same Name Exists")) << driver_->screen();
+    EXPECT_TRUE(driver_->shows("BETA.TXT")) << driver_->screen();
+    driver_->key(pc_key::down);
+    driver_->key(pc_key::down);
+    ASSERT_TRUE(driver_->wait_for("Overwrite Copy")) << driver_->screen();
+    driver_->settle();
+    driver_->key(pc_key::enter);
+    ASSERT_TRUE(wait_for_file("d/out/" + sheet + ".xls")) << driver_->screen();
+    driver_->settle();
+    EXPECT_FALSE(driver_->shows("Same Name")) << driver_->screen();
+    EXPECT_TRUE(driver_->shows("Marked Files:    5")) << "a copy to another drive keeps the marks\n"
+                                                      << driver_->screen();
+    EXPECT_EQ(read_file(at("d/out/alpha.txt")), "a\n");
+    EXPECT_EQ(read_file(at("d/out/beta.txt")), "b\n") << "replaced, as asked";
+    EXPECT_EQ(read_file(at("d/out/" + long_report)), "q\n") << "the long name kept";
+    EXPECT_EQ(read_file(at("d/out/" + long_notes)), "n\n");
+    EXPECT_EQ(read_file(at("d/out/" + sheet + ".xls")), "k\n");
+
+    // Home takes the marks away. The copy ends with a pause that drops
+    // the keys typed meanwhile: Home again when the first was dropped.
+    ASSERT_TRUE(press_until(pc_key::home, "Marked Files:    0")) << driver_->screen();
+
+    // The tree below PROJ into D:\PROJ.
+    ASSERT_TRUE(bar_onto("PROJ")) << driver_->screen();
+    copy_to("D:\\PROJ", "[Dircopy]  to D:\\PROJ  OK (y/n) ? Y");
+    ASSERT_TRUE(wait_for_file("d/proj/src/main.c")) << driver_->screen();
+    ASSERT_TRUE(wait_for_file("d/proj/readme")) << driver_->screen();
+    driver_->settle();
+    EXPECT_EQ(read_file(at("d/proj/src/main.c")), "int main(void) { return 0; }\n");
+    EXPECT_FALSE(driver_->shows("Hit any Key")) << driver_->screen();
+
+    // Over to D: and into OUT: the copies under their names.
+    ASSERT_TRUE(bar_onto("D:")) << driver_->screen();
+    driver_->key(pc_key::enter);
+    ASSERT_TRUE(driver_->wait_for("Path = D:\\")) << driver_->screen();
+    ASSERT_TRUE(bar_onto("OUT")) << driver_->screen();
+    driver_->key(pc_key::enter);
+    ASSERT_TRUE(driver_->wait_for("Path = D:\\OUT")) << driver_->screen();
+    EXPECT_TRUE(driver_->wait_for("QUARTE~1.PDF")) << driver_->screen();
+    EXPECT_TRUE(driver_->shows(sheet)) << driver_->screen();
+
+    driver_->key(pc_key::esc);
+    EXPECT_EQ(driver_->exit_code(30), 1);
+    EXPECT_EQ(driver_->left_changed(), "");
+    EXPECT_EQ(snapshot_differences(outside, snapshot_of(at("outside"))), "");
+    EXPECT_EQ(snapshot_differences(sources, snapshot_of(at("c"))), "") << "the sources are as they were";
+}
+
+INSTANTIATE_TEST_SUITE_P(each, days_work,
+                         testing::Values(day{"tmux", 80, 25}, day{"tmux", 100, 30}, day{"tmux", 132, 43},
+                                         day{"kitty", 80, 25}, day{"kitty", 100, 30}, day{"kitty", 132, 43}),
+                         day_name);
+
+}  // namespace

@@ -1,0 +1,311 @@
+// Commands under fire: each host call the command makes fails in turn, at
+// every one of its uses (an I/O error everywhere; a full disk at each
+// write, a short write; a read-only file system at each open and mkdir; a
+// medium gone at each open, read and directory read), and real full,
+// read-only and vanished drives. Whatever fails, the program must not crash
+// or hang, must report an incomplete result with an error popup, must come
+// back to the panel and quit on Esc, and must lose nothing beyond what the
+// user asked to replace: the sources, everything beside the drives and
+// every file of the destination the user did not ask to replace stay as
+// they were.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "copy_scenario.h"
+#include "platform/host/dos/fault_seams.h"
+#include "temp_directory.h"
+#include "tree_snapshot.h"
+
+namespace {
+
+using namespace copy_scenario;
+namespace faults = host::dos::faults;
+using host::dos::host_call;
+
+constexpr int call_count = static_cast<int>(host_call::count);
+
+const char* call_name(int call) {
+    static const char* const names[] = {
+#define TORV_HOST_CALL_TEXT(name, result, parameters) #name,
+        TORV_HOST_CALLS(TORV_HOST_CALL_TEXT)
+#undef TORV_HOST_CALL_TEXT
+    };
+    return names[call];
+}
+
+// One way to fail: a call's nth use from the start of the command fails
+// with error (or, for short_write, the nth write moves 100 bytes).
+constexpr int short_write = -1;
+struct fault {
+    int call;
+    int error;
+    unsigned nth;
+};
+
+std::string describe(const fault& f) {
+    if (f.error == short_write) return "write " + std::to_string(f.nth) + " short";
+    return std::string(call_name(f.call)) + " " + std::to_string(f.nth) + " fails with errno " +
+           std::to_string(f.error);
+}
+
+// A command as the user gives it, and what it should make of which
+// source; the destination files the user asked to replace.
+struct command {
+    const char* what;
+    std::function<void()> keys;
+    std::vector<std::pair<std::string, std::string>> results;  // scratch paths: source, target
+    std::vector<std::string> replaced;                         // relative to the destination drive
+};
+
+void sandbox(const scratch_directory& scratch) {
+    scratch.write("c/src/a.txt", "alpha\n");
+    scratch.write("c/src/b.txt", "the new b\n");
+    std::string big;
+    for (int i = 0; big.size() < 70000; ++i)
+        big += std::to_string(i) + " ";
+    scratch.write("c/src/big.bin", big);
+    scratch.write("c/src/tree/x.txt", "x\n");
+    scratch.write("c/src/tree/sub/y.txt", "y\n");
+    scratch.write("d/dst/b.txt", "the old b\n");
+    scratch.write("d/dst/keep.txt", "not asked for\n");
+    scratch.write("outside/keep.txt", "beside the drives\n");
+}
+
+// Every question and popup of the command answered: a namesake replaced,
+// questions yes, popups acknowledged. True when an error popup came up.
+bool answer_until_done() {
+    bool error_shown = false;
+    for (int i = 0; i < 40; ++i) {
+        if (screen_shows("File with Same Name Exists")) {
+            press_and_wait(down);
+            press_and_wait(down);
+            press_and_wait(enter);
+        } else if (screen_shows("Hit any Key !")) {
+            error_shown = true;
+            press_and_wait(' ');
+        } else if (screen_shows("(y/n)")) {
+            press_and_wait('y');
+        } else {
+            return error_shown;
+        }
+    }
+    ADD_FAILURE() << "the command kept asking" << screen_dump();
+    return error_shown;
+}
+
+const command copy_of_marked_files = {
+    "copy of marked files",
+    [] {
+        mark("A.TXT");
+        mark("B.TXT");
+        mark("BIG.BIN");
+        type_destination("D:\\DST");
+    },
+    {{"c/src/a.txt", "d/dst/a.txt"}, {"c/src/b.txt", "d/dst/b.txt"}, {"c/src/big.bin", "d/dst/big.bin"}},
+    {"dst/b.txt"},
+};
+
+const command tree_copy = {
+    "tree copy",
+    [] {
+        bar_onto("TREE");
+        type_destination("D:\\TREE");
+    },
+    {{"c/src/tree/x.txt", "d/tree/x.txt"}, {"c/src/tree/sub/y.txt", "d/tree/sub/y.txt"}},
+    {},
+};
+
+machine::options drives_of(const scratch_directory& scratch, const std::string& d_flags = "") {
+    machine::options o;
+    o.drives = "C=" + scratch.at("c") + ";D=" + scratch.at("d") + d_flags;
+    o.start_directory = scratch.at("c/src");
+    return o;
+}
+
+bool complete(const command& c, const scratch_directory& scratch) {
+    for (const auto& [source, target] : c.results)
+        if (!fs::exists(scratch.at(target)) || read_file(scratch.at(target)) != read_file(scratch.at(source)))
+            return false;
+    return true;
+}
+
+// Runs the command under whatever plan() sets up just before it; checks
+// what every failure must leave. counts, when given, receives how often
+// each call was used.
+void run_under(const command& c, const std::function<void()>& plan, const std::string& counts = "",
+               const std::string& d_flags = "") {
+    run_scenario([&](const scratch_directory& scratch) {
+        sandbox(scratch);
+        const tree_snapshot sources = snapshot_of(scratch.at("c"));
+        const tree_snapshot destination = snapshot_of(scratch.at("d"));
+        const tree_snapshot outside = snapshot_of(scratch.at("outside"));
+        ASSERT_TRUE(start_torv(drives_of(scratch, d_flags)));
+        c.keys();
+        plan();
+        watch_notes();
+        press_and_wait(enter);  // the question before the command works
+        const bool error_shown = answer_until_done();
+        if (!counts.empty()) {
+            std::ofstream out(counts);
+            for (int call = 0; call < call_count; ++call)
+                out << faults::uses(static_cast<host_call>(call)) << "\n";
+        }
+        faults::reset();
+
+        machine::watch_program(nullptr);
+        EXPECT_TRUE(complete(c, scratch) || error_shown)
+            << "an incomplete result reported as success; the notes: " << testing::PrintToString(notes);
+        EXPECT_TRUE(screen_shows("Path = C:\\SRC")) << "back on the panel" << screen_dump();
+        EXPECT_EQ(snapshot_differences(sources, snapshot_of(scratch.at("c"))), "") << "the sources";
+        EXPECT_EQ(snapshot_differences(outside, snapshot_of(scratch.at("outside"))), "");
+        const tree_snapshot now = snapshot_of(scratch.at("d"));
+        for (const auto& [path, state] : destination) {
+            if (std::find(c.replaced.begin(), c.replaced.end(), path) != c.replaced.end()) continue;
+            auto after = now.find(path);
+            EXPECT_TRUE(after != now.end() && after->second == state) << path << " lost or changed";
+        }
+        for (int i = 0; i < 20 && !machine::ended(); ++i)
+            press_and_wait(esc);
+        EXPECT_TRUE(machine::ended()) << "Esc does not quit" << screen_dump();
+        EXPECT_EQ(machine::exit_code(), 1);
+    });
+}
+
+// How often the command uses each host call when nothing fails.
+std::vector<unsigned> uses_of(const command& c) {
+    const fs::path dir = make_temp_directory("torv-fault-counts");
+    const std::string counts = (dir / "uses").string();
+    // A fault that never comes starts the counting.
+    run_under(
+        c, [] { faults::fail(host_call::rmdir, EIO, 1000000); }, counts);
+    std::vector<unsigned> uses;
+    std::ifstream in(counts);
+    for (unsigned n = 0; in >> n;)
+        uses.push_back(n);
+    fs::remove_all(dir);
+    return uses;
+}
+
+// Every use of every call the command makes, failing with the errors that
+// a failing disk gives there.
+std::vector<fault> every_fault(const std::vector<unsigned>& uses) {
+    std::vector<fault> plan;
+    for (int call = 0; call < static_cast<int>(uses.size()); ++call) {
+        std::vector<int> errors = {EIO};
+        const auto which = static_cast<host_call>(call);
+        if (which == host_call::write || which == host_call::ftruncate) errors.push_back(ENOSPC);
+        if (which == host_call::open || which == host_call::mkdir) errors.push_back(EROFS);
+        if (which == host_call::open || which == host_call::read || which == host_call::opendir ||
+            which == host_call::stat || which == host_call::statvfs)
+            errors.push_back(ENOMEDIUM);
+        for (unsigned nth = 1; nth <= uses[call]; ++nth) {
+            for (int error : errors)
+                plan.push_back({call, error, nth});
+            if (which == host_call::write) plan.push_back({call, short_write, nth});
+        }
+    }
+    return plan;
+}
+
+void every_fault_during(const command& c) {
+    const std::vector<unsigned> uses = uses_of(c);
+    ASSERT_EQ(static_cast<int>(uses.size()), call_count) << "the dry run did not report";
+    const std::vector<fault> plan = every_fault(uses);
+    ASSERT_FALSE(plan.empty());
+    for (const fault& f : plan) {
+        SCOPED_TRACE(std::string(c.what) + ": " + describe(f));
+        run_under(c, [f] {
+            if (f.error == short_write) {
+                faults::write_short(f.nth, 100);
+            } else {
+                faults::fail(static_cast<host_call>(f.call), f.error, f.nth);
+            }
+        });
+        // A child inherits the failures seen so far: later cases would
+        // all seem to fail.
+        if (testing::Test::HasFailure()) return;
+    }
+}
+
+TEST(fault_suite, every_call_failing_in_turn_during_a_copy_of_marked_files) {
+    every_fault_during(copy_of_marked_files);
+}
+
+TEST(fault_suite, every_call_failing_in_turn_during_a_tree_copy) {
+    every_fault_during(tree_copy);
+}
+
+TEST(fault_suite, a_read_only_drive_refuses_each_copy_and_keeps_its_files) {
+    for (const command* c : {&copy_of_marked_files, &tree_copy}) {
+        SCOPED_TRACE(c->what);
+        run_under(
+            *c, [] {}, "", ",readonly");
+    }
+}
+
+TEST(fault_suite, a_drive_that_vanishes_before_the_copy_is_reported) {
+    for (const command* c : {&copy_of_marked_files, &tree_copy}) {
+        SCOPED_TRACE(c->what);
+        run_scenario([&](const scratch_directory& scratch) {
+            sandbox(scratch);
+            const tree_snapshot sources = snapshot_of(scratch.at("c"));
+            ASSERT_TRUE(start_torv(drives_of(scratch)));
+            c->keys();
+            fs::remove_all(scratch.at("d"));
+            press_and_wait(enter);
+            EXPECT_TRUE(answer_until_done()) << "no error popup" << screen_dump();
+            EXPECT_EQ(snapshot_differences(sources, snapshot_of(scratch.at("c"))), "");
+            EXPECT_TRUE(screen_shows("Path = C:\\SRC")) << screen_dump();
+            for (int i = 0; i < 20 && !machine::ended(); ++i)
+                press_and_wait(esc);
+            EXPECT_EQ(machine::exit_code(), 1);
+        });
+    }
+}
+
+// Real file systems where root may mount them: one too small for the big
+// file, and one mounted read-only.
+TEST(fault_suite, a_full_and_a_read_only_file_system_as_the_destination) {
+    for (const char* kind : {"full", "read-only"}) {
+        SCOPED_TRACE(kind);
+        small_file_system small(48);
+        if (!small.ok()) GTEST_SKIP() << "needs root to mount a tmpfs";
+        fs::create_directories(small.path() + "/dst");
+        std::ofstream(small.path() + "/dst/keep.txt") << "not asked for\n";
+        if (std::string(kind) == "read-only") {
+            ASSERT_EQ(mount(nullptr, small.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+        }
+        const tree_snapshot before = snapshot_of(small.path());
+        run_scenario([&](const scratch_directory& scratch) {
+            sandbox(scratch);
+            const tree_snapshot sources = snapshot_of(scratch.at("c"));
+            machine::options o;
+            o.drives = "C=" + scratch.at("c") + ";D=" + small.path();
+            o.start_directory = scratch.at("c/src");
+            ASSERT_TRUE(start_torv(o));
+            copy_of_marked_files.keys();
+            press_and_wait(enter);
+            EXPECT_TRUE(answer_until_done()) << "no error popup" << screen_dump();
+            EXPECT_EQ(snapshot_differences(sources, snapshot_of(scratch.at("c"))), "");
+            EXPECT_EQ(read_file(small.path() + "/dst/keep.txt"), "not asked for\n");
+            EXPECT_TRUE(screen_shows("Path = C:\\SRC")) << screen_dump();
+            for (int i = 0; i < 20 && !machine::ended(); ++i)
+                press_and_wait(esc);
+            EXPECT_EQ(machine::exit_code(), 1);
+        });
+        if (std::string(kind) == "read-only") {
+            EXPECT_EQ(snapshot_differences(before, snapshot_of(small.path())), "");
+            mount(nullptr, small.path().c_str(), nullptr, MS_REMOUNT, nullptr);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+// The built TORV.EXE driven as a user drives it, in a real terminal: either
+// a tmux pane (the keys as legacy escape sequences, the screen as tmux
+// captures it) or a pseudo-terminal that speaks the kitty keyboard protocol
+// (every key pressed and released, Shift as a key of its own, the screen
+// as a terminal emulator in memory shows it). The same steps run on both.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+enum class pc_key {
+    up,
+    down,
+    left,
+    right,
+    home,
+    end,
+    page_up,
+    page_down,
+    enter,
+    esc,
+    space,
+    tab,
+    backspace,
+    del,
+    f1,
+    f2,
+    f3,
+    f4,
+    f5,
+    f6,
+    f7,
+    f8,
+    f9,
+    f10,
+    f11,
+    f12,
+};
+
+struct terminal_launch {
+    int columns = 80;
+    int rows = 25;
+    std::string directory;                                         // the start directory
+    std::vector<std::pair<std::string, std::string>> environment;  // set for TORV.EXE
+};
+
+class terminal_driver {
+public:
+    virtual ~terminal_driver() = default;
+    // Why this terminal cannot run here (tmux or libvterm missing), or
+    // empty.
+    virtual std::string missing() const = 0;
+    virtual bool start(const terminal_launch& launch) = 0;
+    virtual void key(pc_key k, bool shift = false) = 0;
+    // Printable ASCII as typed on a US keyboard (Shift for capitals and the
+    // shifted signs), or UTF-8 text as an input method sends it.
+    virtual void type(std::string_view text) = 0;
+    // Shift pressed or let go alone; false where the terminal cannot tell.
+    virtual bool shift_alone(bool down) = 0;
+    // The screen, one UTF-8 string a row.
+    virtual std::vector<std::string> rows() = 0;
+    // Waits for TORV's end: its exit code, or -1 when it did not exit by
+    // itself in time.
+    virtual int exit_code(int seconds) = 0;
+    // After the end: the terminal as it was before TORV (modes, normal
+    // screen); the differences, or empty.
+    virtual std::string left_changed() = 0;
+    virtual const char* name() const = 0;
+
+    // The screen as one text, rows separated by newlines.
+    std::string screen();
+    bool shows(std::string_view text);
+    // Waits up to seconds until the screen shows text.
+    bool wait_for(std::string_view text, int seconds = 20);
+    // Waits until the screen has not changed for quiet_ms.
+    void settle(int quiet_ms = 200);
+};
+
+std::unique_ptr<terminal_driver> make_tmux_driver();
+std::unique_ptr<terminal_driver> make_kitty_driver();
