@@ -4,7 +4,7 @@
 #include "core/layout.h"
 #include "errors/error_codes.h"
 #include "fileops/copy_engine.h"
-#include "fileops/find_probe.h"
+#include "fileops/find_file.h"
 #include "fileops/message_line.h"
 #include "fileops/same_name_prompts.h"
 #include "panel/disk_info.h"
@@ -38,9 +38,9 @@ struct found_file {
     uint32_t size;
 };
 
-found_file find_file(const char* path) {
+found_file look_up(const char* path) {
     dos_find_record record{};
-    if (!find_probe(record, path)) return {false, 0, 0, 0, 0};
+    if (!find_file(path, record)) return {false, 0, 0, 0, 0};
     return {true, record.attr, record.time, record.date, record.size};
 }
 
@@ -112,7 +112,7 @@ uint32_t checked_source_size = 0;
 uint32_t size_of(const char* dir_with_backslash, const char* name) {
     char path[full_path_size];
     if (!join_path(path, dir_with_backslash, name, sizeof path)) return 0;
-    return find_file(path).size;
+    return look_up(path).size;
 }
 
 // The engine on source_path + name and target; the note and its progress
@@ -153,12 +153,19 @@ void copy_renamed(char* source_path, char* target_path, const char* name, const 
         error_code = error::user_break;
         return;
     }
+    // The new name was taken with an empty file of that name a moment ago
+    // (it fitted this buffer then); a copy refused now leaves nothing.
+    char taken[full_path_size];
+    (void)join_path(taken, dest_dir, new_name, sizeof taken);
     char source_name[file_path_size];
-    if (!join_path(source_name, source_path, name, sizeof source_name)) return;
-    if (!append_text(target_path, new_name, file_path_size)) return;
-    blank_message_line();
     char note[message_text_size];
-    if (!build_message(note, "Renamecopying ", source_name, " to ", target_path)) return;
+    if (!join_path(source_name, source_path, name, sizeof source_name) ||
+        !append_text(target_path, new_name, file_path_size) ||
+        !build_message(note, "Renamecopying ", source_name, " to ", target_path)) {
+        (void)dos_delete(taken);
+        return;
+    }
+    blank_message_line();
     run_copy(note, source_path, name, target_path, 1, static_cast<uint16_t>(conflict_value));
 }
 
@@ -207,14 +214,14 @@ int same_name_check(const char* source_dir, const char* dest_dir, const char* na
     if (!join_path(source_path, source_dir, name, sizeof source_path) ||
         !join_path(target_path, dest_dir, name, sizeof target_path))
         return conflict::in_the_way;
-    found_file target = find_file(target_path);
+    found_file target = look_up(target_path);
     if (!target.found) return conflict::none;
     if (target.attr & dos_attr::directory) {
         error_code = error::drive_or_name;
         return conflict::in_the_way;
     }
     if (target.attr != 0 && target.attr != dos_attr::archive) target_attr_abnormal = 1;
-    found_file source = find_file(source_path);
+    found_file source = look_up(source_path);
     if (source.found && (source.attr & dos_attr::directory)) {
         error_code = error::drive_or_name;
         return conflict::in_the_way;
@@ -247,7 +254,7 @@ void check_free_space(const char* source_path_dir, const char* name, const char*
         } else if (!join_path(target, dest_dir, name, sizeof target)) {
             return;
         }
-        uint32_t target_size = find_file(target).size;
+        uint32_t target_size = look_up(target).size;
         auto growth = static_cast<int32_t>(source_size - target_size);
         if (growth > 0 && static_cast<uint64_t>(growth) > free) error_code = error::disk_full;
     }

@@ -4,7 +4,7 @@
 
 #include "errors/error_codes.h"
 #include "fileops/copy_one_file.h"
-#include "fileops/find_probe.h"
+#include "fileops/find_file.h"
 #include "fileops/message_line.h"
 #include "fileops/path_compare.h"
 #include "panel/destination_prompts.h"
@@ -21,6 +21,18 @@ namespace {
 
 constexpr int dest_path_size = full_path_size;
 constexpr int note_ticks = 20;
+
+// What stands at path, as path_kind counts it (0 nothing, 1 a directory or
+// a drive root, 3 a file), asked with 4300h instead of a search: the walk
+// probes between finding a directory and making its copy, and a search
+// there would make the host forget which directory was found, and with it
+// the host name the copy keeps.
+int kind_at(const char* path) {
+    if (std::strlen(path) == 3) return 1;
+    dos_result r = dos_get_attributes(path);
+    if (r.carry) return 0;
+    return (r.ax & dos_attr::directory) != 0 ? 1 : 3;
+}
 
 int length_of(const char* text) {
     return static_cast<int>(std::strlen(text));
@@ -64,6 +76,14 @@ void make_one_level(const char* path, int& result) {
     }
 }
 
+// "Directory " path " is Made." fits its note, else error_code is set:
+// asked before the directory is made, so that a refused note leaves
+// nothing half done.
+bool dir_note_fits(const char* path) {
+    char note[message_text_size];
+    return build_message(note, "Directory ", path, " is Made.") == 1;
+}
+
 // A subdirectory of the walk: made (or found) below dest_path, then walked.
 void copy_subdirectory(char* source_path, int source_base, char* dest_path, const char* name) {
     int dest_length = length_of(dest_path);
@@ -71,7 +91,7 @@ void copy_subdirectory(char* source_path, int source_base, char* dest_path, cons
     if (error_code == no_error && append_text(dest_path, name, dest_path_size)) {
         int kind = kind_at(dest_path);
         if (kind == 0) {
-            if (make_dir_path(dest_path) == 1) show_dir_message(dest_path, 1);
+            if (dir_note_fits(dest_path) && make_dir_path(dest_path) == 1) show_dir_message(dest_path, 1);
         } else if (kind == 3) {
             error_code = error::drive_or_name;
         }
@@ -112,7 +132,7 @@ void copy_tree(char* source_path, char* dest_path) {
         // Where the directory's entries' names go: in place of the "*.*".
         int source_base = length_of(source_path) - 3;
         dos_find_record walk{};
-        bool found = find_probe(walk, source_path);
+        bool found = find_file(source_path, walk);
         while (found && error_code == no_error) {
             if (walk.attr & dos_attr::directory) {
                 if (walk.name[0] != '.') copy_subdirectory(source_path, source_base, dest_path, walk.name);
@@ -121,7 +141,7 @@ void copy_tree(char* source_path, char* dest_path) {
             }
             source_path[source_base] = '\0';
             if (error_code == no_error) (void)append_text(source_path, "*.*", source_dir_size);
-            found = error_code == no_error && find_probe(walk, nullptr);
+            found = error_code == no_error && find_next_file(walk);
         }
     }
     source_path[source_length] = '\0';
@@ -165,7 +185,8 @@ copy_outcome dircopy_branch(char* source_dir) {
         return copy_outcome::nothing;
     }
     disk_info(source[0], 1);
-    if (error_code == no_error && make_dir_path(input_line) == 1) show_dir_message(input_line, 1);
+    if (error_code == no_error && dir_note_fits(input_line) && make_dir_path(input_line) == 1)
+        show_dir_message(input_line, 1);
     if (error_code == no_error) copy_tree(source, input_line);
     beep();
     if (error_code == no_error) show_dir_message("", 0);

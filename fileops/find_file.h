@@ -7,3 +7,7 @@
 // DOS find first on path with every attribute (FFh), into the caller's
 // record; the disk transfer area is put back afterwards. True when found.
 bool find_file(const char* path, dos_find_record& record);
+// DOS find next on the caller's record, the disk transfer area put back
+// in the same way: a walk whose record is its own goes on undisturbed by
+// the searches made in between. True when found.
+bool find_next_file(dos_find_record& record);

@@ -239,10 +239,19 @@ ssize_t read_ending_early(int fd, void* buffer, std::size_t count) {
     return host::dos::real_calls.read(fd, buffer, count);
 }
 
+// The second read of the host (with verify: the first read-back) brings
+// one byte changed, as a medium that stores badly would.
+int reads_seen = 0;
+ssize_t read_with_a_bad_byte(int fd, void* buffer, std::size_t count) {
+    ssize_t n = host::dos::real_calls.read(fd, buffer, count);
+    if (++reads_seen == 2 && n > 100) static_cast<char*>(buffer)[100] ^= 0x01;
+    return n;
+}
+
 TEST_F(copy_engine, failing_media_end_the_copy_with_the_steps_code) {
     std::string bytes = pattern_bytes(100000, 7);
     source("a.bin", bytes);
-    enum class fault { read_fails, write_fails, write_short, disk_full, read_back_short };
+    enum class fault { read_fails, write_fails, write_short, disk_full, read_back_short, read_back_differs };
     struct fault_case {
         fault kind;
         uint16_t verify;
@@ -251,10 +260,14 @@ TEST_F(copy_engine, failing_media_end_the_copy_with_the_steps_code) {
     // The second read or write of the host: with verify, reads alternate
     // between the source and the read-back of the target.
     const fault_case cases[] = {
-        {fault::read_fails, 0, error::read_error},          {fault::write_fails, 0, error::write_error},
-        {fault::write_fails, 1, error::write_error},        {fault::write_short, 1, error::write_error},
-        {fault::disk_full, 0, error::write_error},          {fault::read_fails, 1, error::verify_failure},
+        {fault::read_fails, 0, error::read_error},
+        {fault::write_fails, 0, error::write_error},
+        {fault::write_fails, 1, error::write_error},
+        {fault::write_short, 1, error::write_error},
+        {fault::disk_full, 0, error::write_error},
+        {fault::read_fails, 1, error::verify_failure},
         {fault::read_back_short, 1, error::verify_failure},
+        {fault::read_back_differs, 1, error::verify_failure},
     };
     for (const fault_case& k : cases) {
         SCOPED_TRACE(static_cast<int>(k.kind) * 10 + k.verify);
@@ -276,6 +289,10 @@ TEST_F(copy_engine, failing_media_end_the_copy_with_the_steps_code) {
             case fault::read_back_short:
                 reads_before_end = 1;
                 host::dos::sys.read = read_ending_early;
+                break;
+            case fault::read_back_differs:
+                reads_seen = 0;
+                host::dos::sys.read = read_with_a_bad_byte;
                 break;
         }
         EXPECT_EQ(copy("C:\\A.BIN", "C:\\SUB\\A.BIN", k.verify), k.code);

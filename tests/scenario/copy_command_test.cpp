@@ -194,6 +194,30 @@ TEST(copy_command, rename_asks_a_new_name_and_refuses_bad_ones) {
     });
 }
 
+TEST(copy_command, a_renamed_copy_whose_note_would_not_fit_leaves_nothing) {
+    run_scenario([](const scratch_directory& scratch) {
+        machine::options o = three_files(scratch);
+        std::string deep = "DDDDDDD1\\DDDDDDD2\\DDDDDDD3\\DDDDDDD4\\DDDDDDD5";
+        std::string host = "c/ddddddd1/ddddddd2/ddddddd3/ddddddd4/ddddddd5";
+        set_mtime(scratch.write(host + "/a.txt", "old"), stamp(-1));
+        ASSERT_TRUE(start_torv(o));
+        bar_onto("A.TXT");
+        copy_to("C:\\" + deep);
+        press_and_wait(down);
+        press_and_wait(enter);  // "Rename    Copy"
+        for (int i = 0; i < 13; ++i)
+            press_and_wait(0x08);
+        type_slowly("NEW.TXT");
+        press_and_wait(enter);
+        press_and_wait('y');
+        // "Renamecopying C:\\SRC\\A.TXT to " and the 55 characters of the
+        // new file's path do not fit the 80 bytes of the note.
+        EXPECT_TRUE(error_shown_then_closed("Drive or Name Error")) << screen_dump();
+        EXPECT_FALSE(fs::exists(scratch.at(host + "/new.txt")));
+        EXPECT_EQ(read_file(scratch.at(host + "/a.txt")), "old");
+    });
+}
+
 TEST(copy_command, esc_in_the_menu_or_between_files_is_a_user_break_with_earlier_copies_kept) {
     run_scenario([](const scratch_directory& scratch) {
         ASSERT_TRUE(start_torv(three_files(scratch)));
@@ -298,6 +322,39 @@ TEST(copy_command, another_drive_keeps_the_marks) {
         EXPECT_EQ(read_file(scratch.at("d/b.txt")), "BBB");
         EXPECT_EQ(read_file(scratch.at("d/c.txt")), "CCC");
         EXPECT_EQ(marked_count, 2) << "another drive re-reads the panel but keeps its marks";
+    });
+}
+
+TEST(copy_command, a_destination_drive_that_is_not_ready_is_reported_and_nothing_happens) {
+    run_scenario([](const scratch_directory& scratch) {
+        machine::options o = three_files(scratch);
+        o.drives += ";E=" + scratch.make("e");  // D: lies in the gap: an empty floppy drive
+        ASSERT_TRUE(start_torv(o));
+        mark("A.TXT");
+        type_destination("D:\\");
+        EXPECT_TRUE(error_shown_then_closed("Drive not Ready")) << screen_dump();
+        EXPECT_EQ(marked_count, 1);
+        press_and_wait('\t');
+        bar_onto("C:");  // a tree copy of the drive
+        type_destination("D:\\");
+        EXPECT_TRUE(error_shown_then_closed("Drive not Ready")) << screen_dump();
+        EXPECT_TRUE(fs::is_empty(scratch.at("e")));
+    });
+}
+
+TEST(copy_command, a_file_reached_through_two_drive_letters_is_never_copied_over_itself) {
+    run_scenario([](const scratch_directory& scratch) {
+        machine::options o = three_files(scratch);
+        o.drives += ";D=" + scratch.at("c");  // D: is C:'s root again
+        ASSERT_TRUE(start_torv(o));
+        mark("A.TXT");
+        copy_to("D:\\SRC");
+        ASSERT_TRUE(screen_shows("File with Same Name Exists")) << screen_dump();
+        press_and_wait(down);
+        press_and_wait(down);
+        press_and_wait(enter);  // "Overwrite Copy"
+        EXPECT_TRUE(error_shown_then_closed("Write Error"));
+        EXPECT_EQ(read_file(scratch.at("c/src/a.txt")), "AAA");
     });
 }
 

@@ -31,10 +31,11 @@ void hide_and_mark_system() {
     ASSERT_FALSE(dos_set_attributes("C:\\SRC\\TREE\\SYS.TXT", dos_attr::system | dos_attr::archive).carry);
 }
 
-// Bar on entry, C, the destination, Enter, then the "[Dircopy]" question.
-void dircopy(const std::string& entry, const std::string& destination) {
+// Bar on entry, C (or another copy key), the destination, Enter; then the
+// "[Dircopy]" question waits.
+void dircopy(const std::string& entry, const std::string& destination, uint16_t key = 'c') {
     bar_onto(entry);
-    type_destination(destination);
+    type_destination(destination, key);
 }
 
 TEST(tree_copy, a_directory_tree_is_copied_whole_with_its_notes) {
@@ -84,7 +85,7 @@ TEST(tree_copy, a_drive_entry_copies_its_root_tree_but_not_its_label) {
         scratch.write("d/dir/inner.txt", "inner");
         o.drives += ";D=" + scratch.at("d") + ",label=MYDISK";
         ASSERT_TRUE(start_torv(o));
-        dircopy("D:", "C:\\FROMD");
+        dircopy("D:", "C:\\FROMD", shift_f6);
         press_and_wait(enter);
         EXPECT_EQ(read_file(scratch.at("c/fromd/root.txt")), "root");
         EXPECT_EQ(read_file(scratch.at("c/fromd/dir/inner.txt")), "inner");
@@ -219,6 +220,24 @@ TEST(tree_copy, a_tree_deeper_than_the_path_buffers_stops_with_a_name_error) {
         EXPECT_FALSE(
             fs::exists(scratch.at("c/out/aaaaaaaa/bbbbbbbb/cccccccc/dddddddd/eeeeeeee/ffffffff/"
                                   "gggggggg/hhhhhhhh/x.txt")));
+    });
+}
+
+TEST(tree_copy, a_directory_whose_note_would_not_fit_is_not_made) {
+    run_scenario([](const scratch_directory& scratch) {
+        scratch.write("c/src/only/sub/x.txt", "x");
+        // 59 characters: "Directory " and " is Made." around the level
+        // below it ("\\SUB", 63) do not fit the 80 bytes of a note.
+        std::string deep = "OUT\\DDDDDDD1\\DDDDDDD2\\DDDDDDD3\\DDDDDDD4\\DDDDDDD5\\DDDDDDD6";
+        std::string host = deep;
+        for (char& ch : host)
+            ch = ch == '\\' ? '/' : static_cast<char>(std::tolower(ch));
+        scratch.make("c/" + host);
+        ASSERT_TRUE(start_torv(drive_c(scratch, "src")));
+        dircopy("ONLY", "C:\\" + deep);
+        press_and_wait(enter);
+        EXPECT_TRUE(error_shown_then_closed("Drive or Name Error")) << screen_dump();
+        EXPECT_FALSE(fs::exists(scratch.at("c/" + host + "/sub")));
     });
 }
 

@@ -97,6 +97,25 @@ outcome open_regular(const std::string& path, int flags, uint8_t drive, bool wri
     return success();
 }
 
+// Whether a handle holds the file at path open. A create over such a file
+// would cut what that handle reads: a copy onto itself (two drive letters
+// on one directory, say) would leave nothing of either. DOS with file
+// sharing refuses it, and so does this host.
+bool held_open(const std::string& path) {
+    struct stat target;
+    bool looked = false;
+    for (int h = first_file_handle; h < handle_count; ++h) {
+        const open_file& file = handles[h];
+        if (!file.open || file.device || file.fd < 0) continue;
+        if (!looked && sys.stat(path.c_str(), &target) != 0) return false;
+        looked = true;
+        struct stat st;
+        if (sys.fstat(file.fd, &st) == 0 && st.st_dev == target.st_dev && st.st_ino == target.st_ino)
+            return true;
+    }
+    return false;
+}
+
 outcome open_existing(const dos_location& at, const open_request& request, int& fd) {
     uint8_t drive = static_cast<uint8_t>(at.drive);
     file_info info;
@@ -106,6 +125,7 @@ outcome open_existing(const dos_location& at, const open_request& request, int& 
     if (info.is_directory || !info.is_regular) return failure(dos_error::access_denied);
     bool writing = request.access != access_read || request.truncate;
     if (writing && (info.attr & dos_attr::read_only)) return failure(dos_error::access_denied);
+    if (request.truncate && held_open(at.path())) return failure(dos_error::access_denied);
     if (writing && drives[at.drive].readonly)
         return device_error(drive, critical_code::write_protected, true);
     int flags = open_flags(request.access) | (request.truncate ? O_TRUNC : 0);
