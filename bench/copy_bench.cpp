@@ -95,14 +95,23 @@ void big_file(const fs::path& root) {
             std::string error;
             std::string map = "C=" + dir.string();
             if (!host::dos_start(map.c_str(), error)) return;
-            drop_cache();
-            auto start = clock_type::now();
-            uint16_t code = copy_file("C:\\BIG.BIN", "C:\\OUT\\BIG.BIN", verify, 0, 0, 0);
-            double torv = code == 255 ? seconds_since(start) : -1;
-            fs::remove(dir / "out" / "big.bin");
-            drop_cache();
-            double cp = timed_shell("cp " + quoted(dir / "big.bin") + " " + quoted(dir / "out" / "big.bin"));
-            fs::remove(dir / "out" / "big.bin");
+            // The best of three of each, taken in turns: the machine may be
+            // busy with other work.
+            double torv = -1;
+            double cp = -1;
+            for (int round = 0; round < 3; ++round) {
+                drop_cache();
+                auto start = clock_type::now();
+                uint16_t code = copy_file("C:\\BIG.BIN", "C:\\OUT\\BIG.BIN", verify, 0, 0, 0);
+                double t = code == 255 ? seconds_since(start) : -1;
+                if (t >= 0 && (torv < 0 || t < torv)) torv = t;
+                fs::remove(dir / "out" / "big.bin");
+                drop_cache();
+                double c =
+                    timed_shell("cp " + quoted(dir / "big.bin") + " " + quoted(dir / "out" / "big.bin"));
+                if (c >= 0 && (cp < 0 || c < cp)) cp = c;
+                fs::remove(dir / "out" / "big.bin");
+            }
             side_by_side(verify ? "1 GiB file, verify on (goal 2x)" : "1 GiB file (goal 1.2x)", torv, cp);
         });
     }
