@@ -1,13 +1,13 @@
-// The built TORV.EXE in a pseudo-terminal: the bytes it writes for its
-// first full screen and for one move of the list cursor, and the CPU it
-// uses while it sits idle for 10 seconds (goal: under 1% of one core).
-#include <poll.h>
-#include <pty.h>
+// The built TORV.EXE in a pseudo-terminal, beside nnn and mc where they are
+// installed, in one run: the bytes of the first complete screen at 80 x 25
+// and 200 x 50, of one move of the list cursor and of one page change, in
+// 16 colours and in 24-bit colour, and the CPU and wake-ups of the idle
+// program, from the scheduler's nanosecond figures.
+//
+//   bench_terminal_bench [idle seconds, default 20] [TORV.EXE to measure]
+#include <dirent.h>
 #include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
-#include <utmp.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,130 +15,155 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "pty_session.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using clock_type = std::chrono::steady_clock;
-constexpr int idle_seconds = 10;
-constexpr int quiet_ms = 300;
-constexpr int cursor_moves = 8;
+constexpr int quiet_ms = 400;
+constexpr int start_quiet_ms = 1000;
+constexpr int samples = 7;
+// The cursor keys as a terminal sends them in the application mode that
+// curses programs ask for; TORV reads both forms.
+constexpr std::string_view down = "\x1bOB", up = "\x1bOA";
+constexpr std::string_view page_down = "\x1b[6~", page_up = "\x1b[5~";
 
-// Reads what is written until nothing more comes for quiet_ms.
-std::size_t drain_until_quiet(int master, std::string* into = nullptr) {
-    std::size_t total = 0;
-    char buffer[65536];
-    pollfd fd = {master, POLLIN, 0};
-    while (poll(&fd, 1, quiet_ms) > 0) {
-        ssize_t n = read(master, buffer, sizeof buffer);
-        if (n <= 0) break;
-        total += static_cast<std::size_t>(n);
-        if (into != nullptr) into->append(buffer, static_cast<std::size_t>(n));
+struct subject {
+    std::string name;
+    std::string program;
+    std::vector<std::pair<std::string, std::string>> environment;
+    std::vector<std::string> arguments;
+};
+
+struct scheduler_figures {
+    uint64_t cpu_ns = 0;
+    uint64_t slices = 0;  // times the process was put on a CPU: its wake-ups
+};
+
+// Summed over the process's threads.
+scheduler_figures scheduler_of(pid_t pid) {
+    scheduler_figures sum;
+    std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = opendir(tasks.c_str());
+    if (dir == nullptr) return sum;
+    while (dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.') continue;
+        std::ifstream in(tasks + "/" + entry->d_name + "/schedstat");
+        uint64_t cpu = 0, waited = 0, slices = 0;
+        if (in >> cpu >> waited >> slices) {
+            sum.cpu_ns += cpu;
+            sum.slices += slices;
+        }
     }
-    return total;
+    closedir(dir);
+    return sum;
 }
 
-// Drains the terminal for a while without waiting for quiet.
-void drain_for(int master, int seconds) {
-    auto end = clock_type::now() + std::chrono::seconds(seconds);
-    char buffer[65536];
-    pollfd fd = {master, POLLIN, 0};
-    while (clock_type::now() < end) {
-        if (poll(&fd, 1, 100) > 0 && read(master, buffer, sizeof buffer) <= 0) break;
-    }
+std::size_t median(std::vector<std::size_t> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
-// User plus system CPU of a running process, in clock ticks.
-long cpu_ticks(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::size_t after_name = text.rfind(')');
-    if (after_name == std::string::npos) return -1;
-    std::vector<std::string> fields;
-    std::size_t at = after_name + 2;
-    while (at < text.size()) {
-        std::size_t next = text.find(' ', at);
-        fields.push_back(text.substr(at, next - at));
-        if (next == std::string::npos) break;
+// The bytes of one key's answer, median over samples of two keys taken in
+// turn (so that the list goes back and forth).
+std::size_t bytes_per_key(pty_session& pty, std::string_view there, std::string_view back) {
+    std::vector<std::size_t> sizes;
+    for (int i = 0; i < samples; ++i) {
+        pty.send(i % 2 == 0 ? there : back);
+        sizes.push_back(pty.read_until_quiet(quiet_ms));
+    }
+    return median(sizes);
+}
+
+struct figures {
+    std::size_t first_screen = 0, cursor_move = 0, page_change = 0;
+    std::optional<double> idle_cpu_percent, wake_ups_per_second;
+};
+
+figures measure(const subject& who, const fs::path& directory, int columns, int rows, bool truecolor,
+                int idle_seconds) {
+    figures result;
+    pty_session pty(columns, rows);
+    auto environment = who.environment;
+    environment.push_back({"TERM", "xterm-256color"});
+    environment.push_back({"COLORTERM", truecolor ? "truecolor" : ""});
+    if (!pty.start_program(who.program, directory.string(), environment, who.arguments)) return result;
+    result.first_screen = pty.read_until_quiet(start_quiet_ms);
+    result.cursor_move = bytes_per_key(pty, down, up);
+    result.page_change = bytes_per_key(pty, page_down, page_up);
+    if (idle_seconds > 0) {
+        pty.read_until_quiet(quiet_ms);
+        scheduler_figures before = scheduler_of(pty.child());
+        auto start = std::chrono::steady_clock::now();
+        auto end = start + std::chrono::seconds(idle_seconds);
+        while (std::chrono::steady_clock::now() < end && pty.read_some(100)) {
+        }
+        scheduler_figures after = scheduler_of(pty.child());
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        result.idle_cpu_percent = 100.0 * static_cast<double>(after.cpu_ns - before.cpu_ns) / (seconds * 1e9);
+        result.wake_ups_per_second = static_cast<double>(after.slices - before.slices) / seconds;
+    }
+    kill(pty.child(), SIGTERM);
+    pty.wait_for_end(5);
+    return result;
+}
+
+std::optional<std::string> installed(const char* name) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+    for (std::size_t at = 0; at <= dirs.size();) {
+        std::size_t next = dirs.find(':', at);
+        if (next == std::string::npos) next = dirs.size();
+        fs::path candidate = fs::path(dirs.substr(at, next - at)) / name;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
         at = next + 1;
     }
-    // Fields 14 and 15 of the line: utime and stime, counted after the name
-    // from field 3 on.
-    return fields.size() > 12 ? std::stol(fields[11]) + std::stol(fields[12]) : -1;
+    return std::nullopt;
 }
 
-double seconds_of(const timeval& t) {
-    return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6;
+void print_row(const subject& who, const char* mode, int columns, int rows, const figures& f) {
+    std::printf("%-8s %-9s %3d x %-3d %9zu %9zu %9zu", who.name.c_str(), mode, columns, rows, f.first_screen,
+                f.cursor_move, f.page_change);
+    if (f.idle_cpu_percent)
+        std::printf(" %9.3f%% %8.1f/s\n", *f.idle_cpu_percent, *f.wake_ups_per_second);
+    else
+        std::printf("\n");
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    int idle_seconds = argc > 1 ? std::atoi(argv[1]) : 20;
+    std::string torv = argc > 2 ? argv[2] : TORV_EXE_PATH;
+
+    // Enough files for a page change on the tallest terminal.
     fs::path drive = fs::temp_directory_path() / ("torv-terminal-bench-" + std::to_string(getpid()));
     fs::create_directories(drive / "sub");
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < 2000; ++i)
         std::ofstream(drive / ("file" + std::to_string(i) + ".txt")) << i;
 
-    int master = -1;
-    winsize size = {25, 80, 0, 0};
-    pid_t child = forkpty(&master, nullptr, nullptr, &size);
-    if (child < 0) {
-        std::perror("forkpty");
-        return 1;
-    }
-    if (child == 0) {
-        setenv("TORV_DRIVES", ("C=" + drive.string()).c_str(), 1);
-        setenv("TERM", "xterm-256color", 1);
-        setenv("COLORTERM", "truecolor", 1);
-        if (chdir(drive.c_str()) != 0) _exit(126);
-        execl(TORV_EXE_PATH, "TORV.EXE", static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    std::vector<subject> subjects = {{"TORV", torv, {{"TORV_DRIVES", "C=" + drive.string()}}, {}}};
+    if (auto nnn = installed("nnn")) subjects.push_back({"nnn", *nnn, {}, {}});
+    // Without its subshell, which would measure the shell too.
+    if (auto mc = installed("mc")) subjects.push_back({"mc", *mc, {}, {"-u"}});
 
-    std::string first;
-    std::size_t first_screen = drain_until_quiet(master, &first);
-    if (first.find("\x1b[?1049h") == std::string::npos) {
-        std::fprintf(stderr, "TORV.EXE did not take the screen\n");
-        kill(child, SIGKILL);
-        return 1;
+    std::printf("%-8s %-9s %9s %9s %9s %9s %10s %10s\n", "program", "colours", "terminal", "screen B",
+                "move B", "page B", "idle CPU", "wake-ups");
+    const int sizes[][2] = {{80, 25}, {200, 50}};
+    for (const subject& who : subjects) {
+        for (const auto& size : sizes) {
+            print_row(who, "16", size[0], size[1],
+                      measure(who, drive, size[0], size[1], false, idle_seconds));
+            if (who.name == "TORV")
+                print_row(who, "24-bit", size[0], size[1], measure(who, drive, size[0], size[1], true, 0));
+        }
     }
-
-    std::vector<std::size_t> moves;
-    for (int i = 0; i < cursor_moves; ++i) {
-        const char* key = i % 2 == 0 ? "\x1b[B" : "\x1b[A";
-        if (write(master, key, 3) != 3) break;
-        moves.push_back(drain_until_quiet(master));
-    }
-    std::sort(moves.begin(), moves.end());
-
-    long idle_start = cpu_ticks(child);
-    auto window_start = clock_type::now();
-    drain_for(master, idle_seconds);
-    long idle_end = cpu_ticks(child);
-    double window = std::chrono::duration<double>(clock_type::now() - window_start).count();
-
-    if (write(master, "q", 1) != 1) kill(child, SIGTERM);
-    drain_until_quiet(master);
-    int status = 0;
-    rusage usage = {};
-    wait4(child, &status, 0, &usage);
-    close(master);
     fs::remove_all(drive);
-
-    double ticks_per_second = static_cast<double>(sysconf(_SC_CLK_TCK));
-    double idle_cpu = (idle_end - idle_start) / ticks_per_second;
-    double whole_cpu = seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
-    std::printf("terminal: first full screen          %zu bytes (80 x 25, 24-bit colour)\n", first_screen);
-    if (!moves.empty()) {
-        std::printf("terminal: one list cursor move       %zu bytes (median of %zu, least %zu)\n",
-                    moves[moves.size() / 2], moves.size(), moves.front());
-    }
-    std::printf("terminal: idle CPU over %.1f s        %.3f s = %.2f%% of one core (goal: under 1%%)\n",
-                window, idle_cpu, 100.0 * idle_cpu / window);
-    std::printf("terminal: whole run (start, moves, idle, quit) %.3f s CPU, exit code %d\n", whole_cpu,
-                WIFEXITED(status) ? WEXITSTATUS(status) : -1);
     return 0;
 }

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "pty_session.h"
+#include "virtual_terminal.h"
 
 namespace {
 
@@ -224,6 +225,31 @@ TEST_F(torv_in_a_pty, a_paste_in_the_panel_runs_nothing_and_beeps_once) {
     EXPECT_TRUE(still_running());
     EXPECT_NE(pty_.output().find("\x1b[?2004h", taken), std::string::npos) << "pastes come bracketed";
     expect_q_quits();
+}
+
+TEST_F(torv_in_a_pty, a_paste_in_a_prompt_lands_in_the_prompt) {
+#ifdef TORV_HAVE_VTERM
+    start_and_see_the_panel();
+    pty_.send("H");
+    ASSERT_TRUE(pty_.read_until("[Dos Command]"));
+    pty_.read_until_quiet(300);
+    std::size_t before = pty_.output().size();
+    pty_.send("\x1b[200~echo pasted\r\x1b[201~");
+    pty_.read_until_quiet(500);
+    virtual_terminal vt(80, 25);
+    vt.feed(pty_.output());
+    bool shown = false;
+    for (int row = 0; row < 25; ++row)
+        shown = shown || vt.row_text(row).find("[Dos Command] > echo pasted") != std::string::npos;
+    EXPECT_TRUE(shown) << "the prompt holds the pasted text";
+    EXPECT_EQ(count("\a", before), 1u) << "one beep for the line break the paste lost";
+    EXPECT_TRUE(still_running()) << "the line break ran nothing";
+    pty_.send("\x1b");  // the prompt is left without running anything
+    pty_.read_until_quiet(300);
+    expect_q_quits();
+#else
+    GTEST_SKIP() << "libvterm is not installed";
+#endif
 }
 
 class torv_on_a_terminal_type : public torv_in_a_pty, public testing::WithParamInterface<const char*> {};

@@ -26,9 +26,10 @@ public:
     // _exit. False when the pseudo-terminal or the child cannot be made.
     bool start(const std::function<void()>& body);
     // Starts program with these environment variables set (an empty value
-    // unsets one) in directory.
+    // unsets one) in directory, with its arguments.
     bool start_program(const std::string& program, const std::string& directory,
-                       const std::vector<std::pair<std::string, std::string>>& environment);
+                       const std::vector<std::pair<std::string, std::string>>& environment,
+                       const std::vector<std::string>& arguments = {});
 
     // Reads what has arrived within timeout_ms; false at EOF.
     bool read_some(int timeout_ms);
