@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.h"
 #include "core/torv_main.h"
 #include "fileops/copy_engine.h"
 #include "panel/file_entries.h"
@@ -26,7 +27,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using clock_type = std::chrono::steady_clock;
+using bench::clock_type;
+using bench::seconds_since;
+using bench::timed_shell;
 
 // prefix, i and suffix: a file name made without string concatenation,
 // which GCC 12 misjudges at -O3.
@@ -34,16 +37,6 @@ std::string numbered(const char* prefix, int i, const char* suffix = "") {
     char name[64];
     std::snprintf(name, sizeof name, "%s%d%s", prefix, i, suffix);
     return name;
-}
-
-double seconds_since(clock_type::time_point start) {
-    return std::chrono::duration<double>(clock_type::now() - start).count();
-}
-
-double timed_shell(const std::string& command) {
-    auto start = clock_type::now();
-    if (std::system(command.c_str()) != 0) return -1;
-    return seconds_since(start);
 }
 
 std::string quoted(const fs::path& path) {
