@@ -27,21 +27,57 @@ uint8_t drive_class_at(int index) {
     return c <= drive_class::ram_disk ? c : drive_class::unknown;
 }
 
-void disk_info(char letter, int query_only) {
-    dos_vector previous = critical_guard_begin();
+namespace {
+
+struct drive_geometry {
+    uint32_t cluster;
+    uint32_t total_clusters;
+    uint32_t free_clusters;
+};
+
+// 7303h; false where DOS has no such service or does not know the drive.
+bool extended_geometry(char letter, drive_geometry& g) {
+    char root[4] = {upper(letter), ':', '\\', '\0'};
+    dos_extended_free_space space{};
+    dos_result r = dos_get_extended_free_space(root, space);
+    if (r.carry) return false;
+    g = {space.sectors_per_cluster * space.bytes_per_sector, space.total_clusters, space.available_clusters};
+    return true;
+}
+
+// 36h; false for a drive DOS does not know (FFFFh without a critical error).
+bool classic_geometry(char letter, drive_geometry& g) {
     uint16_t available = 0;
     uint16_t bytes_per_sector = 0;
     uint16_t total_clusters = 0;
     uint16_t sectors_per_cluster = dos_get_free_space(static_cast<uint8_t>(drive_number(letter)), available,
                                                       bytes_per_sector, total_clusters);
-    error_code = static_cast<int16_t>(critical_guard_end(previous));
-    // A drive DOS does not know answers FFFFh without a critical error:
-    // there are no figures, which is a bad drive to the user.
-    if (error_code == no_error && sectors_per_cluster == unknown_drive) error_code = error::drive_or_name;
+    if (sectors_per_cluster == unknown_drive) return false;
+    g = {static_cast<uint32_t>(sectors_per_cluster) * bytes_per_sector, total_clusters, available};
+    return true;
+}
+
+}  // namespace
+
+void disk_info(char letter, int query_only) {
+    dos_vector previous = critical_guard_begin();
+    drive_geometry g{};
+    bool known = extended_geometry(letter, g);
+    // A critical error of the first service is the drive's answer.
+    uint16_t critical = critical_guard_end(previous);
+    if (!known && critical == no_error) {
+        previous = critical_guard_begin();
+        known = classic_geometry(letter, g);
+        critical = critical_guard_end(previous);
+    }
+    error_code = static_cast<int16_t>(critical);
+    // A drive DOS does not know has no figures, which is a bad drive to the
+    // user.
+    if (error_code == no_error && !known) error_code = error::drive_or_name;
     if (error_code == no_error) {
-        disk_query.cluster = static_cast<uint32_t>(sectors_per_cluster) * bytes_per_sector;
-        disk_query.free = available * disk_query.cluster;
-        disk_query.total = total_clusters * disk_query.cluster;
+        disk_query.cluster = g.cluster;
+        disk_query.free = uint64_t{g.free_clusters} * g.cluster;
+        disk_query.total = uint64_t{g.total_clusters} * g.cluster;
         disk_query.used = disk_query.total - disk_query.free;
     } else {
         disk_query.free = disk_failed;

@@ -4,10 +4,11 @@
 
 #include <cstdint>
 
+// Bytes in 64 bits: the drives of today hold more than 32 bits count.
 struct disk_figures {
-    uint32_t total;
-    uint32_t free;
-    uint32_t used;
+    uint64_t total;
+    uint64_t free;
+    uint64_t used;
     uint32_t cluster;
 };
 // Owned here: the last query, and the current drive's figures that the
@@ -15,7 +16,7 @@ struct disk_figures {
 extern disk_figures disk_query;
 extern disk_figures panel_disk;
 // Free and used bytes of a failed query; shown as " MediaErr ".
-constexpr uint32_t disk_failed = 0xFFFFFFFFu;
+constexpr uint64_t disk_failed = ~uint64_t{0};
 
 namespace drive_class {
 constexpr uint8_t unknown = 0;
@@ -31,7 +32,8 @@ uint8_t drive_class_at(int index);
 
 // Asks DOS for letter's figures into disk_query (guarded: a failed query
 // leaves its code in error_code and disk_failed in free and used); with
-// query_only 0 they also become panel_disk.
+// query_only 0 they also become panel_disk. The extended free space (7303h)
+// is asked first, for true figures of any drive; 36h where DOS lacks it.
 void disk_info(char letter, int query_only);
 constexpr int into_panel = 0;
 constexpr int only_query = 1;

@@ -111,7 +111,7 @@ void draw_name(const file_entry& e, int x, int y, uint8_t a) {
     put_text(x + list_geometry.ext_offset, y, a, e.ext, keep_cursor);
 }
 
-void put_line_figure(uint32_t figure, int x, int y, uint8_t a) {
+void put_line_figure(uint64_t figure, int x, int y, uint8_t a) {
     put_free_figure(figure, list_geometry.free_width, x + list_geometry.free_offset, y, a);
     put_text(x + list_geometry.bytes_offset, y, a, "bytes", keep_cursor);
 }
@@ -217,7 +217,7 @@ uint8_t entry_attribute(int index, int highlight) {
     return highlight != 0 ? swap_halves(a) : a;
 }
 
-void put_entry_figure(int index, uint32_t figure, int highlight) {
+void put_entry_figure(int index, uint64_t figure, int highlight) {
     int x = 0;
     int y = 0;
     entry_position(index, x, y);

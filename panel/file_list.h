@@ -56,7 +56,7 @@ constexpr int force_redraw = 1;
 void draw_entry(int index, int highlight);
 // A byte figure and "bytes" in the long format's figure field of entry
 // index, in its colours or the bar's.
-void put_entry_figure(int index, uint32_t figure, int highlight);
+void put_entry_figure(int index, uint64_t figure, int highlight);
 void draw_cursor_line(int index, int allow_page_switch, int highlight);
 void draw_page(int index, int force);
 void draw_page_numbers();

@@ -36,6 +36,15 @@ constexpr int file_time_width = 8;
 constexpr int file_flags = 43;
 
 const char media_error[] = " MediaErr ";
+const char unit_letters[] = {'K', 'M', 'G'};
+
+// value as put_ulong writes it, all its digits within width cells.
+bool fits_cells(uint64_t value, int width) {
+    int digits = 1;
+    for (uint64_t rest = value / 10; rest != 0; rest /= 10)
+        ++digits;
+    return value <= 0xFFFFFFFFu && digits <= width;
+}
 
 // Past the first backslash, whole components go until the rest fits.
 const char* shortened_rest(const char* path) {
@@ -112,9 +121,26 @@ const char* file_class_text(int index) {
 
 }  // namespace
 
-void put_free_figure(uint32_t value, int width, int column, int row, uint8_t attribute) {
+void put_byte_figure(uint64_t value, int width, int column, int row, uint8_t attribute) {
+    if (fits_cells(value, width)) {
+        put_ulong(static_cast<uint32_t>(value), width, column, row, attribute);
+        return;
+    }
+    uint64_t unit = settings_block.opt_kilo_1024 != 0 ? 1024 : 1000;
+    for (const char& letter : unit_letters) {
+        value /= unit;
+        if (fits_cells(value, width - 1) || &letter == &unit_letters[sizeof unit_letters - 1]) {
+            put_ulong(value > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(value), width - 1, column,
+                      row, attribute);
+            put_cells(column + width - 1, row, attribute, &letter, 1);
+            return;
+        }
+    }
+}
+
+void put_free_figure(uint64_t value, int width, int column, int row, uint8_t attribute) {
     if (value != disk_failed) {
-        put_ulong(value, width, column, row, attribute);
+        put_byte_figure(value, width, column, row, attribute);
         return;
     }
     // The text stands at the field's column, as a figure's first digit

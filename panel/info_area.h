@@ -17,4 +17,8 @@ void show_cursor_details(int index);
 void show_file_class(int index);
 // A byte figure right-aligned in width cells, or " MediaErr " at the
 // field's column for a failed query.
-void put_free_figure(uint32_t value, int width, int column, int row, uint8_t attribute);
+void put_free_figure(uint64_t value, int width, int column, int row, uint8_t attribute);
+// A byte figure in width cells: in bytes where all its digits fit, else in
+// whole K, then M, then G (units of 1,024 or 1,000 by the 1K option), the
+// unit letter in the field's last cell.
+void put_byte_figure(uint64_t value, int width, int column, int row, uint8_t attribute);

@@ -6,6 +6,7 @@
 #include "panel/disk_info.h"
 #include "panel/file_entries.h"
 #include "panel/file_list.h"
+#include "panel/info_area.h"
 #include "screen/keyboard.h"
 #include "screen/number_output.h"
 #include "screen/speaker.h"
@@ -14,7 +15,7 @@
 
 uint16_t mark_counter = 0;
 int16_t marked_count = 0;
-uint32_t marked_bytes = 0;
+uint64_t marked_bytes = 0;
 
 namespace {
 
@@ -157,5 +158,5 @@ void draw_page_marks() {
 void draw_mark_totals() {
     uint8_t a = attribute_of(settings_block.attr_info);
     put_int(marked_count, 5, screen_layout.marked_value_column, marked_count_row, a);
-    put_ulong(marked_bytes, 11, screen_layout.bytes_value_column, marked_bytes_row, a);
+    put_byte_figure(marked_bytes, info_figure_width, screen_layout.bytes_value_column, marked_bytes_row, a);
 }

@@ -8,7 +8,7 @@
 
 extern uint16_t mark_counter;
 extern int16_t marked_count;
-extern uint32_t marked_bytes;
+extern uint64_t marked_bytes;
 
 uint32_t allocated_size(int index);
 void toggle_mark();

@@ -27,7 +27,7 @@ constexpr int dispS_label = 11;
 constexpr int note_text_width = 37;
 
 // The figure in the cursor line, and the entry it belongs to.
-uint32_t shown_figure = 0;
+uint64_t shown_figure = 0;
 int shown_entry = -1;
 
 bool is_long_format() {
@@ -40,7 +40,7 @@ void write_shown_figure(int highlight) {
     put_entry_figure(shown_entry, shown_figure, highlight);
 }
 
-void show_figure(uint32_t figure, int kind) {
+void show_figure(uint64_t figure, int kind) {
     shown_figure = figure;
     shown_entry = cursor_index;
     write_shown_figure(with_bar);
@@ -48,7 +48,7 @@ void show_figure(uint32_t figure, int kind) {
     error_code = no_error;
 }
 
-uint32_t size_of_drive_entry(int index, bool& walked) {
+uint64_t size_of_drive_entry(int index, bool& walked) {
     char letter = entry_table[index].name[0];
     disk_info(letter, only_query);
     if (drive_class_at(index) != drive_class::remote) return disk_query.used;
@@ -60,7 +60,7 @@ uint32_t size_of_drive_entry(int index, bool& walked) {
     return dir_tree_bytes(path);
 }
 
-uint32_t size_of_directory_entry(int index) {
+uint64_t size_of_directory_entry(int index) {
     disk_info(current_drive[0], only_query);
     char path[full_path_size];
     current_dir_text(path, full_path_size);
@@ -92,7 +92,7 @@ void show_size(int first) {
     }
     int index = cursor_index;
     bool walked = false;
-    uint32_t figure = 0;
+    uint64_t figure = 0;
     if (index < drive_entry_count) {
         figure = size_of_drive_entry(index, walked);
     } else if (entry_has_attr(index, dos_attr::directory)) {

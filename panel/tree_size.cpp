@@ -10,16 +10,15 @@
 #include "panel/paths.h"
 #include "platform/dos.h"
 
-uint32_t tree_clusters = 0;
+uint64_t tree_clusters = 0;
 
 namespace {
 
 constexpr uint8_t directories_and_files = 0x10;
 constexpr uint8_t every_kind = 0xFF;
 constexpr uint32_t directory_entry_bytes = 32;
-// A tree larger than 32 bits can count shows the largest figure there is;
-// the one above it means "no figures".
-constexpr uint32_t largest_figure = disk_failed - 1;
+// The largest figure there is; the one above it means "no figures".
+constexpr uint64_t largest_figure = disk_failed - 1;
 
 // Adds "\name" when the subdirectory's own search text will still fit.
 bool append_subdirectory(char* path, const char* name) {
@@ -88,7 +87,7 @@ void count_files(char* path, std::size_t base, uint32_t cluster) {
 
 }  // namespace
 
-uint32_t dir_tree_bytes(char* path) {
+uint64_t dir_tree_bytes(char* path) {
     poll_user_break();
     uint32_t cluster = disk_query.cluster;
     if (cluster == 0 && error_code == no_error) error_code = error::drive_or_name;

@@ -6,10 +6,10 @@
 
 // Owned here: the clusters counted so far. The caller sets where the count
 // starts (1 for a directory's own entry, 0 for a drive's root).
-extern uint32_t tree_clusters;
+extern uint64_t tree_clusters;
 
 // Walks the tree below path (a buffer of full_path_size bytes, given back
 // as it came) with disk_query's cluster size; the bytes those clusters
 // hold. Escape or a failing medium stop the walk with their code in
 // error_code.
-uint32_t dir_tree_bytes(char* path);
+uint64_t dir_tree_bytes(char* path);

@@ -70,10 +70,14 @@ protected:
     }
 
     std::string tmux(const std::string& arguments) { return run(tmux_ + arguments); }
-    // The pane below its title row, whose clock moves on.
+    // The pane below its title row, whose clock moves on, and below the
+    // drive's free and used bytes, which move with whatever else writes to
+    // the disk.
     std::string panel() {
         std::string text = tmux("capture-pane -p -t torv");
-        return text.substr(text.find('\n') + 1);
+        std::size_t title_end = text.find('\n');
+        std::size_t figures_end = title_end == std::string::npos ? title_end : text.find('\n', title_end + 1);
+        return figures_end == std::string::npos ? std::string() : text.substr(figures_end + 1);
     }
 
     // TORV in drive_/sub with only drive_/bin and the system's utilities on

@@ -30,14 +30,16 @@ TEST(info_area, the_figures_agree_with_the_host_file_system) {
         EXPECT_EQ(machine::text_at(1, 1, 7), " Total:");
         EXPECT_EQ(machine::text_at(22, 1, 5), "Free:");
         EXPECT_EQ(machine::text_at(41, 1, 5), "Used:");
-        int64_t total = shown_number(9, 1, 11);
-        int64_t free = shown_number(28, 1, 11);
-        int64_t used = shown_number(47, 1, 11);
-        EXPECT_EQ(total, int64_t(expected.total));
-        EXPECT_NEAR(double(free), double(expected.free), double(free_space_slack));
-        EXPECT_EQ(used, total - free);
-        EXPECT_EQ(total % int64_t(expected.cluster), 0);
-        EXPECT_EQ(free % int64_t(expected.cluster), 0);
+        // Within 1% (a figure too long for its field is shown in K, M or
+        // G), and exact where it fits.
+        double total = shown_bytes(9, 1, 11);
+        double free = shown_bytes(28, 1, 11);
+        double used = shown_bytes(47, 1, 11);
+        double slack = double(expected.total) / 100;
+        EXPECT_NEAR(total, double(expected.total), slack);
+        EXPECT_NEAR(free, double(expected.free), slack + double(free_space_slack));
+        EXPECT_NEAR(used, double(expected.total - expected.free), slack + double(free_space_slack));
+        EXPECT_EQ(panel_disk.total, expected.total);
         EXPECT_EQ(panel_disk.cluster, expected.cluster);
         EXPECT_EQ(machine::text_at(1, 2, 7), " Path =");
         EXPECT_EQ(machine::text_at(9, 2, 10), "C:\\WORK   ");
@@ -52,7 +54,7 @@ TEST(info_area, the_figures_agree_with_the_host_file_system) {
 }
 
 TEST(info_area, the_figures_of_a_small_file_system_are_exact) {
-    // 40 MiB: too many 512-byte clusters for 16 bits, so 1,024-byte ones.
+    // 40 MiB in blocks of the file system's own size, shown in bytes.
     small_file_system fs(40 * 1024);
     if (!fs.ok()) GTEST_SKIP() << "mounting a tmpfs needs root";
     std::string root = fs.path();
@@ -63,8 +65,7 @@ TEST(info_area, the_figures_of_a_small_file_system_are_exact) {
         o.columns = 100;
         ASSERT_TRUE(start_torv(o));
         dos_figures expected = host_figures(root);
-        EXPECT_EQ(expected.cluster, 1024u);
-        EXPECT_EQ(shown_number(72, 1, 6), 1024) << "Cluster:";
+        EXPECT_EQ(shown_number(72, 1, 6), int64_t(expected.cluster)) << "Cluster:";
         EXPECT_EQ(shown_number(9, 1, 11), int64_t(expected.total));
         EXPECT_EQ(shown_number(28, 1, 11), int64_t(expected.free));
         EXPECT_EQ(shown_number(47, 1, 11), int64_t(expected.total - expected.free));

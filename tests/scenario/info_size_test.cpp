@@ -10,6 +10,7 @@
 #include "panel/file_list.h"
 #include "panel/size_display.h"
 #include "panel_scenario.h"
+#include "platform/dos.h"
 #include "screen/keyboard.h"
 
 namespace {
@@ -17,11 +18,11 @@ namespace {
 using namespace panel_scenario;
 
 // The figure of the cursor line on 80 x 25: at offset 21, 10 wide, then
-// "bytes" at offset 32.
-int64_t cursor_line_figure(int index) {
+// "bytes" at offset 32; in K, M or G where the bytes do not fit.
+double cursor_line_figure(int index) {
     cell c = long_cell(index);
     EXPECT_EQ(machine::text_at(c.column + 32, c.row, 5), "bytes");
-    return shown_number(c.column + 21, c.row, 10);
+    return shown_bytes(c.column + 21, c.row, 10);
 }
 
 TEST(info_size, the_size_of_a_tree_counts_whole_clusters) {
@@ -48,13 +49,13 @@ TEST(info_size, the_size_of_a_tree_counts_whole_clusters) {
             ASSERT_GE(index, 0) << t.name;
             cursor_onto(index);
             press_and_wait('S', left_shift);
-            EXPECT_EQ(cursor_line_figure(index), int64_t(t.clusters * c)) << t.name;
+            EXPECT_EQ(cursor_line_figure(index), double(t.clusters * c)) << t.name;
             EXPECT_EQ(size_shown, 1);
         }
         // The figure stays on its line when the bar moves on.
         int many = index_of("MANY");
         press_and_wait(key::up);
-        EXPECT_EQ(cursor_line_figure(many), int64_t(2 * c));
+        EXPECT_EQ(cursor_line_figure(many), double(2 * c));
         EXPECT_EQ(size_shown, 0);
     });
 }
@@ -94,7 +95,25 @@ TEST(info_size, a_wide_tree_is_counted_to_its_last_branch) {
         cursor_onto(index);
         press_and_wait('S', left_shift);
         // The tree, its 40 + 1,600 directories and 1,600 one-cluster files.
-        EXPECT_EQ(cursor_line_figure(index), int64_t((1 + 40 + 1600 + 1600) * c));
+        EXPECT_EQ(cursor_line_figure(index), double((1 + 40 + 1600 + 1600) * c));
+    });
+}
+
+TEST(info_size, a_tree_beyond_four_gibibytes_is_counted_whole) {
+    run_scenario([](const scratch_directory& scratch) {
+        uint64_t c = host_figures(scratch.make("c")).cluster;
+        // Two sparse files of 3 GiB: 6 GiB in all, which 32 bits cannot hold.
+        constexpr uint64_t three_gib = uint64_t{3} << 30;
+        std::filesystem::resize_file(scratch.write("c/big/one.img", ""), three_gib);
+        std::filesystem::resize_file(scratch.write("c/big/two.img", ""), three_gib);
+        ASSERT_TRUE(start_torv(drive_c(scratch)));
+        int index = index_of("BIG");
+        ASSERT_GE(index, 0);
+        cursor_onto(index);
+        press_and_wait('S', left_shift);
+        uint64_t bytes = (1 + 2 * ((three_gib + c - 1) / c)) * c;
+        EXPECT_EQ(machine::text_at(long_cell(index).column + 30, long_cell(index).row, 1), "K");
+        EXPECT_EQ(cursor_line_figure(index), double(bytes / 1024 * 1024));
     });
 }
 
@@ -123,10 +142,12 @@ TEST(info_size, a_drive_shows_its_used_bytes_and_its_free_bytes) {
         ASSERT_EQ(cursor_index, 2);
         dos_figures expected = host_figures(scratch.at("c"));
         press_and_wait('S', left_shift);
-        int64_t used = cursor_line_figure(2);
-        EXPECT_NEAR(double(used), double(expected.total - expected.free), 64.0 * (1 << 20));
+        // Within what other programs write meanwhile, and 1% for a figure
+        // shown in K, M or G.
+        double slack = 64.0 * (1 << 20) + double(expected.total) / 100;
+        EXPECT_NEAR(cursor_line_figure(2), double(expected.total - expected.free), slack);
         press_and_wait('F', left_shift);
-        EXPECT_NEAR(double(cursor_line_figure(2)), double(expected.free), 64.0 * (1 << 20));
+        EXPECT_NEAR(cursor_line_figure(2), double(expected.free), slack);
         EXPECT_EQ(size_shown, 2);
         // An empty floppy drive has no figures.
         press_and_wait(key::up);
@@ -152,6 +173,26 @@ TEST(info_size, the_drive_entries_show_their_free_space_while_it_is_on) {
         press_and_wait('N', left_shift);
         EXPECT_EQ(drive_free_shown, 0);
         EXPECT_EQ(machine::text_at(3 + 21, 5, 16), std::string(16, ' '));
+    });
+}
+
+TEST(info_size, a_current_directory_removed_on_the_host_gives_drive_or_name_error) {
+    run_scenario([](const scratch_directory& scratch) {
+        scratch.write("c/long directory/file.txt", "x");
+        machine::options o = drive_c(scratch);
+        o.start_directory = scratch.at("c") + "/long directory";
+        ASSERT_TRUE(start_torv(o));
+        ASSERT_EQ(std::string(machine::text_at(9, 2, 11)), "C:\\LONGDI~1");
+        std::filesystem::remove_all(scratch.at("c") + "/long directory");
+        char buffer[64];
+        EXPECT_TRUE(dos_get_current_dir(3, buffer).carry) << "DOS knows the directory is gone";
+        press_and_wait('1');
+        bool shown = false;
+        for (int row = 0; row < 25; ++row)
+            shown = shown || machine::row_text(row).find("Drive or Name Error") != std::string::npos;
+        EXPECT_TRUE(shown);
+        press_and_wait(' ');
+        EXPECT_FALSE(machine::ended());
     });
 }
 

@@ -61,6 +61,49 @@ TEST(panel_entries, drive_entries_come_first_then_the_directory_in_dos_order) {
     });
 }
 
+TEST(panel_entries, names_are_upper_cased_by_the_code_pages_case_table) {
+    run_scenario([](const scratch_directory& scratch) {
+        scratch.write(
+            "c/docs/\xC3\xB1"
+            "andu.txt",
+            "x");  // ñandu.txt
+        ASSERT_TRUE(start_torv(drive_c(scratch, "docs")));
+        int index = index_of(
+            "\xA5"
+            "ANDU.TXT");  // ÑANDU.TXT in code page 437
+        ASSERT_GE(index, 0) << "the entries: " << ::testing::PrintToString(directory_entries());
+        EXPECT_STREQ(entry_table[index].ext, "TXT");
+        cell c = long_cell(index);
+        EXPECT_EQ(machine::text_at(c.column, c.row, 5),
+                  "\xA5"
+                  "ANDU");
+        // And the name leads back to the host file, typed in either case.
+        dos_result h = dos_open(
+            "C:\\DOCS\\\xA4"
+            "andu.txt",
+            0);
+        ASSERT_FALSE(h.carry);
+        EXPECT_FALSE(dos_close(h.ax).carry);
+    });
+}
+
+TEST(panel_entries, a_sibling_made_on_the_host_never_takes_the_panels_directory) {
+    run_scenario([](const scratch_directory& scratch) {
+        scratch.make("c/long directory one/inner1");
+        machine::options o = drive_c(scratch);
+        o.start_directory = scratch.at("c") + "/long directory one";
+        ASSERT_TRUE(start_torv(o));
+        ASSERT_EQ(std::string(machine::text_at(9, 2, 11)), "C:\\LONGDI~1");
+        // A sibling sorting before it, made while the panel shows it.
+        scratch.make("c/long directory 0/inner0");
+        press_and_wait(key::f6);
+        EXPECT_EQ(std::string(machine::text_at(9, 2, 11)), "C:\\LONGDI~1");
+        std::set<std::string> names = listed_names();
+        EXPECT_TRUE(names.count("INNER1")) << ::testing::PrintToString(names);
+        EXPECT_FALSE(names.count("INNER0")) << "the sibling's entries";
+    });
+}
+
 TEST(panel_entries, dot_entries_are_special_and_the_cursor_starts_on_the_parent) {
     run_scenario([](const scratch_directory& scratch) {
         scratch.write("c/docs/file.txt", "x");

@@ -62,9 +62,9 @@ inline void press_and_wait(uint16_t key_code, uint8_t shift_flags = 0) {
 
 constexpr uint8_t left_shift = 0x02;
 
-// A drive's figures as DOS reports them for a host directory: 16-bit
-// cluster counts, the cluster the smallest power-of-two multiple of 512
-// bytes that keeps the total within 65,535 clusters, at most 64 KiB.
+// A drive's figures as the panel shows them for a host directory: the file
+// system's own block as the cluster (doubled only where the count would not
+// fit 32 bits), its block counts.
 struct dos_figures {
     uint64_t cluster;
     uint64_t total;
@@ -76,10 +76,10 @@ inline dos_figures host_figures(const std::string& dir) {
     uint64_t block = fs.f_frsize != 0 ? fs.f_frsize : fs.f_bsize;
     uint64_t total_bytes = uint64_t(fs.f_blocks) * block;
     uint64_t free_bytes = uint64_t(fs.f_bavail) * block;
-    uint64_t cluster = 512;
-    while (total_bytes / cluster > 65535 && cluster < 65536)
+    uint64_t cluster = block;
+    while (total_bytes / cluster > 0xFFFFFFFFu)
         cluster *= 2;
-    uint64_t total = std::min<uint64_t>(total_bytes / cluster, 65535);
+    uint64_t total = total_bytes / cluster;
     uint64_t free = std::min<uint64_t>(free_bytes / cluster, total);
     return {cluster, total * cluster, free * cluster};
 }
@@ -96,6 +96,18 @@ inline int64_t shown_number(int column, int row, int width) {
         }
     }
     return digits.empty() ? -1 : std::stoll(digits);
+}
+
+// A byte figure as shown: its number, times the unit of a K, M or G in the
+// field's last cell (1,024 each, the default of the 1K option); -1 when the
+// field holds anything else.
+inline double shown_bytes(int column, int row, int width) {
+    std::string field = machine::text_at(column, row, width);
+    const std::string units = "KMG";
+    std::size_t unit = field.empty() ? std::string::npos : units.find(field.back());
+    if (unit == std::string::npos) return double(shown_number(column, row, width));
+    int64_t n = shown_number(column, row, width - 1);
+    return n < 0 ? -1 : double(n) * double(uint64_t{1} << (10 * (unit + 1)));
 }
 
 // A small file system of its own (a tmpfs), where the machine allows

@@ -3,6 +3,7 @@
 // floppy drive.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -126,15 +127,20 @@ TEST_F(destination, an_output_file_may_not_be_a_marked_file_of_the_panel) {
 }
 
 TEST_F(destination, marked_files_larger_than_the_free_space_are_a_full_disk) {
-    entry_table[0].mark = 1;
-    entry_table[0].size = 0xFFFFFFF0u;
-    EXPECT_EQ(check_output_path("E:\\JOINED.TXT"), error::disk_full);
-    // Two files whose sizes together pass 4 GiB, so that a 32-bit sum
-    // would wrap to 512 MiB.
-    entry_table[0].size = 0x90000000u;
-    entry_table[1] = entry_table[0];
-    entry_count = 2;
-    EXPECT_EQ(check_output_path("E:\\JOINED.TXT"), error::disk_full);
+    // Enough files of nearly 4 GiB each to pass the drive's true free space.
+    struct statvfs fs;
+    ASSERT_EQ(statvfs((root / "e").c_str(), &fs), 0);
+    uint64_t free = uint64_t{fs.f_bavail} * (fs.f_frsize ? fs.f_frsize : fs.f_bsize);
+    uint64_t needed = free / 0xFFFFFFF0u + 2;
+    if (needed > uint64_t{entry_table_slots}) GTEST_SKIP() << "more free space than the panel can mark";
+    entry_count = static_cast<int>(needed);
+    for (int i = 0; i < entry_count; ++i) {
+        entry_table[i] = entry_table[0];
+        entry_table[i].name[0] = static_cast<char>('A' + i % 26);
+        entry_table[i].mark = static_cast<int16_t>(i + 1);
+        entry_table[i].size = 0xFFFFFFF0u;
+    }
+    EXPECT_EQ(check_output_path("E:\\JOINED.TXT"), error::disk_full) << "the sum is not cut to 32 bits";
 }
 
 }  // namespace

@@ -10,22 +10,32 @@ namespace host::dos {
 
 namespace {
 
-// The characters of an alias part: letters upper-cased, blanks and dots
-// dropped, whatever DOS refuses made "_"; double-byte characters stay whole.
-std::string alias_part(std::string_view text) {
+// The characters of an alias part, as many as fit width bytes: letters
+// upper-cased, blanks and dots dropped, whatever DOS refuses made "_";
+// double-byte characters stay whole.
+std::string alias_part(std::string_view text, std::size_t width) {
     std::string out;
     for (std::size_t i = 0; i < text.size();) {
         std::size_t length = char_length(text, i);
         if (length == 2) {
+            if (out.size() + 2 > width) break;
             out.append(text.substr(i, 2));
         } else {
-            char c = text[i];
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-            if (c != ' ' && c != '.') out += is_name_char(static_cast<uint8_t>(c)) ? c : '_';
+            char c = upcase_char(text[i]);
+            if (c != ' ' && c != '.') {
+                if (out.size() + 1 > width) break;
+                out += is_name_char(static_cast<uint8_t>(c)) ? c : '_';
+            }
         }
         i += length;
     }
     return out;
+}
+
+bool is_ascii(std::string_view text) {
+    for (char c : text)
+        if (static_cast<uint8_t>(c) >= 0x80) return false;
+    return true;
 }
 
 // The longest start of text of at most width bytes that splits no
@@ -46,6 +56,8 @@ void store(short_name& out, std::string_view name) {
     out.length = static_cast<uint8_t>(name.size());
 }
 
+constexpr std::size_t longest_base = 6;
+
 uint64_t fnv1a(uint64_t hash, std::string_view bytes) {
     for (char c : bytes)
         hash = (hash ^ static_cast<uint8_t>(c)) * 0x100000001B3ull;
@@ -54,28 +66,44 @@ uint64_t fnv1a(uint64_t hash, std::string_view bytes) {
 
 }  // namespace
 
-bool plain_name_of(std::string_view host_name, short_name& name) {
-    if (host_name.size() > 12 * 3) return false;  // no character takes more than three bytes
-    dos_text text = host_name_to_dos(host_name, '_');
-    if (!text.exact) return false;
-    std::string upper = upcase_name(text.bytes);
-    if (!is_plain_8_3(upper)) return false;
+// An upper-cased name that DOS can show as it stands. On DOS a device's
+// name opens the device: such a file gets an alias, so that a copy, a view
+// or a delete always reaches the file.
+bool store_if_plain(std::string_view upper, short_name& name) {
+    if (!is_plain_8_3(upper) || is_device_name(upper)) return false;
     store(name, upper);
     return true;
 }
 
+bool plain_name_of(std::string_view host_name, short_name& name) {
+    if (is_ascii(host_name)) {
+        // Most names: the same bytes in every code page, no conversion.
+        if (host_name.size() > 12) return false;
+        char upper[12];
+        for (std::size_t i = 0; i < host_name.size(); ++i)
+            upper[i] = upcase_char(host_name[i]);
+        return store_if_plain({upper, host_name.size()}, name);
+    }
+    if (host_name.size() > 12 * 3) return false;  // no character takes more than three bytes
+    dos_text text = host_name_to_dos(host_name, '_');
+    return text.exact && store_if_plain(upcase_name(text.bytes), name);
+}
+
 alias_stem stem_of(std::string_view host_name) {
-    std::string dos_bytes = host_name_to_dos(host_name, '_').bytes;
-    std::string_view text = dos_bytes;
+    // An alias shows at most six characters of the base (one digit and "~"
+    // take the rest) and three of the extension: only those are made.
+    std::string dos_bytes;
+    if (!is_ascii(host_name)) dos_bytes = host_name_to_dos(host_name, '_').bytes;
+    std::string_view text = is_ascii(host_name) ? host_name : std::string_view(dos_bytes);
     std::size_t start = text.find_first_not_of('.');
     text = start == std::string_view::npos ? std::string_view{} : text.substr(start);
     std::size_t dot = text.rfind('.');
     alias_stem s;
     if (dot == std::string_view::npos) {
-        s.base = alias_part(text);
+        s.base = alias_part(text, longest_base);
     } else {
-        s.base = alias_part(text.substr(0, dot));
-        s.ext = std::string(cut(alias_part(text.substr(dot + 1)), 3));
+        s.base = alias_part(text.substr(0, dot), longest_base);
+        s.ext = alias_part(text.substr(dot + 1), 3);
     }
     if (s.base.empty()) s.base.push_back('_');
     return s;

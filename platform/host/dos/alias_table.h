@@ -23,7 +23,7 @@ bool plain_name_of(std::string_view host_name, short_name& name);
 
 // What the aliases of one host name are made of.
 struct alias_stem {
-    std::string base;  // at least one character
+    std::string base;  // one to six bytes
     std::string ext;   // at most three bytes
     // Names whose aliases can only differ in their number share a counter:
     // the six characters an alias shows at most, and the extension.

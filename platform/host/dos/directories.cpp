@@ -152,6 +152,10 @@ dos_result dos_get_current_dir(uint8_t drive, char* buffer) {
     if (!drive_exists(unit)) return {dos_error::invalid_drive, true};
     outcome o = guarded([&] { return check_drive_ready(unit); });
     if (o.error) return to_result(o);
+    // A current directory removed on the host is gone for DOS too.
+    const drive_state& d = drives[unit];
+    if (!d.cwd_host.empty() && !is_directory(host_path_of(d, d.cwd_host)))
+        return {dos_error::path_not_found, true};
     std::string text = current_directory_text(unit);
     std::size_t length = text.size() < max_directory_text ? text.size() : max_directory_text;
     std::memcpy(buffer, text.data(), length);

@@ -166,17 +166,23 @@ void directory_listing::rebuild(std::vector<uint32_t>& table, bool dos) {
     }
 }
 
-void directory_listing::grow(std::vector<uint32_t>& table, bool dos) {
-    table.assign(table.empty() ? 64 : table.size() * 2, 0);
+// Room in table for count keys at half load; true when it had to grow (and
+// holds every key already).
+bool directory_listing::make_room(std::vector<uint32_t>& table, std::size_t count, bool dos) {
+    if (count * 2 <= table.size()) return false;
+    std::size_t size = table.empty() ? 64 : table.size();
+    while (count * 2 > size)
+        size *= 2;
+    table.assign(size, 0);
     rebuild(table, dos);
+    return true;
 }
 
-void directory_listing::index_host(uint32_t index) {
-    if ((entries.size() + 1) * 2 > by_host.size()) {
-        grow(by_host, false);
-        return;  // the new entry is in already
-    }
-    insert(by_host, host_name(entries[index]), index);
+// Entries from first on into the host-name index.
+void directory_listing::index_hosts_from(uint32_t first) {
+    if (make_room(by_host, entries.size(), false)) return;
+    for (uint32_t i = first; i < entries.size(); ++i)
+        insert(by_host, host_name(entries[i]), i);
 }
 
 uint32_t directory_listing::append(std::string_view name) {
@@ -184,33 +190,24 @@ uint32_t directory_listing::append(std::string_view name) {
     entries.push_back(
         {static_cast<uint32_t>(names.size()), static_cast<uint16_t>(name.size()), true, {{0}, 0}});
     names.append(name);
-    index_host(index);
     return index;
 }
 
 void directory_listing::give(uint32_t index, const short_name& name) {
     entries[index].dos = name;
     ++dos_count;
-    if (dos_count * 2 > by_dos.size()) {
-        grow(by_dos, true);
-    } else {
-        insert(by_dos, name.view(), index);
-    }
+    if (!make_room(by_dos, dos_count, true)) insert(by_dos, name.view(), index);
 }
 
-// Plain names first, so that an alias never takes a name a file really
-// has; then aliases per counter, each past every name given before.
-void directory_listing::name_new(const std::vector<uint32_t>& indexes) {
+// Names for the entries from first on, in their order: plain names first,
+// so that an alias never takes a name a file really has; then aliases per
+// counter, each past every name given before.
+void directory_listing::name_new(uint32_t first) {
     short_name name;
-    std::vector<uint32_t> aliased;
-    for (uint32_t index : indexes) {
-        if (plain_name_of(host_name(entries[index]), name) && given_dos(name.view()) < 0) {
-            give(index, name);
-        } else {
-            aliased.push_back(index);
-        }
-    }
-    for (uint32_t index : aliased) {
+    for (uint32_t index = first; index < entries.size(); ++index)
+        if (plain_name_of(host_name(entries[index]), name) && given_dos(name.view()) < 0) give(index, name);
+    for (uint32_t index = first; index < entries.size(); ++index) {
+        if (entries[index].dos.length != 0) continue;
         alias_stem stem = stem_of(host_name(entries[index]));
         uint32_t& number = numbers.try_emplace(stem.counter_key(), 1).first->second;
         for (; number <= last_alias_number; ++number) {
@@ -231,7 +228,8 @@ uint32_t directory_listing::add(std::string_view name) {
         return static_cast<uint32_t>(known);
     }
     uint32_t index = append(name);
-    name_new({index});
+    index_hosts_from(index);
+    name_new(index);
     return index;
 }
 
@@ -244,6 +242,7 @@ long directory_listing::add_as(std::string_view name, const short_name& wanted) 
     }
     if (given_dos(wanted.view()) >= 0) return -1;
     uint32_t index = append(name);
+    index_hosts_from(index);
     give(index, wanted);
     return index;
 }
@@ -256,45 +255,36 @@ void directory_listing::remove(std::string_view name) {
 void directory_listing::begin_read() {
     for (listing_entry& entry : entries)
         entry.present = false;
-    waiting.clear();
+    first_new = static_cast<uint32_t>(entries.size());
 }
 
+// New names wait at the end, out of the index: a read never sees a name
+// twice.
 void directory_listing::see(std::string_view name) {
     long known = given_host(name);
     if (known >= 0) {
         entries[known].present = true;
     } else {
-        waiting.push_back(append(name));
+        append(name);
     }
 }
 
 // The new names are the last entries: in host-name order there, so that
 // a first read lists the directory in that order.
 void directory_listing::end_read() {
-    if (!waiting.empty()) {
-        uint32_t first_new = waiting.front();
-        std::sort(
-            entries.begin() + first_new, entries.end(),
-            [this](const listing_entry& a, const listing_entry& b) { return host_name(a) < host_name(b); });
-        rebuild(by_host, false);
-        for (std::size_t i = 0; i < waiting.size(); ++i)
-            waiting[i] = first_new + static_cast<uint32_t>(i);
-    }
-    name_new(waiting);
-    waiting.clear();
-    waiting.shrink_to_fit();
+    std::sort(entries.begin() + first_new, entries.end(),
+              [this](const listing_entry& a, const listing_entry& b) { return host_name(a) < host_name(b); });
+    index_hosts_from(first_new);
+    name_new(first_new);
 }
 
 // A read that failed midway: the names it found new were never named, and
 // are dropped again.
 void directory_listing::abandon_read() {
-    if (!waiting.empty()) {
-        std::size_t first_new = waiting.front();
+    if (first_new < entries.size()) {
         names.resize(entries[first_new].name_offset);
         entries.resize(first_new);
-        rebuild(by_host, false);
     }
-    waiting.clear();
 }
 
 std::size_t directory_listing::memory_use() const {

@@ -80,14 +80,14 @@ private:
     std::vector<uint32_t> by_host;  // open hash tables of entry index + 1
     std::vector<uint32_t> by_dos;
     std::size_t dos_count = 0;
-    std::vector<uint32_t> waiting;                   // new names of the read under way
+    uint32_t first_new = 0;                          // the first name new to the read under way
     std::unordered_map<uint64_t, uint32_t> numbers;  // next alias number per counter key
 
     uint32_t append(std::string_view host_name);
     void give(uint32_t index, const short_name& name);
-    void name_new(const std::vector<uint32_t>& indexes);
-    void index_host(uint32_t index);
-    void grow(std::vector<uint32_t>& table, bool dos);
+    void name_new(uint32_t first);
+    void index_hosts_from(uint32_t first);
+    bool make_room(std::vector<uint32_t>& table, std::size_t count, bool dos);
     void rebuild(std::vector<uint32_t>& table, bool dos);
 };
 

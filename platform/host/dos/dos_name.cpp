@@ -30,12 +30,35 @@ bool valid_part(std::string_view part, bool wild) {
     return true;
 }
 
-std::string change_case(std::string_view name, char from, char to) {
+// Code page 437's letters beyond ASCII that have both cases there, lower
+// then upper; accented letters without an upper-case form keep their
+// accent rather than lose it.
+constexpr uint8_t cp437_case_pairs[][2] = {
+    {0x81, 0x9A},  // ü Ü
+    {0x82, 0x90},  // é É
+    {0x84, 0x8E},  // ä Ä
+    {0x86, 0x8F},  // å Å
+    {0x87, 0x80},  // ç Ç
+    {0x91, 0x92},  // æ Æ
+    {0x94, 0x99},  // ö Ö
+    {0xA4, 0xA5},  // ñ Ñ
+};
+
+char other_case(char c, bool to_upper) {
+    auto byte = static_cast<uint8_t>(c);
+    char from = to_upper ? 'a' : 'A';
+    if (c >= from && c <= from + 25) return static_cast<char>(c - from + (to_upper ? 'A' : 'a'));
+    if (byte < 0x80 || active_code_page() != 437) return c;
+    for (const auto& pair : cp437_case_pairs)
+        if (byte == pair[to_upper ? 0 : 1]) return static_cast<char>(pair[to_upper ? 1 : 0]);
+    return c;
+}
+
+std::string change_case(std::string_view name, bool to_upper) {
     std::string out(name);
     for (std::size_t i = 0; i < out.size();) {
         std::size_t length = char_length(out, i);
-        if (length == 1 && out[i] >= from && out[i] <= from + 25)
-            out[i] = static_cast<char>(out[i] - from + to);
+        if (length == 1) out[i] = other_case(out[i], to_upper);
         i += length;
     }
     return out;
@@ -68,11 +91,14 @@ bool is_name_char(uint8_t byte) {
     return true;
 }
 
+char upcase_char(char c) {
+    return other_case(c, true);
+}
 std::string upcase_name(std::string_view name) {
-    return change_case(name, 'a', 'A');
+    return change_case(name, true);
 }
 std::string downcase_name(std::string_view name) {
-    return change_case(name, 'A', 'a');
+    return change_case(name, false);
 }
 
 bool is_plain_8_3(std::string_view name) {
@@ -83,6 +109,14 @@ bool is_plain_8_3(std::string_view name) {
     std::string_view ext = name.substr(dot + 1);
     return !ext.empty() && ext.size() <= 3 && ext.find('.') == std::string_view::npos &&
            valid_part(ext, false);
+}
+
+bool is_device_name(std::string_view name) {
+    std::string_view base = name.substr(0, name.find('.'));
+    for (std::string_view device : {"CON", "PRN", "AUX", "NUL", "CLOCK$"})
+        if (base == device) return true;
+    return base.size() == 4 && (base.substr(0, 3) == "COM" || base.substr(0, 3) == "LPT") && base[3] >= '1' &&
+           base[3] <= '9';
 }
 
 bool canonical_name(std::string_view component, std::string& name) {

@@ -14,13 +14,20 @@ namespace host::dos {
 // which the program's path routines would misread.
 bool is_name_char(uint8_t byte);
 
-// Letters a to z, and only those, change case; second bytes never do.
+// Letters change case by the code page's case table: a to z, and on code
+// page 437 the letters beyond ASCII that it has in both cases; second bytes
+// of double-byte characters never do.
+char upcase_char(char c);  // a single-byte character
 std::string upcase_name(std::string_view name);
 std::string downcase_name(std::string_view name);
 
 // A host name (already in the code page and upper case) that DOS can show as
 // it stands: 1 to 8 characters, then optionally a dot and 1 to 3 more.
 bool is_plain_8_3(std::string_view name);
+
+// CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9 and CLOCK$, with any
+// extension (an upper-case name).
+bool is_device_name(std::string_view name);
 
 // A name as a program passes it: "NAME", "NAME.EXT", or "NAME." for a name
 // without extension. Gives the name as DOS stores it (upper case, no

@@ -10,10 +10,8 @@ namespace host::dos {
 
 // constexpr, so that sys is set before any start-up code runs.
 constexpr host_call_table library_calls = {
-    // open and openat take their mode through "...": fixed forms here.
+    // open takes its mode through "...": a fixed form here.
     .open = [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
-    .openat = [](int dir, const char* path, int flags,
-                 mode_t mode) { return ::openat(dir, path, flags, mode); },
     .read = ::read,
     .write = ::write,
     .ftruncate = ::ftruncate,

@@ -16,7 +16,6 @@
 // a test uses and the seams cannot drift apart.
 #define TORV_HOST_CALLS(X)                                                                                 \
     X(open, int, (const char* path, int flags, mode_t mode))                                               \
-    X(openat, int, (int dir, const char* path, int flags, mode_t mode))                                    \
     X(read, ssize_t, (int fd, void* buffer, std::size_t count))                                            \
     X(write, ssize_t, (int fd, const void* buffer, std::size_t count))                                     \
     X(ftruncate, int, (int fd, off_t length))                                                              \
