@@ -187,10 +187,7 @@ TEST(info_size, a_current_directory_removed_on_the_host_gives_drive_or_name_erro
         char buffer[64];
         EXPECT_TRUE(dos_get_current_dir(3, buffer).carry) << "DOS knows the directory is gone";
         press_and_wait('1');
-        bool shown = false;
-        for (int row = 0; row < 25; ++row)
-            shown = shown || machine::row_text(row).find("Drive or Name Error") != std::string::npos;
-        EXPECT_TRUE(shown);
+        EXPECT_TRUE(screen_shows("Drive or Name Error"));
         press_and_wait(' ');
         EXPECT_FALSE(machine::ended());
     });
@@ -209,10 +206,7 @@ TEST(info_size, a_vanished_drive_gives_drive_or_name_error_for_an_unassigned_key
             list_rows.push_back(machine::row_text(row));
         std::filesystem::remove_all(scratch.at("e"));
         press_and_wait('1');
-        bool shown = false;
-        for (int row = 0; row < 25; ++row)
-            shown = shown || machine::row_text(row).find("Drive or Name Error") != std::string::npos;
-        EXPECT_TRUE(shown);
+        EXPECT_TRUE(screen_shows("Drive or Name Error"));
         press_and_wait(' ');
         for (int row = 5; row <= 21; ++row)
             EXPECT_EQ(machine::row_text(row), list_rows[row - 5]) << "the panel as it was, row " << row;

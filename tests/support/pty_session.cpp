@@ -1,6 +1,7 @@
 #include "pty_session.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -37,6 +38,9 @@ pty_session::~pty_session() {
 bool pty_session::start(const std::function<void()>& body) {
     winsize size = {static_cast<unsigned short>(rows_), static_cast<unsigned short>(columns_), 0, 0};
     if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return false;
+    // A child that writes while keys are sent to it is read meanwhile:
+    // blocked on a full terminal each way, neither would go on.
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     if (tcgetattr(slave_, &modes_at_start_) != 0) return false;
     child_ = fork();
     if (child_ < 0) return false;
@@ -106,7 +110,7 @@ void pty_session::send(std::string_view bytes) {
         ssize_t n = write(master_, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EAGAIN) {
-            read_some(10);  // a child that writes while we write must be read
+            if (!read_some(10)) return;
             continue;
         }
         if (n <= 0) return;

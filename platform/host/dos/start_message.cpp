@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/host/dos/utf8.h"
+#include "platform/host/utf8.h"
 
 namespace host {
 

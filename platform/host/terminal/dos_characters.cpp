@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/host/dos/code_page.h"
-#include "platform/host/dos/utf8.h"
+#include "platform/host/utf8.h"
 
 namespace host::terminal {
 namespace {

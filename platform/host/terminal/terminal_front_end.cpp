@@ -11,12 +11,12 @@
 
 #include "platform/dos.h"
 #include "platform/host/dos/code_page.h"
-#include "platform/host/dos/utf8.h"
 #include "platform/host/pc_machine.h"
 #include "platform/host/terminal/dos_characters.h"
 #include "platform/host/terminal/key_decoder.h"
 #include "platform/host/terminal/presenter.h"
 #include "platform/host/terminal/terminal_device.h"
+#include "platform/host/utf8.h"
 
 namespace host {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/host/dos/utf8.h"
+#include "platform/host/utf8.h"
 
 #include <cstdint>
 
