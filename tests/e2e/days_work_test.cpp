@@ -290,7 +290,9 @@ TEST_P(days_work, make_a_directory_rename_join_split_delete_view_run_a_command_a
     driver_->settle();
     EXPECT_EQ(read_file(at("c/work/all.txt")).substr(0, 4), "b\na\n");
     EXPECT_EQ(read_file(at("c/work/first.txt")), "a\n") << "the parts are kept";
-    ASSERT_TRUE(after_the_pause(pc_key::home, "Marked Files:    0")) << driver_->screen();
+    ASSERT_TRUE(driver_->wait_for("Marked Files:    0")) << "the list read again, unmarked\n"
+                                                         << driver_->screen();
+    driver_->settle(800);
 
     // BETA.TXT split by size into PIECES: one piece, as the file is small.
     ASSERT_TRUE(bar_onto("BETA")) << driver_->screen();
