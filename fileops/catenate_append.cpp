@@ -38,8 +38,11 @@ void position_at_end() {
         (void)dos_seek(handle, from_start, static_cast<int32_t>(length - 1), at);
         transfer.target_last_byte = 0;
         (void)dos_read(handle, &transfer.target_last_byte, 1);
-        if (transfer.catenate_mode != binary_mode && transfer.target_last_byte == end_of_file_mark)
-            (void)dos_seek(handle, from_start, static_cast<int32_t>(length - 1), at);
+        // The end is sought again rather than left to the read: a read
+        // that failed leaves the position on the last byte, and the first
+        // block appended would overwrite it.
+        bool on_mark = transfer.catenate_mode != binary_mode && transfer.target_last_byte == end_of_file_mark;
+        (void)dos_seek(handle, from_start, static_cast<int32_t>(on_mark ? length - 1 : length), at);
     }
     (void)critical_error_pending();
 }

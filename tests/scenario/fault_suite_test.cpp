@@ -56,14 +56,21 @@ std::string describe(const fault& f) {
            std::to_string(f.error);
 }
 
-// A command as the user gives it, and what it should make of which
-// source; the destination files the user asked to replace.
+// A command as the user gives it up to its last question; the key that
+// answers that question and sets it to work; whether it is done; the
+// files of the drives (paths below the scratch directory) the user asked
+// to replace, move or delete. Every other file of the drives must stay.
 struct command {
     const char* what;
     std::function<void()> keys;
-    std::vector<std::pair<std::string, std::string>> results;  // scratch paths: source, target
-    std::vector<std::string> replaced;                         // relative to the destination drive
+    uint16_t go;
+    std::function<bool(const scratch_directory&)> done;
+    std::vector<std::string> replaced;
 };
+
+bool same_file(const scratch_directory& scratch, const std::string& a, const std::string& b) {
+    return fs::exists(scratch.at(b)) && read_file(scratch.at(a)) == read_file(scratch.at(b));
+}
 
 void sandbox(const scratch_directory& scratch) {
     scratch.write("c/src/a.txt", "alpha\n");
@@ -91,6 +98,10 @@ bool answer_until_done() {
         } else if (screen_shows("Hit any Key !")) {
             error_shown = true;
             press_and_wait(' ');
+        } else if (screen_shows("Input desired Number")) {
+            press_and_wait(enter);
+        } else if (screen_shows("[Delete] Marked Files")) {
+            press_and_wait('n');  // the parts of a join stay
         } else if (screen_shows("(y/n)")) {
             press_and_wait('y');
         } else {
@@ -109,8 +120,12 @@ const command copy_of_marked_files = {
         mark("BIG.BIN");
         type_destination("D:\\DST");
     },
-    {{"c/src/a.txt", "d/dst/a.txt"}, {"c/src/b.txt", "d/dst/b.txt"}, {"c/src/big.bin", "d/dst/big.bin"}},
-    {"dst/b.txt"},
+    enter,
+    [](const scratch_directory& s) {
+        return same_file(s, "c/src/a.txt", "d/dst/a.txt") && same_file(s, "c/src/b.txt", "d/dst/b.txt") &&
+               same_file(s, "c/src/big.bin", "d/dst/big.bin");
+    },
+    {"d/dst/b.txt"},
 };
 
 const command tree_copy = {
@@ -119,8 +134,65 @@ const command tree_copy = {
         bar_onto("TREE");
         type_destination("D:\\TREE");
     },
-    {{"c/src/tree/x.txt", "d/tree/x.txt"}, {"c/src/tree/sub/y.txt", "d/tree/sub/y.txt"}},
+    enter,
+    [](const scratch_directory& s) {
+        return same_file(s, "c/src/tree/x.txt", "d/tree/x.txt") &&
+               same_file(s, "c/src/tree/sub/y.txt", "d/tree/sub/y.txt");
+    },
     {},
+};
+
+const command binary_join = {
+    "join of marked files",
+    [] {
+        mark("A.TXT");
+        mark("BIG.BIN");
+        type_destination("D:\\DST\\ALL.BIN", key::f2);
+    },
+    enter,
+    [](const scratch_directory& s) {
+        return read_file(s.at("d/dst/all.bin")) ==
+               read_file(s.at("c/src/a.txt")) + read_file(s.at("c/src/big.bin"));
+    },
+    {},
+};
+
+const command split_by_size = {
+    "split by size",
+    [] {
+        bar_onto("BIG.BIN");
+        type_destination("D:\\DST", key::f4);
+    },
+    enter,
+    [](const scratch_directory& s) { return same_file(s, "c/src/big.bin", "d/dst/big.000"); },
+    {},
+};
+
+const command delete_of_marked_files = {
+    "delete of marked files",
+    [] {
+        mark("A.TXT");
+        mark("B.TXT");
+        press_and_wait('d');
+    },
+    'y',
+    [](const scratch_directory& s) {
+        return !fs::exists(s.at("c/src/a.txt")) && !fs::exists(s.at("c/src/b.txt"));
+    },
+    {"c/src/a.txt", "c/src/b.txt"},
+};
+
+const command rename_of_a_file = {
+    "rename",
+    [] {
+        bar_onto("A.TXT");
+        type_destination("Z.TXT", 'r');
+    },
+    enter,
+    [](const scratch_directory& s) {
+        return !fs::exists(s.at("c/src/a.txt")) && read_file(s.at("c/src/z.txt")) == "alpha\n";
+    },
+    {"c/src/a.txt"},
 };
 
 machine::options drives_of(const scratch_directory& scratch, const std::string& d_flags = "") {
@@ -130,13 +202,6 @@ machine::options drives_of(const scratch_directory& scratch, const std::string& 
     return o;
 }
 
-bool complete(const command& c, const scratch_directory& scratch) {
-    for (const auto& [source, target] : c.results)
-        if (!fs::exists(scratch.at(target)) || read_file(scratch.at(target)) != read_file(scratch.at(source)))
-            return false;
-    return true;
-}
-
 // Runs the command under whatever plan() sets up just before it; checks
 // what every failure must leave. counts, when given, receives how often
 // each call was used.
@@ -144,14 +209,13 @@ void run_under(const command& c, const std::function<void()>& plan, const std::s
                const std::string& d_flags = "") {
     run_scenario([&](const scratch_directory& scratch) {
         sandbox(scratch);
-        const tree_snapshot sources = snapshot_of(scratch.at("c"));
-        const tree_snapshot destination = snapshot_of(scratch.at("d"));
-        const tree_snapshot outside = snapshot_of(scratch.at("outside"));
+        const tree_snapshot drives = snapshot_of(scratch.path());
+        const std::string alpha = read_file(scratch.at("c/src/a.txt"));
         ASSERT_TRUE(start_torv(drives_of(scratch, d_flags)));
         c.keys();
         plan();
         watch_notes();
-        press_and_wait(enter);  // the question before the command works
+        press_and_wait(c.go);  // the last question: the command works
         const bool error_shown = answer_until_done();
         if (!counts.empty()) {
             std::ofstream out(counts);
@@ -161,16 +225,20 @@ void run_under(const command& c, const std::function<void()>& plan, const std::s
         faults::reset();
 
         machine::watch_program(nullptr);
-        EXPECT_TRUE(complete(c, scratch) || error_shown)
+        EXPECT_TRUE(c.done(scratch) || error_shown)
             << "an incomplete result reported as success; the notes: " << testing::PrintToString(notes);
         EXPECT_TRUE(screen_shows("Path = C:\\SRC")) << "back on the panel" << screen_dump();
-        EXPECT_EQ(snapshot_differences(sources, snapshot_of(scratch.at("c"))), "") << "the sources";
-        EXPECT_EQ(snapshot_differences(outside, snapshot_of(scratch.at("outside"))), "");
-        const tree_snapshot now = snapshot_of(scratch.at("d"));
-        for (const auto& [path, state] : destination) {
+        const tree_snapshot now = snapshot_of(scratch.path());
+        for (const auto& [path, state] : drives) {
             if (std::find(c.replaced.begin(), c.replaced.end(), path) != c.replaced.end()) continue;
             auto after = now.find(path);
             EXPECT_TRUE(after != now.end() && after->second == state) << path << " lost or changed";
+        }
+        // A rename moves a file; it may fail, but the file must be somewhere.
+        if (std::string(c.what) == "rename") {
+            EXPECT_TRUE(read_file(scratch.at("c/src/a.txt")) == alpha ||
+                        read_file(scratch.at("c/src/z.txt")) == alpha)
+                << "the renamed file is lost";
         }
         for (int i = 0; i < 20 && !machine::ended(); ++i)
             press_and_wait(esc);
@@ -195,7 +263,11 @@ std::vector<unsigned> uses_of(const command& c) {
 }
 
 // Every use of every call the command makes, failing with the errors that
-// a failing disk gives there.
+// a failing disk gives there: each of the first uses, then every
+// later_use_step-th (a stream's many small reads and writes would make the
+// run long without finding more), and the last.
+constexpr unsigned first_uses_each = 40;
+constexpr unsigned later_use_step = 25;
 std::vector<fault> every_fault(const std::vector<unsigned>& uses) {
     std::vector<fault> plan;
     for (int call = 0; call < static_cast<int>(uses.size()); ++call) {
@@ -206,11 +278,12 @@ std::vector<fault> every_fault(const std::vector<unsigned>& uses) {
         if (which == host_call::open || which == host_call::read || which == host_call::opendir ||
             which == host_call::stat || which == host_call::statvfs)
             errors.push_back(ENOMEDIUM);
-        for (unsigned nth = 1; nth <= uses[call]; ++nth) {
+        for (unsigned nth = 1; nth <= uses[call]; nth += nth < first_uses_each ? 1 : later_use_step) {
             for (int error : errors)
                 plan.push_back({call, error, nth});
             if (which == host_call::write) plan.push_back({call, short_write, nth});
         }
+        if (uses[call] > first_uses_each) plan.push_back({call, EIO, uses[call]});
     }
     return plan;
 }
@@ -241,6 +314,22 @@ TEST(fault_suite, every_call_failing_in_turn_during_a_copy_of_marked_files) {
 
 TEST(fault_suite, every_call_failing_in_turn_during_a_tree_copy) {
     every_fault_during(tree_copy);
+}
+
+TEST(fault_suite, every_call_failing_in_turn_during_a_join) {
+    every_fault_during(binary_join);
+}
+
+TEST(fault_suite, every_call_failing_in_turn_during_a_split) {
+    every_fault_during(split_by_size);
+}
+
+TEST(fault_suite, every_call_failing_in_turn_during_a_delete) {
+    every_fault_during(delete_of_marked_files);
+}
+
+TEST(fault_suite, every_call_failing_in_turn_during_a_rename) {
+    every_fault_during(rename_of_a_file);
 }
 
 TEST(fault_suite, a_read_only_drive_refuses_each_copy_and_keeps_its_files) {
