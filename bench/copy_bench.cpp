@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.h"
 #include "core/torv_main.h"
 #include "fileops/copy_engine.h"
 #include "panel/file_entries.h"
@@ -26,7 +27,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using clock_type = std::chrono::steady_clock;
+using bench::clock_type;
+using bench::seconds_since;
+using bench::timed_shell;
 
 // prefix, i and suffix: a file name made without string concatenation,
 // which GCC 12 misjudges at -O3.
@@ -34,16 +37,6 @@ std::string numbered(const char* prefix, int i, const char* suffix = "") {
     char name[64];
     std::snprintf(name, sizeof name, "%s%d%s", prefix, i, suffix);
     return name;
-}
-
-double seconds_since(clock_type::time_point start) {
-    return std::chrono::duration<double>(clock_type::now() - start).count();
-}
-
-double timed_shell(const std::string& command) {
-    auto start = clock_type::now();
-    if (std::system(command.c_str()) != 0) return -1;
-    return seconds_since(start);
 }
 
 std::string quoted(const fs::path& path) {
@@ -95,14 +88,23 @@ void big_file(const fs::path& root) {
             std::string error;
             std::string map = "C=" + dir.string();
             if (!host::dos_start(map.c_str(), error)) return;
-            drop_cache();
-            auto start = clock_type::now();
-            uint16_t code = copy_file("C:\\BIG.BIN", "C:\\OUT\\BIG.BIN", verify, 0, 0, 0);
-            double torv = code == 255 ? seconds_since(start) : -1;
-            fs::remove(dir / "out" / "big.bin");
-            drop_cache();
-            double cp = timed_shell("cp " + quoted(dir / "big.bin") + " " + quoted(dir / "out" / "big.bin"));
-            fs::remove(dir / "out" / "big.bin");
+            // The best of three of each, taken in turns: the machine may be
+            // busy with other work.
+            double torv = -1;
+            double cp = -1;
+            for (int round = 0; round < 3; ++round) {
+                drop_cache();
+                auto start = clock_type::now();
+                uint16_t code = copy_file("C:\\BIG.BIN", "C:\\OUT\\BIG.BIN", verify, 0, 0, 0);
+                double t = code == 255 ? seconds_since(start) : -1;
+                if (t >= 0 && (torv < 0 || t < torv)) torv = t;
+                fs::remove(dir / "out" / "big.bin");
+                drop_cache();
+                double c =
+                    timed_shell("cp " + quoted(dir / "big.bin") + " " + quoted(dir / "out" / "big.bin"));
+                if (c >= 0 && (cp < 0 || c < cp)) cp = c;
+                fs::remove(dir / "out" / "big.bin");
+            }
             side_by_side(verify ? "1 GiB file, verify on (goal 2x)" : "1 GiB file (goal 1.2x)", torv, cp);
         });
     }

@@ -52,8 +52,14 @@ int relation_of(const char* dir, const char* other) {
     char a[full_path_size];
     char b[full_path_size];
     if (!normalize_path(dir, a, sizeof a) || !normalize_path(other, b, sizeof b)) return path_relation::apart;
-    size_t n = std::strlen(a);
-    if (std::strncmp(a, b, n) != 0) return path_relation::apart;
+    int n = static_cast<int>(std::strlen(a));
+    if (std::strncmp(a, b, static_cast<size_t>(n)) != 0) return path_relation::apart;
+    // a must end where a character of b ends: a lead byte at a's end may be
+    // the first half of a character of b whose second byte is 5Ch.
+    int at = 0;
+    while (at < n)
+        at += character_length(b, at);
+    if (at != n) return path_relation::apart;
     if (b[n] == '\0') return path_relation::same;
     return b[n] == '\\' ? path_relation::inside : path_relation::apart;
 }

@@ -222,6 +222,12 @@ const frame_step frame_steps[] = {
          fill(screen, 12, 10, 70, ' ', 0x4E);
          fill(screen, 13, 20, 60, ' ', 0x2F);
      }},
+    {"long runs of blanks inside a row, between words",
+     [](host::text_screen& screen) {
+         fill(screen, 15, 0, 80, 'z', 0x2E);
+         fill(screen, 15, 20, 40, ' ', 0x3F);
+         fill(screen, 15, 62, 12, ' ', 0x2E);
+     }},
     {"blanks that change only their background, and NBSPs",
      [](host::text_screen& screen) {
          for (int i = 0; i < 80; ++i)

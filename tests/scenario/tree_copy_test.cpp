@@ -130,6 +130,33 @@ TEST(tree_copy, an_existing_tree_is_merged_through_the_same_name_rules) {
     });
 }
 
+TEST(tree_copy, esc_during_the_walk_stops_it_with_a_user_break) {
+    run_scenario([](const scratch_directory& scratch) {
+        // Files only: a directory's note would empty the type-ahead.
+        for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+            set_mtime(scratch.write(std::string("c/src/flat/") + name, "new"), stamp());
+            set_mtime(scratch.write(std::string("c/out/") + name, "old"), stamp(-5));
+        }
+        ASSERT_TRUE(start_torv(drive_c(scratch, "src")));
+        watch_notes();
+        dircopy("FLAT", "C:\\OUT");
+        press_and_wait(enter);
+        ASSERT_TRUE(screen_shows("File with Same Name Exists")) << screen_dump();
+        press_and_wait(down);
+        press_and_wait(down);
+        machine::press(enter);  // "Overwrite Copy", and Esc right behind it
+        machine::press(esc);
+        machine::wait_idle();
+        machine::watch_program(nullptr);
+        EXPECT_TRUE(error_shown_then_closed("User Break")) << screen_dump();
+        EXPECT_FALSE(noted("Directory Copy Success"));
+        int copied = 0;
+        for (const char* name : {"a.txt", "b.txt", "c.txt"})
+            copied += read_file(scratch.at(std::string("c/out/") + name)) == "new" ? 1 : 0;
+        EXPECT_EQ(copied, 1) << "the file of the menu, and no other";
+    });
+}
+
 TEST(tree_copy, things_in_the_way_and_a_destination_inside_the_source) {
     run_scenario([](const scratch_directory& scratch) {
         ASSERT_TRUE(start_torv(a_tree(scratch)));

@@ -38,6 +38,9 @@ pty_session::~pty_session() {
 bool pty_session::start(const std::function<void()>& body) {
     winsize size = {static_cast<unsigned short>(rows_), static_cast<unsigned short>(columns_), 0, 0};
     if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return false;
+    // A child that writes while keys are sent to it is read meanwhile:
+    // blocked on a full terminal each way, neither would go on.
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     if (tcgetattr(slave_, &modes_at_start_) != 0) return false;
     child_ = fork();
     if (child_ < 0) return false;
@@ -103,25 +106,16 @@ std::size_t pty_session::read_until_quiet(int quiet_ms) {
 }
 
 void pty_session::send(std::string_view bytes) {
-    // The child may write while we write: a blocking write of a long input
-    // would wait for a child that waits for us to read. Write what the
-    // terminal takes and read whatever comes back meanwhile.
-    int flags = fcntl(master_, F_GETFL);
-    fcntl(master_, F_SETFL, flags | O_NONBLOCK);
     while (!bytes.empty()) {
-        pollfd fd = {master_, POLLIN | POLLOUT, 0};
-        if (poll(&fd, 1, 1000) < 0 && errno != EINTR) break;
-        if (fd.revents & POLLIN) read_some(0);
-        if (!(fd.revents & POLLOUT)) {
-            if (fd.revents & (POLLERR | POLLHUP)) break;
+        ssize_t n = write(master_, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) {
+            if (!read_some(10)) return;
             continue;
         }
-        ssize_t n = write(master_, bytes.data(), bytes.size());
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (n <= 0) break;
+        if (n <= 0) return;
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
-    fcntl(master_, F_SETFL, flags);
 }
 
 void pty_session::resize(int columns, int rows) {

@@ -34,6 +34,10 @@ bool shows_no_ink(char32_t glyph) {
     return glyph == U' ' || glyph == U'\u00A0';
 }
 
+// Runs of blanks from this long are erased rather than written: the erase
+// and the step over it take as many bytes as ten spaces.
+constexpr int shortest_erased_run = 11;
+
 // Up to this many unchanged cells between two changed ones are sent again
 // rather than stepped over: it costs no more than the step.
 constexpr int longest_rewritten_gap = 3;
@@ -257,6 +261,11 @@ void presenter::draw_row(int row, int visible_columns, std::string& frame) {
             ++column;
             continue;
         }
+        if (int blanks = blank_run(column, erase_from); blanks >= shortest_erased_run) {
+            erase_run(row, column, blanks, shown, frame);
+            column += blanks;
+            continue;
+        }
         move_to(column, row, shown, frame);
         const look& want = wanted_[column];
         set_pen(want.foreground, want.background, frame);
@@ -297,6 +306,31 @@ int presenter::erasable_tail(int visible_columns) const {
         --last_dirty;
     int spaces = last_dirty - first_dirty + 1;
     return spaces > static_cast<int>(erase_to_end_of_row.size()) ? first_dirty : visible_columns;
+}
+
+// The blanks of one background from column on, before end.
+int presenter::blank_run(int column, int end) const {
+    const look& first = wanted_[column];
+    int run = 0;
+    while (column + run < end) {
+        const look& cell = wanted_[column + run];
+        if (cell.glyph != U' ' || cell.kind != cell_kind::narrow || cell.background != first.background)
+            break;
+        ++run;
+    }
+    return run;
+}
+
+// Erasing characters leaves the cursor where it is; the step over them
+// costs a move, which is why only a long run is erased.
+void presenter::erase_run(int row, int column, int count, look* shown, std::string& frame) {
+    move_to(column, row, shown, frame);
+    set_pen(any_colour, wanted_[column].background, frame);
+    frame += "\x1b[";
+    append_number(static_cast<unsigned>(count), frame);
+    frame += 'X';
+    for (int c = column; c < column + count; ++c)
+        shown[c] = wanted_[c];
 }
 
 void presenter::erase_tail(int row, int column, look* shown, std::string& frame) {

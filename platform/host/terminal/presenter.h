@@ -66,6 +66,8 @@ private:
     void start_repaint(const text_screen& screen, std::string& frame);
     uint32_t commonest_background(const text_screen& screen) const;
     int erasable_tail(int visible_columns) const;
+    int blank_run(int column, int end) const;
+    void erase_run(int row, int column, int count, look* shown, std::string& frame);
     void erase_tail(int row, int column, look* shown, std::string& frame);
     void take_palette(const text_screen& screen);
     void row_looks(const text_screen& screen, int row, int visible_columns);
