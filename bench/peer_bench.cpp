@@ -23,24 +23,33 @@ namespace {
 
 using clock_type = std::chrono::steady_clock;
 constexpr int quiet_ms = 400;
+constexpr int burst_gap_ms = 50;
+constexpr std::size_t small_burst_bytes = 64;
 constexpr int first_output_seconds = 60;
 
 double ms_between(clock_type::time_point from, clock_type::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-// The moment the last byte came before quiet_ms of silence (the first
-// screen is complete then); false when nothing came at all.
+// The moment the first screen was complete: the output is read until it
+// has been quiet for quiet_ms, in bursts parted by gaps of burst_gap_ms;
+// the screen ends with the last burst of more than a few bytes, so that a
+// clock that shows the next second in the meantime does not count. False
+// when nothing came at all.
 bool read_first_screen(pty_session& pty, clock_type::time_point& last_byte) {
     const auto give_up = clock_type::now() + std::chrono::seconds(first_output_seconds);
     std::size_t seen = 0;
+    std::size_t burst_start = 0;
+    auto burst_end = clock_type::now();
     while (clock_type::now() < give_up) {
-        if (!pty.read_some(10)) break;
+        if (!pty.read_some(5)) break;
         const auto now = clock_type::now();
         if (pty.output().size() != seen) {
+            if (seen == 0 || ms_between(burst_end, now) >= burst_gap_ms) burst_start = seen;
             seen = pty.output().size();
-            last_byte = now;
-        } else if (seen != 0 && ms_between(last_byte, now) >= quiet_ms) {
+            burst_end = now;
+            if (seen - burst_start > small_burst_bytes) last_byte = now;
+        } else if (seen != 0 && ms_between(burst_end, now) >= quiet_ms) {
             return true;
         }
     }

@@ -81,6 +81,8 @@ protected:
         launch.directory = at("c/work");
         launch.environment = {
             {"TORV_DRIVES", "C=" + at("c") + ";D=" + at("d")}, {"TORV_CODEPAGE", "932"}, {"HOME", at("c")}};
+        for (const auto& variable : extra_environment_)
+            launch.environment.push_back(variable);
         if (std::string(driver_->name()) == "kitty") launch.environment.push_back({"TERM", "xterm-256color"});
         return driver_->start(launch) && driver_->wait_for("Path = C:\\WORK");
     }
@@ -139,6 +141,7 @@ protected:
 
     std::unique_ptr<terminal_driver> driver_;
     fs::path root_;
+    std::vector<std::pair<std::string, std::string>> extra_environment_;
 };
 
 TEST_P(days_work, sort_walk_mark_copy_with_a_conflict_copy_a_tree_and_quit) {
@@ -238,6 +241,132 @@ TEST_P(days_work, sort_walk_mark_copy_with_a_conflict_copy_a_tree_and_quit) {
     EXPECT_EQ(driver_->left_changed(), "");
     EXPECT_EQ(snapshot_differences(outside, snapshot_of(at("outside"))), "");
     EXPECT_EQ(snapshot_differences(sources, snapshot_of(at("c"))), "") << "the sources are as they were";
+}
+
+TEST_P(days_work, make_a_directory_rename_join_split_delete_view_run_a_command_and_change_a_setting) {
+    const tree_snapshot outside = snapshot_of(at("outside"));
+    write("tools/pager", "#!/bin/sh\ncp \"$1\" \"$HOME/viewed\"\n");
+    fs::permissions(root_ / "tools/pager", fs::perms::owner_all);
+    extra_environment_ = {{"PAGER", at("tools/pager")}, {"HOME", at("home")}};
+    fs::create_directories(root_ / "home");
+    ASSERT_TRUE(start()) << driver_->screen();
+    driver_->type("s");
+    ASSERT_TRUE(driver_->wait_for("Sort by File Name")) << driver_->screen();
+    driver_->key(pc_key::enter);
+    driver_->settle();
+
+    // A directory for the pieces.
+    driver_->type("m");
+    ASSERT_TRUE(driver_->wait_for("[Make Dir] Input Directory Name >")) << driver_->screen();
+    driver_->type("PIECES");
+    driver_->key(pc_key::enter);
+    ASSERT_TRUE(driver_->wait_for("OK (y/n) ? ")) << driver_->screen();
+    driver_->key(pc_key::enter);
+    ASSERT_TRUE(wait_for_file("c/work/pieces")) << driver_->screen();
+    ASSERT_TRUE(driver_->wait_for("PIECES")) << driver_->screen();
+
+    // ALPHA.TXT becomes FIRST.TXT.
+    ASSERT_TRUE(bar_onto("ALPHA")) << driver_->screen();
+    driver_->type("r");
+    ASSERT_TRUE(driver_->wait_for("Input new name >")) << driver_->screen();
+    driver_->type("FIRST.TXT");
+    driver_->key(pc_key::enter);
+    ASSERT_TRUE(driver_->wait_for("to FIRST.TXT  OK (y/n) ? Y")) << driver_->screen();
+    driver_->key(pc_key::enter);
+    ASSERT_TRUE(wait_for_file("c/work/first.txt")) << driver_->screen();
+    EXPECT_FALSE(fs::exists(root_ / "c/work/alpha.txt"));
+    ASSERT_TRUE(driver_->wait_for("FIRST   .TXT")) << driver_->screen();
+
+    // BETA.TXT and FIRST.TXT joined as text, in the order they were marked;
+    // the parts are kept.
+    ASSERT_TRUE(bar_onto("BETA")) << driver_->screen();
+    driver_->key(pc_key::tab);
+    ASSERT_TRUE(driver_->wait_for("Marked Files:    1")) << driver_->screen();
+    ASSERT_TRUE(bar_onto("FIRST")) << driver_->screen();
+    driver_->key(pc_key::tab);
+    ASSERT_TRUE(driver_->wait_for("Marked Files:    2")) << driver_->screen();
+    driver_->settle();
+    driver_->key(pc_key::f1);
+    ASSERT_TRUE(driver_->wait_for("Input File Name >")) << driver_->screen();
+    driver_->type("ALL.TXT");
+    driver_->key(pc_key::enter);
+    ASSERT_TRUE(driver_->wait_for("ALL.TXT  OK (y/n) ? Y")) << driver_->screen();
+    driver_->key(pc_key::enter);
+    ASSERT_TRUE(driver_->wait_for("[Delete] Marked Files   OK (y/n) ? N")) << driver_->screen();
+    driver_->key(pc_key::enter);
+    ASSERT_TRUE(wait_for_file("c/work/all.txt")) << driver_->screen();
+    driver_->settle();
+    EXPECT_EQ(read_file(at("c/work/all.txt")).substr(0, 4), "b\na\n");
+    EXPECT_EQ(read_file(at("c/work/first.txt")), "a\n") << "the parts are kept";
+    ASSERT_TRUE(press_until(pc_key::home, "Marked Files:    0")) << driver_->screen();
+
+    // BETA.TXT split by size into PIECES: one piece, as the file is small.
+    ASSERT_TRUE(bar_onto("BETA")) << driver_->screen();
+    driver_->key(pc_key::f4);
+    ASSERT_TRUE(driver_->wait_for("To Drive, Path >")) << driver_->screen();
+    driver_->type("PIECES");
+    driver_->key(pc_key::enter);
+    ASSERT_TRUE(driver_->wait_for("[Make split file]")) << driver_->screen();
+    driver_->key(pc_key::enter);
+    ASSERT_TRUE(driver_->wait_for("Input desired Number")) << driver_->screen();
+    driver_->key(pc_key::enter);
+    ASSERT_TRUE(wait_for_file("c/work/pieces/beta.000")) << driver_->screen();
+    driver_->settle();
+    EXPECT_EQ(read_file(at("c/work/pieces/beta.000")), "b\n");
+
+    // FIRST.TXT deleted.
+    ASSERT_TRUE(bar_onto("FIRST")) << driver_->screen();
+    driver_->type("d");
+    ASSERT_TRUE(driver_->wait_for("[Delete]  FIRST.TXT  OK (y/n) ? ")) << driver_->screen();
+    driver_->type("y");
+    const auto gone_by = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (fs::exists(root_ / "c/work/first.txt") && std::chrono::steady_clock::now() < gone_by)
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_FALSE(fs::exists(root_ / "c/work/first.txt")) << driver_->screen();
+    driver_->settle();
+
+    // Sort Dir Last switched off in the settings menu: the directories
+    // come before the files.
+    EXPECT_LT(row_of("BETA    .TXT"), row_of("PIECES")) << driver_->screen();
+    driver_->type("a");
+    ASSERT_TRUE(driver_->wait_for("Use Cursor Key to Change")) << driver_->screen();
+    // The menu empties the type-ahead as it opens: keys at a user's pace.
+    driver_->settle();
+    for (int i = 0; i < 5; ++i) {
+        driver_->key(pc_key::down);
+        driver_->settle(100);
+    }
+    driver_->key(pc_key::right);
+    driver_->settle();
+    driver_->key(pc_key::enter);
+    ASSERT_TRUE(driver_->wait_for("Path = C:\\WORK")) << driver_->screen();
+    driver_->settle();
+    EXPECT_GT(row_of("BETA    .TXT"), row_of("PIECES")) << driver_->screen();
+
+    // The viewer gets the file under the bar.
+    ASSERT_TRUE(bar_onto("BETA")) << driver_->screen();
+    driver_->type("v");
+    ASSERT_TRUE(wait_for_file("home/viewed")) << driver_->screen();
+    EXPECT_EQ(read_file(at("home/viewed")), "b\n");
+    ASSERT_TRUE(driver_->wait_for("Path = C:\\WORK")) << driver_->screen();
+    driver_->settle();
+
+    // A command of the user's, then the key it waits for.
+    driver_->type("h");
+    ASSERT_TRUE(driver_->wait_for("[Dos Command] >")) << driver_->screen();
+    driver_->type("echo done > dos.txt");
+    driver_->key(pc_key::enter);
+    ASSERT_TRUE(wait_for_file("c/work/dos.txt")) << driver_->screen();
+    ASSERT_TRUE(driver_->wait_for("Hit any Key !")) << driver_->screen();
+    driver_->type(" ");
+    ASSERT_TRUE(driver_->wait_for("Path = C:\\WORK")) << driver_->screen();
+    EXPECT_EQ(read_file(at("c/work/dos.txt")), "done\n");
+    driver_->settle();
+
+    driver_->key(pc_key::esc);
+    EXPECT_EQ(driver_->exit_code(30), 1);
+    EXPECT_EQ(driver_->left_changed(), "");
+    EXPECT_EQ(snapshot_differences(outside, snapshot_of(at("outside"))), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(each, days_work,

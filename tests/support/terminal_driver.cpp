@@ -130,12 +130,28 @@ std::string kitty_key(pc_key k, bool shift, int event) {
         char final;
     };
     static const form forms[] = {
-        {"1", 'A'},  {"1", 'B'},  {"1", 'C'},  {"1", 'D'},  {"1", 'H'},  {"1", 'F'},   {"5", '~'},
+        {"1", 'A'},  {"1", 'B'},  {"1", 'D'},  {"1", 'C'},  {"1", 'H'},  {"1", 'F'},   {"5", '~'},
         {"6", '~'},  {"13", 'u'}, {"27", 'u'}, {"32", 'u'}, {"9", 'u'},  {"127", 'u'}, {"3", '~'},
         {"1", 'P'},  {"1", 'Q'},  {"13", '~'}, {"1", 'S'},  {"15", '~'}, {"17", '~'},  {"18", '~'},
         {"19", '~'}, {"20", '~'}, {"21", '~'}, {"23", '~'}, {"24", '~'}};
     const form& f = forms[static_cast<int>(k)];
     return std::string("\x1b[") + f.number + ";" + mods + f.final;
+}
+
+// A key as a terminal sends it while the program has not asked for the
+// kitty keyboard protocol (as while TORV hands the terminal to a command).
+std::string legacy_key(pc_key k, bool shift) {
+    static const char* const plain[] = {
+        "\x1b[A",   "\x1b[B",   "\x1b[D",   "\x1b[C",   "\x1b[H",   "\x1b[F",   "\x1b[5~",
+        "\x1b[6~",  "\r",       "\x1b",     " ",        "\t",       "\x7f",     "\x1b[3~",
+        "\x1bOP",   "\x1bOQ",   "\x1bOR",   "\x1bOS",   "\x1b[15~", "\x1b[17~", "\x1b[18~",
+        "\x1b[19~", "\x1b[20~", "\x1b[21~", "\x1b[23~", "\x1b[24~"};
+    std::string sequence = plain[static_cast<int>(k)];
+    if (!shift) return sequence;
+    if (sequence.size() == 3 && sequence[1] == '[') return "\x1b[1;2" + sequence.substr(2);
+    if (sequence.size() == 3 && sequence[1] == 'O') return "\x1b[1;2" + sequence.substr(2);
+    if (sequence.back() == '~') return sequence.substr(0, sequence.size() - 1) + ";2~";
+    return sequence;
 }
 
 // The unshifted key of a shifted sign on a US keyboard, or 0.
@@ -161,11 +177,19 @@ public:
         return pty_->start_program(TORV_EXE_PATH, launch.directory, launch.environment);
     }
     void key(pc_key k, bool shift) override {
+        if (!kitty_keys_on()) {
+            send(legacy_key(k, shift));
+            return;
+        }
         if (shift) send(shift_down);
         send(kitty_key(k, shift, 1) + kitty_key(k, shift, 3));
         if (shift) send(shift_up);
     }
     void type(std::string_view text) override {
+        if (!kitty_keys_on()) {
+            send(text);
+            return;
+        }
         for (std::size_t i = 0; i < text.size(); ++i) {
             const auto c = static_cast<unsigned char>(text[i]);
             if (c >= 0x80) {
@@ -190,6 +214,7 @@ public:
         }
     }
     bool shift_alone(bool down) override {
+        if (!kitty_keys_on()) return false;
         send(down ? shift_down : shift_up);
         return true;
     }
@@ -217,6 +242,14 @@ public:
     }
 
 private:
+    // Whether the program's last word on the keyboard flags was a push: a
+    // terminal speaks the protocol only while asked to.
+    bool kitty_keys_on() {
+        pump(0);
+        const std::size_t pushed = pty_->output().rfind("\x1b[>");
+        const std::size_t popped = pty_->output().rfind("\x1b[<u");
+        return pushed != std::string::npos && (popped == std::string::npos || popped < pushed);
+    }
     void send(std::string_view bytes) {
         pty_->send(bytes);
         pump(0);
