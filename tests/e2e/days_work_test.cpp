@@ -112,13 +112,12 @@ protected:
         }
         return false;
     }
-    // The key, and again while the screen does not show text within 3 s.
-    bool press_until(pc_key k, const std::string& text) {
-        for (int i = 0; i < 5; ++i) {
-            driver_->key(k);
-            if (driver_->wait_for(text, 3)) return true;
-        }
-        return false;
+    // Once the command's closing pause is over (it empties the type-ahead),
+    // the key, and the screen shows text.
+    bool after_the_pause(pc_key k, const std::string& text) {
+        driver_->settle(800);
+        driver_->key(k);
+        return driver_->wait_for(text);
     }
     bool wait_for_file(const std::string& relative, int seconds = 20) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -129,14 +128,31 @@ protected:
         return true;
     }
     // A destination typed at the copy prompt, then the question answered.
+    // Waits until the screen shows text, types typed (if any) and Enter.
+    bool answer(const std::string& shown, const std::string& typed = "") {
+        if (!driver_->wait_for(shown)) return false;
+        // A prompt empties the type-ahead as it opens: type once it stands.
+        driver_->settle();
+        if (!typed.empty()) driver_->type(typed);
+        driver_->key(pc_key::enter);
+        return true;
+    }
+    // The bar onto name, then Enter into it: the screen shows path.
+    bool enter_onto(const std::string& name, const std::string& path) {
+        if (!bar_onto(name)) return false;
+        driver_->key(pc_key::enter);
+        return driver_->wait_for("Path = " + path);
+    }
+    // The bar onto name, then key marks it: the count goes to marked.
+    bool mark_with(pc_key k, const std::string& name, int marked) {
+        if (!bar_onto(name)) return false;
+        driver_->key(k);
+        return driver_->wait_for("Marked Files:    " + std::to_string(marked));
+    }
     void copy_to(const std::string& destination, const std::string& question) {
         driver_->type("c");
-        ASSERT_TRUE(driver_->wait_for("Input Drive, Path >")) << driver_->screen();
-        driver_->type(destination);
-        ASSERT_TRUE(driver_->wait_for(destination)) << driver_->screen();
-        driver_->key(pc_key::enter);
-        ASSERT_TRUE(driver_->wait_for(question)) << driver_->screen();
-        driver_->key(pc_key::enter);
+        ASSERT_TRUE(answer("Input Drive, Path >", destination)) << driver_->screen();
+        ASSERT_TRUE(answer(question)) << driver_->screen();
     }
 
     std::unique_ptr<terminal_driver> driver_;
@@ -164,8 +180,7 @@ TEST_P(days_work, sort_walk_mark_copy_with_a_conflict_copy_a_tree_and_quit) {
 
     // Sort by name: the files in order, the directory after them.
     driver_->type("s");
-    ASSERT_TRUE(driver_->wait_for("Sort by File Name")) << driver_->screen();
-    driver_->key(pc_key::enter);
+    ASSERT_TRUE(answer("Sort by File Name")) << driver_->screen();
     ASSERT_TRUE(driver_->wait_for("Path = C:\\WORK")) << driver_->screen();
     driver_->settle();
     EXPECT_LT(row_of("ALPHA   .TXT"), row_of("BETA    .TXT")) << driver_->screen();
@@ -174,13 +189,9 @@ TEST_P(days_work, sort_walk_mark_copy_with_a_conflict_copy_a_tree_and_quit) {
     EXPECT_LT(row_of(sheet), row_of("PROJ")) << driver_->screen();
 
     // Into PROJ and back up: the bar comes back onto PROJ.
-    ASSERT_TRUE(bar_onto("PROJ")) << driver_->screen();
-    driver_->key(pc_key::enter);
-    ASSERT_TRUE(driver_->wait_for("Path = C:\\WORK\\PROJ")) << driver_->screen();
+    ASSERT_TRUE(enter_onto("PROJ", "C:\\WORK\\PROJ")) << driver_->screen();
     EXPECT_TRUE(driver_->wait_for("SRC")) << driver_->screen();
-    ASSERT_TRUE(bar_onto("..")) << driver_->screen();
-    driver_->key(pc_key::enter);
-    ASSERT_TRUE(driver_->wait_for("Path = C:\\WORK ")) << driver_->screen();
+    ASSERT_TRUE(enter_onto("..", "C:\\WORK ")) << driver_->screen();
     driver_->settle();
     EXPECT_EQ(file_line().rfind("PROJ", 0), 0u) << driver_->screen();
 
@@ -196,6 +207,7 @@ TEST_P(days_work, sort_walk_mark_copy_with_a_conflict_copy_a_tree_and_quit) {
     // Copy them to D:\OUT, where BETA.TXT is in the way: overwrite it.
     copy_to("D:\\OUT", "[Copy]  to D:\\OUT  OK (y/n) ? Y");
     ASSERT_TRUE(driver_->wait_for("File with Same Name Exists")) << driver_->screen();
+    driver_->settle();
     EXPECT_TRUE(driver_->shows("BETA.TXT")) << driver_->screen();
     driver_->key(pc_key::down);
     driver_->key(pc_key::down);
@@ -213,9 +225,8 @@ TEST_P(days_work, sort_walk_mark_copy_with_a_conflict_copy_a_tree_and_quit) {
     EXPECT_EQ(read_file(at("d/out/" + long_notes)), "n\n");
     EXPECT_EQ(read_file(at("d/out/" + sheet + ".xls")), "k\n");
 
-    // Home takes the marks away. The copy ends with a pause that drops
-    // the keys typed meanwhile: Home again when the first was dropped.
-    ASSERT_TRUE(press_until(pc_key::home, "Marked Files:    0")) << driver_->screen();
+    // Home takes the marks away.
+    ASSERT_TRUE(after_the_pause(pc_key::home, "Marked Files:    0")) << driver_->screen();
 
     // The tree below PROJ into D:\PROJ.
     ASSERT_TRUE(bar_onto("PROJ")) << driver_->screen();
@@ -227,12 +238,8 @@ TEST_P(days_work, sort_walk_mark_copy_with_a_conflict_copy_a_tree_and_quit) {
     EXPECT_FALSE(driver_->shows("Hit any Key")) << driver_->screen();
 
     // Over to D: and into OUT: the copies under their names.
-    ASSERT_TRUE(bar_onto("D:")) << driver_->screen();
-    driver_->key(pc_key::enter);
-    ASSERT_TRUE(driver_->wait_for("Path = D:\\")) << driver_->screen();
-    ASSERT_TRUE(bar_onto("OUT")) << driver_->screen();
-    driver_->key(pc_key::enter);
-    ASSERT_TRUE(driver_->wait_for("Path = D:\\OUT")) << driver_->screen();
+    ASSERT_TRUE(enter_onto("D:", "D:\\")) << driver_->screen();
+    ASSERT_TRUE(enter_onto("OUT", "D:\\OUT")) << driver_->screen();
     EXPECT_TRUE(driver_->wait_for("QUARTE~1.PDF")) << driver_->screen();
     EXPECT_TRUE(driver_->shows(sheet)) << driver_->screen();
 
@@ -251,65 +258,48 @@ TEST_P(days_work, make_a_directory_rename_join_split_delete_view_run_a_command_a
     fs::create_directories(root_ / "home");
     ASSERT_TRUE(start()) << driver_->screen();
     driver_->type("s");
-    ASSERT_TRUE(driver_->wait_for("Sort by File Name")) << driver_->screen();
-    driver_->key(pc_key::enter);
+    ASSERT_TRUE(answer("Sort by File Name")) << driver_->screen();
     driver_->settle();
 
     // A directory for the pieces.
     driver_->type("m");
-    ASSERT_TRUE(driver_->wait_for("[Make Dir] Input Directory Name >")) << driver_->screen();
-    driver_->type("PIECES");
-    driver_->key(pc_key::enter);
-    ASSERT_TRUE(driver_->wait_for("OK (y/n) ? ")) << driver_->screen();
-    driver_->key(pc_key::enter);
+    ASSERT_TRUE(answer("[Make Dir] Input Directory Name >", "PIECES")) << driver_->screen();
+    ASSERT_TRUE(answer("OK (y/n) ? ")) << driver_->screen();
     ASSERT_TRUE(wait_for_file("c/work/pieces")) << driver_->screen();
     ASSERT_TRUE(driver_->wait_for("PIECES")) << driver_->screen();
 
     // ALPHA.TXT becomes FIRST.TXT.
     ASSERT_TRUE(bar_onto("ALPHA")) << driver_->screen();
     driver_->type("r");
-    ASSERT_TRUE(driver_->wait_for("Input new name >")) << driver_->screen();
-    driver_->type("FIRST.TXT");
-    driver_->key(pc_key::enter);
-    ASSERT_TRUE(driver_->wait_for("to FIRST.TXT  OK (y/n) ? Y")) << driver_->screen();
-    driver_->key(pc_key::enter);
+    ASSERT_TRUE(answer("Input new name >", "FIRST.TXT")) << driver_->screen();
+    ASSERT_TRUE(answer("to FIRST.TXT  OK (y/n) ? Y")) << driver_->screen();
     ASSERT_TRUE(wait_for_file("c/work/first.txt")) << driver_->screen();
     EXPECT_FALSE(fs::exists(root_ / "c/work/alpha.txt"));
     ASSERT_TRUE(driver_->wait_for("FIRST   .TXT")) << driver_->screen();
 
     // BETA.TXT and FIRST.TXT joined as text, in the order they were marked;
     // the parts are kept.
-    ASSERT_TRUE(bar_onto("BETA")) << driver_->screen();
-    driver_->key(pc_key::tab);
-    ASSERT_TRUE(driver_->wait_for("Marked Files:    1")) << driver_->screen();
-    ASSERT_TRUE(bar_onto("FIRST")) << driver_->screen();
-    driver_->key(pc_key::tab);
-    ASSERT_TRUE(driver_->wait_for("Marked Files:    2")) << driver_->screen();
+    ASSERT_TRUE(mark_with(pc_key::tab, "BETA", 1)) << driver_->screen();
+    ASSERT_TRUE(mark_with(pc_key::tab, "FIRST", 2)) << driver_->screen();
     driver_->settle();
     driver_->key(pc_key::f1);
-    ASSERT_TRUE(driver_->wait_for("Input File Name >")) << driver_->screen();
-    driver_->type("ALL.TXT");
-    driver_->key(pc_key::enter);
-    ASSERT_TRUE(driver_->wait_for("ALL.TXT  OK (y/n) ? Y")) << driver_->screen();
-    driver_->key(pc_key::enter);
-    ASSERT_TRUE(driver_->wait_for("[Delete] Marked Files   OK (y/n) ? N")) << driver_->screen();
-    driver_->key(pc_key::enter);
+    ASSERT_TRUE(answer("Input File Name >", "ALL.TXT")) << driver_->screen();
+    ASSERT_TRUE(answer("ALL.TXT  OK (y/n) ? Y")) << driver_->screen();
+    ASSERT_TRUE(answer("[Delete] Marked Files   OK (y/n) ? N")) << driver_->screen();
     ASSERT_TRUE(wait_for_file("c/work/all.txt")) << driver_->screen();
     driver_->settle();
     EXPECT_EQ(read_file(at("c/work/all.txt")).substr(0, 4), "b\na\n");
     EXPECT_EQ(read_file(at("c/work/first.txt")), "a\n") << "the parts are kept";
-    ASSERT_TRUE(press_until(pc_key::home, "Marked Files:    0")) << driver_->screen();
+    ASSERT_TRUE(driver_->wait_for("Marked Files:    0")) << "the list read again, unmarked\n"
+                                                         << driver_->screen();
+    driver_->settle(800);
 
     // BETA.TXT split by size into PIECES: one piece, as the file is small.
     ASSERT_TRUE(bar_onto("BETA")) << driver_->screen();
     driver_->key(pc_key::f4);
-    ASSERT_TRUE(driver_->wait_for("To Drive, Path >")) << driver_->screen();
-    driver_->type("PIECES");
-    driver_->key(pc_key::enter);
-    ASSERT_TRUE(driver_->wait_for("[Make split file]")) << driver_->screen();
-    driver_->key(pc_key::enter);
-    ASSERT_TRUE(driver_->wait_for("Input desired Number")) << driver_->screen();
-    driver_->key(pc_key::enter);
+    ASSERT_TRUE(answer("To Drive, Path >", "PIECES")) << driver_->screen();
+    ASSERT_TRUE(answer("[Make split file]")) << driver_->screen();
+    ASSERT_TRUE(answer("Input desired Number")) << driver_->screen();
     ASSERT_TRUE(wait_for_file("c/work/pieces/beta.000")) << driver_->screen();
     driver_->settle();
     EXPECT_EQ(read_file(at("c/work/pieces/beta.000")), "b\n");
@@ -318,6 +308,7 @@ TEST_P(days_work, make_a_directory_rename_join_split_delete_view_run_a_command_a
     ASSERT_TRUE(bar_onto("FIRST")) << driver_->screen();
     driver_->type("d");
     ASSERT_TRUE(driver_->wait_for("[Delete]  FIRST.TXT  OK (y/n) ? ")) << driver_->screen();
+    driver_->settle();
     driver_->type("y");
     const auto gone_by = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (fs::exists(root_ / "c/work/first.txt") && std::chrono::steady_clock::now() < gone_by)
@@ -353,11 +344,10 @@ TEST_P(days_work, make_a_directory_rename_join_split_delete_view_run_a_command_a
 
     // A command of the user's, then the key it waits for.
     driver_->type("h");
-    ASSERT_TRUE(driver_->wait_for("[Dos Command] >")) << driver_->screen();
-    driver_->type("echo done > dos.txt");
-    driver_->key(pc_key::enter);
+    ASSERT_TRUE(answer("[Dos Command] >", "echo done > dos.txt")) << driver_->screen();
     ASSERT_TRUE(wait_for_file("c/work/dos.txt")) << driver_->screen();
     ASSERT_TRUE(driver_->wait_for("Hit any Key !")) << driver_->screen();
+    driver_->settle();
     driver_->type(" ");
     ASSERT_TRUE(driver_->wait_for("Path = C:\\WORK")) << driver_->screen();
     EXPECT_EQ(read_file(at("c/work/dos.txt")), "done\n");

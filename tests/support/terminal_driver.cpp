@@ -51,8 +51,11 @@ const char* tmux_key_name(pc_key k) {
 
 class tmux_driver : public terminal_driver {
 public:
+    // The server goes, and its socket with it: tmux leaves the file behind.
     ~tmux_driver() override {
-        if (started_) run(tmux_ + "kill-server 2>/dev/null");
+        if (!started_) return;
+        run(tmux_ + "kill-server 2>/dev/null");
+        if (!socket_.empty()) unlink(socket_.c_str());
     }
     std::string missing() const override {
         return run("command -v tmux").empty() ? "tmux is not installed" : "";
@@ -73,6 +76,7 @@ public:
             std::to_string(launch.rows) + " " + quoted(command) +
             " \\; set-option -w -t torv remain-on-exit on");
         started_ = true;
+        socket_ = pane("#{socket_path}");
         return pane("#{pane_id}").size() > 0;
     }
     void key(pc_key k, bool shift) override {
@@ -111,6 +115,7 @@ private:
         return run(tmux_ + "display-message -p -t torv " + quoted(format));
     }
     std::string tmux_;
+    std::string socket_;
     bool started_ = false;
     static inline int servers_ = 0;
 };
