@@ -331,6 +331,25 @@ TEST_F(names_on_disk, an_alias_keeps_naming_its_host_file_whatever_the_directory
     EXPECT_EQ(given["README.TXT"], "Readme.txt");
 }
 
+TEST_F(names_on_disk, a_directory_keeps_its_aliases_when_renamed_or_reached_through_another_drive) {
+    fs::path c = dir("c");
+    fs::create_directories(c / "long dir");
+    write_host_file(c / "long dir" / "report a.txt", "a");
+    write_host_file(c / "long dir" / "report b.txt", "b");
+    start("C=c;D=c/long dir");
+    ASSERT_EQ(names_of(find_all("C:\\LONGDI~1\\*.*", 0)),
+              (std::vector<std::string>{"REPORT~1.TXT", "REPORT~2.TXT"}));
+    fs::rename(c / "long dir", c / "the same dir");
+    write_host_file(c / "the same dir" / "report 0.txt", "0");
+    EXPECT_EQ(dos_content("C:\\THESAM~1\\REPORT~1.TXT"), "a");
+    EXPECT_EQ(dos_content("C:\\THESAM~1\\REPORT~2.TXT"), "b");
+    EXPECT_EQ(dos_content("C:\\THESAM~1\\REPORT~3.TXT"), "0");
+    // D: was mapped to the directory's old path, which is gone now.
+    fs::create_directories(c / "long dir");
+    fs::rename(c / "the same dir" / "report b.txt", c / "long dir" / "report b.txt");
+    EXPECT_EQ(dos_content("D:\\REPORT~1.TXT"), "b") << "another directory at the old path numbers afresh";
+}
+
 TEST_F(names_on_disk, deleting_two_aliases_removes_those_two_files_when_a_name_came_between) {
     fs::path c = dir("c");
     write_host_file(c / "report a.txt", "1");

@@ -73,7 +73,19 @@ void insert(std::vector<uint32_t>& table, std::string_view key, uint32_t index) 
 }
 
 std::vector<std::unique_ptr<directory_listing>> listings;  // by number - 1
-std::unordered_map<std::string, uint32_t> numbers_by_path;
+// A directory is known by its identity, not its path: renamed, or reached
+// through another drive, it keeps its listing and so its aliases.
+struct directory_identity {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const directory_identity&) const = default;
+};
+struct identity_hash {
+    std::size_t operator()(const directory_identity& id) const {
+        return std::hash<uint64_t>{}(static_cast<uint64_t>(id.inode) * 0x9E3779B97F4A7C15ull ^ id.device);
+    }
+};
+std::unordered_map<directory_identity, uint32_t, identity_hash> numbers_by_identity;
 
 struct open_directory {
     uint32_t number = 0;
@@ -81,14 +93,6 @@ struct open_directory {
 };
 open_directory opened[open_directories];
 std::size_t next_to_close = 0;
-
-void close_directory_of(uint32_t number) {
-    for (open_directory& o : opened)
-        if (o.number == number && o.fd >= 0) {
-            close(o.fd);
-            o = open_directory{};
-        }
-}
 
 bool read_names(directory_listing& listing, DIR* dir, int& error) {
     for (;;) {
@@ -105,7 +109,7 @@ bool read_names(directory_listing& listing, DIR* dir, int& error) {
 }
 
 // Reads the directory into its listing; false with errno's value.
-bool read_again(directory_listing& listing, int& error) {
+bool read_again(directory_listing& listing, const struct stat& expected, int& error) {
     DIR* dir = sys.opendir(listing.host_dir.c_str());
     if (dir == nullptr) {
         error = errno;
@@ -119,8 +123,13 @@ bool read_again(directory_listing& listing, int& error) {
         closedir(dir);
         return false;
     }
-    if (st.st_ino != listing.stamp.inode || st.st_dev != listing.stamp.device)
-        close_directory_of(listing.number);
+    // The path was taken by another directory since it was looked at: a
+    // race that the next use sees.
+    if (st.st_ino != expected.st_ino || st.st_dev != expected.st_dev) {
+        closedir(dir);
+        error = ESTALE;
+        return false;
+    }
     listing.begin_read();
     bool ok = read_names(listing, dir, error);
     closedir(dir);
@@ -302,16 +311,16 @@ directory_listing* read_listing(const std::string& host_dir, int& error) {
         error = ENOTDIR;
         return nullptr;
     }
-    auto [found, is_new] = numbers_by_path.try_emplace(host_dir, 0);
+    auto [found, is_new] = numbers_by_identity.try_emplace({st.st_dev, st.st_ino}, 0);
     if (is_new) {
         listings.push_back(std::make_unique<directory_listing>());
         found->second = static_cast<uint32_t>(listings.size());
         listings.back()->number = found->second;
-        listings.back()->host_dir = host_dir;
     }
     directory_listing& listing = *listings[found->second - 1];
+    if (listing.host_dir != host_dir) listing.host_dir = host_dir;  // the way it was reached last
     if (listing.trusted && same_stamp(listing.stamp, stamp_of(st))) return &listing;
-    if (!read_again(listing, error)) return nullptr;
+    if (!read_again(listing, st, error)) return nullptr;
     return &listing;
 }
 
@@ -359,7 +368,7 @@ void forget_listings() {
         o = open_directory{};
     }
     listings.clear();
-    numbers_by_path.clear();
+    numbers_by_identity.clear();
 }
 
 }  // namespace host::dos

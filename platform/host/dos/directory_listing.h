@@ -3,7 +3,8 @@
 // never given to another host name of the directory, however the directory
 // changes (a program acts on files by these names, across many calls). The
 // first read numbers aliases in host-name order; names seen later are
-// numbered after every number given before.
+// numbered after every number given before. A directory is known by its
+// device and inode, so a rename or a second drive letter changes nothing.
 //
 // A listing is read again when the directory's identity, size or times
 // changed since, and when it was read so soon after a change that the

@@ -41,6 +41,10 @@ constexpr std::size_t at_pattern = 1;
 constexpr std::size_t at_attr = 12;
 constexpr std::size_t at_directory = 13;
 constexpr std::size_t at_position = 17;
+// The drive byte: the drive (1 = A) and whether the search is in its root
+// (the same directory may be another drive's subdirectory).
+constexpr uint8_t drive_bits = 0x7F;
+constexpr uint8_t root_bit = 0x80;
 static_assert(at_position + 4 == sizeof dos_find_record{}.reserved);
 
 uint8_t default_dta[128];
@@ -97,9 +101,8 @@ bool matches(const char (&pattern)[fcb_length], std::string_view name) {
 
 // The label, "." and ".." at their positions, when the search lets them
 // through; false to go on.
-bool fill_special(uint32_t position, const drive_state& drive, const directory_listing& listing,
+bool fill_special(uint32_t position, const drive_state& drive, bool at_root, const directory_listing& listing,
                   const char (&pattern)[fcb_length], uint8_t attr, dos_find_record& record) {
-    bool at_root = listing.host_dir == drive.root;
     if (position == label_position) {
         if (!(attr & dos_attr::volume_label) || !at_root || drive.label.empty()) return false;
         std::string label = label_as_name(drive.label);
@@ -118,6 +121,7 @@ bool fill_special(uint32_t position, const drive_state& drive, const directory_l
 // pattern and the attributes let through. Only those entries are asked
 // for their attributes and sizes, relative to the open directory.
 outcome advance(directory_listing& listing, const drive_state& drive, dos_find_record& record) {
+    bool at_root = (record.reserved[at_drive] & root_bit) != 0;
     char pattern[fcb_length];
     std::memcpy(pattern, record.reserved + at_pattern, fcb_length);
     uint8_t attr = record.reserved[at_attr];
@@ -126,7 +130,7 @@ outcome advance(directory_listing& listing, const drive_state& drive, dos_find_r
     last_found_in = nullptr;
     for (;; ++position) {
         if (position < first_entry_position) {
-            if (fill_special(position, drive, listing, pattern, attr, record)) break;
+            if (fill_special(position, drive, at_root, listing, pattern, attr, record)) break;
             // A search for the label alone finds nothing else.
             if (attr == dos_attr::volume_label) return failure(dos_error::no_more_files);
             continue;
@@ -166,7 +170,7 @@ outcome find_first(const char* path, uint8_t attr) {
 
     auto& record = *static_cast<dos_find_record*>(dta);
     std::memset(record.reserved, 0, sizeof record.reserved);
-    record.reserved[at_drive] = static_cast<uint8_t>(at.drive + 1);
+    record.reserved[at_drive] = static_cast<uint8_t>((at.drive + 1) | (at.host.empty() ? root_bit : 0));
     std::memcpy(record.reserved + at_pattern, pattern, fcb_length);
     record.reserved[at_attr] = attr;
     put32(record.reserved + at_directory, at.listing->number);
@@ -177,7 +181,7 @@ outcome find_first(const char* path, uint8_t attr) {
 outcome find_next() {
     auto& record = *static_cast<dos_find_record*>(dta);
     directory_listing* listing = listing_numbered(get32(record.reserved + at_directory));
-    int drive = record.reserved[at_drive] - 1;
+    int drive = (record.reserved[at_drive] & drive_bits) - 1;
     if (listing == nullptr || !drive_exists(drive)) return failure(dos_error::no_more_files);
     return advance(*listing, drives[drive], record);
 }
