@@ -147,8 +147,8 @@ outcome advance(directory_listing& listing, const drive_state& drive, dos_find_r
             // fails to describe an entry is a device error: taken for a
             // missing entry, it would drop the file from every walk.
             if (error == ENOENT || error == ENOTDIR) continue;
-            return from_errno(error, static_cast<uint8_t>(record.reserved[at_drive] - 1), false,
-                              dos_error::no_more_files);
+            return from_errno(error, static_cast<uint8_t>((record.reserved[at_drive] & drive_bits) - 1),
+                              false, dos_error::no_more_files);
         }
         if ((info.attr & selective_bits & ~attr) != 0) continue;
         fill_record(record, info.attr, info.mtime, info.size, entry.dos.view());
