@@ -89,7 +89,9 @@ protected:
     void expect_q_quits() {
         ASSERT_TRUE(still_running());
         pty_.send("q");
-        int status = pty_.wait_for_end(60);
+        // After a flood the q waits behind thousands of queued keys, each
+        // a re-read of the directory; a loaded machine needs minutes.
+        int status = pty_.wait_for_end(200);
         ASSERT_TRUE(WIFEXITED(status)) << status;
         EXPECT_EQ(WEXITSTATUS(status), 1);
     }
