@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "dos_fixture.h"
+#include "platform/host/dos/fault_seams.h"
 
 namespace {
 
@@ -61,6 +62,22 @@ TEST_F(dos_find, attribute_rules) {
     auto all = find_all("C:\\BOOT.SYS", 0xFF);
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].attr, dos_attr::system | dos_attr::archive);
+}
+
+// A search asks the kernel for a file's stored attributes relative to the
+// open directory; a kernel without that call (or a sandbox refusing it)
+// must still yield the same bits by the longer way.
+TEST_F(dos_find, stored_attributes_reach_a_search_without_the_directory_relative_call) {
+    if (!has_xattr) GTEST_SKIP() << "no extended attributes here: no system files";
+    namespace faults = host::dos::faults;
+    for (int refusal : {ENOSYS, EPERM}) {
+        faults::fail(host::dos::host_call::getxattrat, refusal, 1, faults::every_use);
+        auto all = find_all("C:\\BOOT.SYS", 0xFF);
+        EXPECT_GT(faults::uses(host::dos::host_call::getxattrat), 0u) << refusal;
+        faults::reset();
+        ASSERT_EQ(all.size(), 1u) << refusal;
+        EXPECT_EQ(all[0].attr, dos_attr::system | dos_attr::archive) << refusal;
+    }
 }
 
 TEST_F(dos_find, dot_entries_and_the_label_by_place) {

@@ -81,6 +81,20 @@ int stored_at_path(const char* path) {
         [&](char* value, std::size_t size) { return sys.getxattr(path, attribute_name, value, size); });
 }
 
+// The attribute through the open directory: one step from it, not a walk
+// of the whole path; through /proc where the kernel cannot look up an
+// attribute relative to a directory.
+int stored_at(int dir_fd, const char* name) {
+    char value[512];
+    ssize_t length = sys.getxattrat(dir_fd, name, attribute_name, value, sizeof value);
+    if (length >= 0) return parse_stored(value, length);
+    // EPERM: a sandbox that refuses calls it does not know.
+    if (errno != ENOSYS && errno != EPERM) return -1;
+    char through[300];
+    std::snprintf(through, sizeof through, "/proc/self/fd/%d/%s", dir_fd, name);
+    return stored_at_path(through);
+}
+
 bool has_proc_fds() {
     static const bool there = access("/proc/self/fd", F_OK) == 0;
     return there;
@@ -119,11 +133,7 @@ bool read_file_info_at(int dir_fd, const std::string& dir_path, std::string_view
             return false;
         dangling = true;
     }
-    // The attribute through the open directory: one step from it, not a
-    // walk of the whole path.
-    char through[300];
-    std::snprintf(through, sizeof through, "/proc/self/fd/%d/%s", dir_fd, name);
-    describe(st, dangling, dangling ? -1 : stored_at_path(through), host_name, info);
+    describe(st, dangling, dangling ? -1 : stored_at(dir_fd, name), host_name, info);
     return true;
 }
 

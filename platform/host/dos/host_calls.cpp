@@ -3,10 +3,37 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
+
 namespace host::dos {
+
+namespace {
+
+// An attribute of a file named relative to an open directory: one step of
+// lookup where a path through /proc walks four more. The C library has no
+// wrapper yet; kernels before 6.13 answer ENOSYS and the caller takes the
+// longer way.
+#ifndef SYS_getxattrat
+#define SYS_getxattrat 464
+#endif
+
+struct xattr_args {
+    alignas(8) uint64_t value;
+    uint32_t size;
+    uint32_t flags;
+};
+
+ssize_t getxattr_at(int dir, const char* path, const char* name, void* value, std::size_t size) {
+    xattr_args args{reinterpret_cast<uintptr_t>(value), static_cast<uint32_t>(size), 0};
+    return static_cast<ssize_t>(::syscall(SYS_getxattrat, dir, path, 0, name, &args, sizeof args));
+}
+
+}  // namespace
 
 // constexpr, so that sys is set before any start-up code runs.
 constexpr host_call_table library_calls = {
@@ -29,6 +56,7 @@ constexpr host_call_table library_calls = {
     .statvfs = ::statvfs,
     .getxattr = ::getxattr,
     .fgetxattr = ::fgetxattr,
+    .getxattrat = getxattr_at,
     .setxattr = ::setxattr,
     .fsetxattr = ::fsetxattr,
     .fremovexattr = ::fremovexattr,

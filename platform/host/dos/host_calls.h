@@ -33,6 +33,7 @@
     X(statvfs, int, (const char* path, struct statvfs* fs))                                                \
     X(getxattr, ssize_t, (const char* path, const char* name, void* value, std::size_t size))              \
     X(fgetxattr, ssize_t, (int fd, const char* name, void* value, std::size_t size))                       \
+    X(getxattrat, ssize_t, (int dir, const char* path, const char* name, void* value, std::size_t size))   \
     X(setxattr, int, (const char* path, const char* name, const void* value, std::size_t size, int flags)) \
     X(fsetxattr, int, (int fd, const char* name, const void* value, std::size_t size, int flags))          \
     X(fremovexattr, int, (int fd, const char* name))                                                       \
