@@ -188,8 +188,7 @@ copy_outcome dircopy_branch(char* source_dir) {
         return copy_outcome::nothing;
     }
     disk_info(source[0], 1);
-    if (error_code == no_error && make_dir_path(input_line) == 1)
-        show_dir_message(input_line, 1);
+    if (error_code == no_error && make_dir_path(input_line) == 1) show_dir_message(input_line, 1);
     if (error_code == no_error) copy_tree(source, input_line);
     beep();
     if (error_code == no_error) show_dir_message("", 0);

@@ -453,9 +453,11 @@ TEST(copy_command, a_note_too_long_for_its_buffer_is_cut_and_the_copy_made) {
         // double-byte level's third character would take bytes 78 and 79,
         // one past the note's room, so the note ends before it.
         const std::string kana = "\x82\xA0";  // the host's UTF-8 "\xE3\x81\x82"
-        std::string deep = "DDDDDDD1\\DDDDDDD2\\DDDDDDD3\\DDDDDDD4\\DDDDDDD5\\DDDDDDD6\\" + kana + kana + kana;
-        std::string host = "c/ddddddd1/ddddddd2/ddddddd3/ddddddd4/ddddddd5/ddddddd6/"
-                           "\xE3\x81\x82\xE3\x81\x82\xE3\x81\x82";
+        std::string deep =
+            "DDDDDDD1\\DDDDDDD2\\DDDDDDD3\\DDDDDDD4\\DDDDDDD5\\DDDDDDD6\\" + kana + kana + kana;
+        std::string host =
+            "c/ddddddd1/ddddddd2/ddddddd3/ddddddd4/ddddddd5/ddddddd6/"
+            "\xE3\x81\x82\xE3\x81\x82\xE3\x81\x82";
         scratch.make(host);
         ASSERT_TRUE(start_torv(o));
         bar_onto("A.TXT");
