@@ -126,6 +126,35 @@ TEST_F(dos_find, wild_cards_and_the_end_of_a_search) {
     EXPECT_EQ(r.ax, dos_error::no_more_files);
 }
 
+// A name without wild cards is looked up: the same attribute rules, one
+// entry at most, and the directory as it is now.
+TEST_F(dos_find, names_without_wild_cards) {
+    using names = std::vector<std::string>;
+    struct {
+        const char* pattern;
+        uint16_t attr;
+        names expected;
+    } cases[] = {
+        {"C:\\README.TXT", 0, {"README.TXT"}},
+        {"C:\\main.c", 0, {"MAIN.C"}},
+        {"C:\\PROFIL~1", 0, {}},
+        {"C:\\PROFIL~1", dos_attr::hidden, {"PROFIL~1"}},
+        {"C:\\SUB", 0, {}},
+        {"C:\\SUB\\INNER.TXT", 0, {"INNER.TXT"}},
+        {"C:\\INNER.TXT", 0xFF, {}},
+        {"C:\\MAIN", 0, {}},
+    };
+    for (const auto& one : cases) {
+        uint16_t end = 0;
+        EXPECT_EQ(names_of(find_all(one.pattern, one.attr, &end)), one.expected) << one.pattern;
+        EXPECT_EQ(end, dos_error::no_more_files) << one.pattern;
+    }
+    fs::remove(c / "main.c");
+    EXPECT_TRUE(find_all("C:\\MAIN.C", 0).empty());
+    write_host_file(c / "main.c", "again");
+    EXPECT_EQ(names_of(find_all("C:\\MAIN.C", 0)), names{"MAIN.C"});
+}
+
 TEST_F(dos_find, searches_side_by_side_and_copied_records) {
     dos_find_record outer{}, inner{};
     dos_set_dta(&outer);

@@ -93,6 +93,17 @@ std::string parent_of(const std::string& host_dir) {
     return slash == 0 || slash == std::string::npos ? "/" : host_dir.substr(0, slash);
 }
 
+// The one DOS name a pattern without wild cards stands for ("" when it has
+// them): the fields without their padding.
+std::string exact_name_of(const char (&pattern)[fcb_length]) {
+    if (std::memchr(pattern, '?', fcb_length) != nullptr) return {};
+    std::string_view base(pattern, 8), ext(pattern + 8, 3);
+    std::string name(base.substr(0, base.find_last_not_of(' ') + 1));
+    std::size_t ext_end = ext.find_last_not_of(' ');
+    if (ext_end != std::string_view::npos) name.append(1, '.').append(ext.substr(0, ext_end + 1));
+    return name;
+}
+
 bool matches(const char (&pattern)[fcb_length], std::string_view name) {
     char fcb[fcb_length];
     fcb_form(name, fcb);
@@ -128,6 +139,9 @@ outcome advance(directory_listing& listing, const drive_state& drive, dos_find_r
     uint32_t position = get32(record.reserved + at_position);
     int dir_fd = -1;
     last_found_in = nullptr;
+    // A name without wild cards is looked up, not searched for: the
+    // directory may hold a hundred thousand names.
+    std::string exact = exact_name_of(pattern);
     for (;; ++position) {
         if (position < first_entry_position) {
             if (fill_special(position, drive, at_root, listing, pattern, attr, record)) break;
@@ -136,6 +150,12 @@ outcome advance(directory_listing& listing, const drive_state& drive, dos_find_r
             continue;
         }
         std::size_t index = position - first_entry_position;
+        if (!exact.empty()) {
+            long hit = listing.find_dos(exact);
+            if (hit < 0 || static_cast<std::size_t>(hit) < index) return failure(dos_error::no_more_files);
+            index = static_cast<std::size_t>(hit);
+            position = static_cast<uint32_t>(index + first_entry_position);
+        }
         if (index >= listing.entries.size()) return failure(dos_error::no_more_files);
         const listing_entry& entry = listing.entries[index];
         if (!entry.present || entry.dos.length == 0 || !matches(pattern, entry.dos.view())) continue;
