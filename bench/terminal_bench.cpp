@@ -1,8 +1,10 @@
 // The built TORV.EXE in a pseudo-terminal, beside nnn and mc where they are
 // installed, in one run: the bytes of the first complete screen at 80 x 25
-// and 200 x 50, of one move of the list cursor and of one page change, in
-// 16 colours and in 24-bit colour, and the CPU and wake-ups of the idle
-// program, from the scheduler's nanosecond figures.
+// and 200 x 50, of one move of the list cursor (from the entry it starts
+// on, and between two files) and of one page change (from the first page,
+// and between two full pages), in 16 colours and in 24-bit colour, and
+// the CPU and wake-ups of the idle program, from the scheduler's
+// nanosecond figures.
 //
 //   bench_terminal_bench [idle seconds, default 20] [TORV.EXE to measure]
 #include <dirent.h>
@@ -70,19 +72,36 @@ std::size_t median(std::vector<std::size_t> values) {
     return values[values.size() / 2];
 }
 
+// Sends keys just after a whole second of the wall clock, where a program
+// that shows the time has redrawn it and will not again before its answer
+// is read: the answer's bytes are the key's alone. What arrives meanwhile
+// is read and not counted.
+void send_after_the_clock(pty_session& pty, std::string_view keys) {
+    using namespace std::chrono;
+    auto now = system_clock::now();
+    auto into_second = duration_cast<milliseconds>(now.time_since_epoch()) % 1000;
+    auto wait = (milliseconds(1050) - into_second) % 1000;
+    auto until = steady_clock::now() + wait;
+    while (steady_clock::now() < until) {
+        int left = static_cast<int>(duration_cast<milliseconds>(until - steady_clock::now()).count());
+        if (!pty.read_some(std::max(left, 1))) break;
+    }
+    pty.send(keys);
+}
+
 // The bytes of one key's answer, median over samples of two keys taken in
 // turn (so that the list goes back and forth).
 std::size_t bytes_per_key(pty_session& pty, std::string_view there, std::string_view back) {
     std::vector<std::size_t> sizes;
     for (int i = 0; i < samples; ++i) {
-        pty.send(i % 2 == 0 ? there : back);
+        send_after_the_clock(pty, i % 2 == 0 ? there : back);
         sizes.push_back(pty.read_until_quiet(quiet_ms));
     }
     return median(sizes);
 }
 
 struct figures {
-    std::size_t first_screen = 0, cursor_move = 0, page_change = 0;
+    std::size_t first_screen = 0, cursor_move = 0, file_move = 0, page_change = 0, full_page_change = 0;
     std::optional<double> idle_cpu_percent, wake_ups_per_second;
 };
 
@@ -95,8 +114,15 @@ figures measure(const subject& who, const fs::path& directory, int columns, int 
     environment.push_back({"COLORTERM", truecolor ? "truecolor" : ""});
     if (!pty.start_program(who.program, directory.string(), environment, who.arguments)) return result;
     result.first_screen = pty.read_until_quiet(start_quiet_ms);
+    // From the entry the list starts on and back; then, one entry further
+    // on, between two files; then a page on and back from there; then
+    // between the second and third pages, both full.
     result.cursor_move = bytes_per_key(pty, down, up);
+    result.file_move = bytes_per_key(pty, down, up);
     result.page_change = bytes_per_key(pty, page_down, page_up);
+    pty.send(page_down);
+    pty.read_until_quiet(quiet_ms);
+    result.full_page_change = bytes_per_key(pty, page_down, page_up);
     if (idle_seconds > 0) {
         pty.read_until_quiet(quiet_ms);
         scheduler_figures before = scheduler_of(pty.child());
@@ -128,8 +154,8 @@ std::optional<std::string> installed(const char* name) {
 }
 
 void print_row(const subject& who, const char* mode, int columns, int rows, const figures& f) {
-    std::printf("%-8s %-9s %3d x %-3d %9zu %9zu %9zu", who.name.c_str(), mode, columns, rows, f.first_screen,
-                f.cursor_move, f.page_change);
+    std::printf("%-8s %-9s %3d x %-3d %9zu %9zu %9zu %9zu %9zu", who.name.c_str(), mode, columns, rows,
+                f.first_screen, f.cursor_move, f.file_move, f.page_change, f.full_page_change);
     if (f.idle_cpu_percent)
         std::printf(" %9.3f%% %8.1f/s\n", *f.idle_cpu_percent, *f.wake_ups_per_second);
     else
@@ -153,8 +179,8 @@ int main(int argc, char** argv) {
     // Without its subshell, which would measure the shell too.
     if (auto mc = installed("mc")) subjects.push_back({"mc", *mc, {}, {"-u"}});
 
-    std::printf("%-8s %-9s %9s %9s %9s %9s %10s %10s\n", "program", "colours", "terminal", "screen B",
-                "move B", "page B", "idle CPU", "wake-ups");
+    std::printf("%-8s %-9s %9s %9s %9s %9s %9s %9s %10s %10s\n", "program", "colours", "terminal", "screen B",
+                "move B", "file B", "page B", "full pg B", "idle CPU", "wake-ups");
     const int sizes[][2] = {{80, 25}, {200, 50}};
     for (const subject& who : subjects) {
         for (const auto& size : sizes) {
