@@ -135,7 +135,7 @@ void copy_plain(char* source_path, char* target_path, const char* name, const ch
     blank_message_line();
     if (typed_target()) strip_backslash(target_path);
     char note[message_text_size];
-    if (!build_message(note, "Copying ", name, " to ", target_path)) return;
+    build_message(note, "Copying ", name, " to ", target_path);
     uint16_t clear_first = 3;
     if (!typed_target()) {
         if (!append_text(target_path, name, file_path_size)) return;
@@ -160,11 +160,11 @@ void copy_renamed(char* source_path, char* target_path, const char* name, const 
     char source_name[file_path_size];
     char note[message_text_size];
     if (!join_path(source_name, source_path, name, sizeof source_name) ||
-        !append_text(target_path, new_name, file_path_size) ||
-        !build_message(note, "Renamecopying ", source_name, " to ", target_path)) {
+        !append_text(target_path, new_name, file_path_size)) {
         (void)dos_delete(taken);
         return;
     }
+    build_message(note, "Renamecopying ", source_name, " to ", target_path);
     blank_message_line();
     run_copy(note, source_path, name, target_path, 1, static_cast<uint16_t>(conflict_value));
 }
@@ -173,7 +173,7 @@ void skip_file(const char* name) {
     if (error_code != no_error) return;
     blank_message_line();
     char note[message_text_size];
-    if (!build_message(note, "Dose not copy ", name)) return;
+    build_message(note, "Dose not copy ", name);
     (void)show_message(note);
     beep();
 }

@@ -76,14 +76,6 @@ void make_one_level(const char* path, int& result) {
     }
 }
 
-// "Directory " path " is Made." fits its note, else error_code is set:
-// asked before the directory is made, so that a refused note leaves
-// nothing half done.
-bool dir_note_fits(const char* path) {
-    char note[message_text_size];
-    return build_message(note, "Directory ", path, " is Made.") == 1;
-}
-
 // A subdirectory of the walk: made (or found) below dest_path, then walked.
 void copy_subdirectory(char* source_path, int source_base, char* dest_path, const char* name) {
     int dest_length = length_of(dest_path);
@@ -91,7 +83,7 @@ void copy_subdirectory(char* source_path, int source_base, char* dest_path, cons
     if (error_code == no_error && append_text(dest_path, name, dest_path_size)) {
         int kind = kind_at(dest_path);
         if (kind == 0) {
-            if (dir_note_fits(dest_path) && make_dir_path(dest_path) == 1) show_dir_message(dest_path, 1);
+            if (make_dir_path(dest_path) == 1) show_dir_message(dest_path, 1);
         } else if (kind == 3) {
             error_code = error::drive_or_name;
         }
@@ -163,10 +155,9 @@ void show_dir_message(const char* text, int made) {
     blank_message_line();
     char note[message_text_size];
     if (made) {
-        if (build_message(note, "Directory ", text, " is Made.")) {
-            (void)show_message(note);
-            show_destination_free(text);
-        }
+        build_message(note, "Directory ", text, " is Made.");
+        (void)show_message(note);
+        show_destination_free(text);
     } else {
         (void)show_message("Directory Copy Success");
     }
@@ -197,8 +188,7 @@ copy_outcome dircopy_branch(char* source_dir) {
         return copy_outcome::nothing;
     }
     disk_info(source[0], 1);
-    if (error_code == no_error && dir_note_fits(input_line) && make_dir_path(input_line) == 1)
-        show_dir_message(input_line, 1);
+    if (error_code == no_error && make_dir_path(input_line) == 1) show_dir_message(input_line, 1);
     if (error_code == no_error) copy_tree(source, input_line);
     beep();
     if (error_code == no_error) show_dir_message("", 0);

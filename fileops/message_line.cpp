@@ -9,15 +9,20 @@
 #include "screen/video.h"
 #include "settings/settings_block.h"
 
-int build_message(char* text, const char* a, const char* b, const char* c, const char* d) {
-    char built[message_text_size] = "";
+void build_message(char* text, const char* a, const char* b, const char* c, const char* d) {
     const char* const parts[] = {a, b, c, d};
+    int length = 0;
+    text[0] = '\0';
     for (const char* part : parts) {
         if (part == nullptr) break;
-        if (!append_text(built, part, message_text_size)) return 0;
+        int room = message_text_size - 1 - length;
+        copy_cut(text + length, part, room);
+        int added = static_cast<int>(std::strlen(text + length));
+        // A part cut short ends the note: what follows it would read as
+        // though it came right after the cut.
+        if (part[added] != '\0') break;
+        length += added;
     }
-    std::memcpy(text, built, sizeof built);
-    return 1;
 }
 
 int show_message(const char* text) {

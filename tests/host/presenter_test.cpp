@@ -247,6 +247,37 @@ const frame_step frame_steps[] = {
          screen.cursor_column = 5;
          screen.cursor_row = 24;
      }},
+    {"changes down a column, a row apart, left and right of each other",
+     [](host::text_screen& screen) {
+         for (int row = 2; row < 9; ++row)
+             put(screen, 10 + (row % 3) * 4, row, "#", static_cast<uint8_t>(0x10 | row));
+         put(screen, 40, 9, "ab", 0x1E);
+         put(screen, 40, 10, "cd", 0x1E);
+     }},
+    {"a bar moved from one row to the next, starting and ending in column 0",
+     [](host::text_screen& screen) {
+         put(screen, 0, 16, "FILE0   TXT        1  26-12-20", 0x30);
+         put(screen, 0, 17, "FILE1   TXT        1  26-12-20", 0x03);
+         put(screen, 0, 18, "x", 0x03);
+         put(screen, 79, 18, "y", 0x03);
+         put(screen, 0, 19, "z", 0x03);
+     }},
+    {"the cursor a row up and a few columns left of the last change",
+     [](host::text_screen& screen) {
+         put(screen, 45, 20, "!", 0x4E);
+         screen.cursor_column = 40;
+         screen.cursor_row = 19;
+     }},
+    {"the cursor moved alone, to the top left and then far right",
+     [](host::text_screen& screen) {
+         screen.cursor_column = 0;
+         screen.cursor_row = 0;
+     }},
+    {"",
+     [](host::text_screen& screen) {
+         screen.cursor_column = 77;
+         screen.cursor_row = 0;
+     }},
 };
 
 class presenter_frames : public testing::TestWithParam<colour_depth> {};
@@ -288,6 +319,25 @@ TEST(presenter_bytes, blanks_keep_the_pen_and_a_cleared_screen_is_not_drawn_agai
         << "no colour switch for the blank: " << testing::PrintToString(out);
     EXPECT_NE(out.find("A B"), std::string::npos);
     EXPECT_LT(out.size(), 60u) << "the blue field is the clear's: " << testing::PrintToString(out);
+}
+
+TEST(presenter_bytes, the_cursor_takes_the_shortest_way_to_the_next_change) {
+    auto screen = make_screen(80, 25);
+    presenter painter(colour_depth::sixteen, {});
+    std::string out;
+    painter.render(*screen, out);
+    put(*screen, 70, 11, "a", 0x07);
+    put(*screen, 0, 12, "b", 0x07);    // the next row's start
+    put(*screen, 1, 13, "c", 0x07);    // straight down
+    put(*screen, 30, 15, "d", 0x07);   // two rows down, far right
+    put(*screen, 30, 16, "ef", 0x07);  // the next row, a column left
+    screen->cursor_column = 28;
+    screen->cursor_row = 15;  // a row up, a few columns left
+    out.clear();
+    painter.render(*screen, out);
+    // The cursor's shape and visibility are as the first frame left them.
+    EXPECT_EQ(
+        out, "\x1b[?2026h\x1b[12;71H\x1b[37ma\r\nb\x1b[Bc\x1b[16;31Hd\x1b[B\x1b[Def\x1b[A\x1b[4D\x1b[?2026l");
 }
 
 TEST(presenter_colours, sixteen_colours_give_the_nearest_terminal_colour) {
@@ -348,9 +398,7 @@ TEST(presenter_resize, cells_that_do_not_fit_are_not_drawn_and_a_small_terminal_
     EXPECT_EQ(vt.cursor().col, 95);
 }
 
-TEST(presenter_double_byte, a_lead_and_trail_byte_are_one_wide_character) {
-    std::string error;
-    ASSERT_TRUE(host::dos::select_code_page(932, error)) << error;
+void show_double_byte_frames(colour_depth depth) {
     auto screen = make_screen(80, 25);
     put(*screen, 0, 0, "\x01\x06\x02", 0x07);  // DOS/V frame pieces
     put(*screen, 0, 1,
@@ -358,7 +406,7 @@ TEST(presenter_double_byte, a_lead_and_trail_byte_are_one_wide_character) {
         "A\xb1",
         0x1E);                              // 日本, A, half-width ア
     put(*screen, 78, 2, "\x93\xfa", 0x07);  // in the last two columns
-    presenter painter(colour_depth::direct, {{0x81, 0x9F}, {0xE0, 0xFC}});
+    presenter painter(depth, {{0x81, 0x9F}, {0xE0, 0xFC}});
     virtual_terminal vt(80, 25);
     std::string out;
     auto show = [&] {
@@ -377,7 +425,7 @@ TEST(presenter_double_byte, a_lead_and_trail_byte_are_one_wide_character) {
     EXPECT_EQ(vt.cell(4, 1).chars[0], uint32_t{'A'});
     EXPECT_EQ(vt.cell(5, 1).chars[0], uint32_t{U'ｱ'});
     EXPECT_EQ(vt.cell(78, 2).chars[0], uint32_t{U'日'});
-    EXPECT_EQ(vt.rgb(vt.cell(2, 1).bg), host::terminal::ega_rgb(0x01));
+    EXPECT_TRUE(same_colour(vt, vt.cell(2, 1).bg, host::terminal::ega_rgb(0x01), depth));
 
     // The trail byte of 日 overwritten: its lead byte alone shows blank, and
     // the character after it stays whole.
@@ -388,6 +436,26 @@ TEST(presenter_double_byte, a_lead_and_trail_byte_are_one_wide_character) {
     EXPECT_EQ(vt.cell(1, 1).chars[0], uint32_t{'!'});
     EXPECT_EQ(vt.cell(2, 1).chars[0], uint32_t{U'本'});
     EXPECT_EQ(vt.cell(2, 1).width, 2);
+
+    // After a box piece of ambiguous width, the next row is reached from its
+    // start, not by a step from a column the terminal may not agree on.
+    put(*screen, 1, 0, "\x01", 0x07);
+    put(*screen, 1, 1, "?", 0x1E);
+    show();
+    EXPECT_NE(out.find("┌\r\n\x1b[C"), std::string::npos) << testing::PrintToString(out);
+    EXPECT_EQ(vt.cell(1, 0).chars[0], uint32_t{U'┌'});
+    EXPECT_EQ(vt.cell(2, 0).chars[0], uint32_t{U'┐'});
+    EXPECT_EQ(vt.cell(1, 1).chars[0], uint32_t{'?'});
+    EXPECT_EQ(vt.cell(2, 1).chars[0], uint32_t{U'本'});
+}
+
+TEST(presenter_double_byte, a_lead_and_trail_byte_are_one_wide_character) {
+    std::string error;
+    ASSERT_TRUE(host::dos::select_code_page(932, error)) << error;
+    for (colour_depth depth : {colour_depth::direct, colour_depth::sixteen}) {
+        SCOPED_TRACE(depth == colour_depth::direct ? "24-bit colour" : "16 colours");
+        show_double_byte_frames(depth);
+    }
     ASSERT_TRUE(host::dos::select_code_page(437, error));
 }
 

@@ -194,14 +194,16 @@ TEST(copy_command, rename_asks_a_new_name_and_refuses_bad_ones) {
     });
 }
 
-TEST(copy_command, a_renamed_copy_whose_note_would_not_fit_leaves_nothing) {
+TEST(copy_command, a_renamed_copy_whose_note_would_not_fit_is_made_with_the_note_cut) {
     run_scenario([](const scratch_directory& scratch) {
         machine::options o = three_files(scratch);
+        o.columns = 100;  // room on the row for the whole 79 bytes of a note
         std::string deep = "DDDDDDD1\\DDDDDDD2\\DDDDDDD3\\DDDDDDD4\\DDDDDDD5";
         std::string host = "c/ddddddd1/ddddddd2/ddddddd3/ddddddd4/ddddddd5";
         set_mtime(scratch.write(host + "/a.txt", "old"), stamp(-1));
         ASSERT_TRUE(start_torv(o));
         bar_onto("A.TXT");
+        watch_notes();
         copy_to("C:\\" + deep);
         press_and_wait(down);
         press_and_wait(enter);  // "Rename    Copy"
@@ -210,11 +212,13 @@ TEST(copy_command, a_renamed_copy_whose_note_would_not_fit_leaves_nothing) {
         type_slowly("NEW.TXT");
         press_and_wait(enter);
         press_and_wait('y');
-        // "Renamecopying C:\\SRC\\A.TXT to " and the 55 characters of the
-        // new file's path do not fit the 80 bytes of the note.
-        EXPECT_TRUE(error_shown_then_closed("Drive or Name Error")) << screen_dump();
-        EXPECT_FALSE(fs::exists(scratch.at(host + "/new.txt")));
+        machine::watch_program(nullptr);
+        EXPECT_FALSE(screen_shows("Hit any Key !")) << screen_dump();
+        EXPECT_EQ(read_file(scratch.at(host + "/new.txt")), "AAA");
         EXPECT_EQ(read_file(scratch.at(host + "/a.txt")), "old");
+        // 85 bytes in full; the note keeps the first 79.
+        std::string note = "Renamecopying C:\\SRC\\A.TXT to C:\\" + deep + "\\NEW.TXT";
+        EXPECT_TRUE(noted(note.substr(0, 79))) << screen_dump();
     });
 }
 
@@ -440,21 +444,32 @@ TEST(copy_command, a_big_file_shows_its_percentage_and_a_small_one_none) {
     });
 }
 
-TEST(copy_command, a_note_too_long_for_its_buffer_refuses_the_copy) {
+TEST(copy_command, a_note_too_long_for_its_buffer_is_cut_and_the_copy_made) {
     run_scenario([](const scratch_directory& scratch) {
         machine::options o = three_files(scratch);
-        // 66 characters: "Copying A.TXT to " and this with its backslash do
-        // not fit the 80 bytes of a note.
-        std::string deep = "DDDDDDD1\\DDDDDDD2\\DDDDDDD3\\DDDDDDD4\\DDDDDDD5\\DDDDDDD6\\DDDDDDD7";
-        std::string host = deep;
-        for (char& ch : host)
-            ch = ch == '\\' ? '/' : static_cast<char>(std::tolower(ch));
-        scratch.make("c/" + host);
+        o.double_byte = true;
+        o.columns = 100;  // room on the row for the whole 79 bytes of a note
+        // "Copying A.TXT to C:\" and six levels come to 74 bytes; the
+        // double-byte level's third character would take bytes 78 and 79,
+        // one past the note's room, so the note ends before it.
+        const std::string kana = "\x82\xA0";  // the host's UTF-8 "\xE3\x81\x82"
+        std::string deep =
+            "DDDDDDD1\\DDDDDDD2\\DDDDDDD3\\DDDDDDD4\\DDDDDDD5\\DDDDDDD6\\" + kana + kana + kana;
+        std::string host =
+            "c/ddddddd1/ddddddd2/ddddddd3/ddddddd4/ddddddd5/ddddddd6/"
+            "\xE3\x81\x82\xE3\x81\x82\xE3\x81\x82";
+        scratch.make(host);
         ASSERT_TRUE(start_torv(o));
         bar_onto("A.TXT");
+        watch_notes();
         copy_to("C:\\" + deep);
-        EXPECT_TRUE(error_shown_then_closed("Drive or Name Error"));
-        EXPECT_FALSE(fs::exists(scratch.at("c/" + host + "/a.txt")));
+        machine::watch_program(nullptr);
+        EXPECT_FALSE(screen_shows("Hit any Key !")) << screen_dump();
+        EXPECT_EQ(read_file(scratch.at(host + "/a.txt")), "AAA");
+        std::string note = "Copying A.TXT to C:\\" + deep + "\\";
+        EXPECT_TRUE(noted(note.substr(0, 78))) << (notes.empty() ? "" : notes.back());
+        for (const std::string& n : notes)
+            EXPECT_LE(n.size(), 79u) << n;
     });
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "copy_scenario.h"
+#include "panel/file_list.h"
 #include "platform/dos.h"
 #include "platform/host/dos/fault_seams.h"
 #include "settings/settings_block.h"
@@ -250,21 +251,26 @@ TEST(tree_copy, a_tree_deeper_than_the_path_buffers_stops_with_a_name_error) {
     });
 }
 
-TEST(tree_copy, a_directory_whose_note_would_not_fit_is_not_made) {
+TEST(tree_copy, a_directory_whose_note_is_long_is_made_with_the_note_cut_to_the_row) {
     run_scenario([](const scratch_directory& scratch) {
         scratch.write("c/src/only/sub/x.txt", "x");
-        // 59 characters: "Directory " and " is Made." around the level
-        // below it ("\\SUB", 63) do not fit the 80 bytes of a note.
+        // "Directory " and " is Made." around the level below this one
+        // ("\\SUB", 63 characters) are past the 80 bytes of a note.
         std::string deep = "OUT\\DDDDDDD1\\DDDDDDD2\\DDDDDDD3\\DDDDDDD4\\DDDDDDD5\\DDDDDDD6";
         std::string host = deep;
         for (char& ch : host)
             ch = ch == '\\' ? '/' : static_cast<char>(std::tolower(ch));
         scratch.make("c/" + host);
         ASSERT_TRUE(start_torv(drive_c(scratch, "src")));
+        watch_notes();
         dircopy("ONLY", "C:\\" + deep);
         press_and_wait(enter);
-        EXPECT_TRUE(error_shown_then_closed("Drive or Name Error")) << screen_dump();
-        EXPECT_FALSE(fs::exists(scratch.at("c/" + host + "/sub")));
+        machine::watch_program(nullptr);
+        EXPECT_FALSE(screen_shows("Hit any Key !")) << screen_dump();
+        EXPECT_EQ(read_file(scratch.at("c/" + host + "/sub/x.txt")), "x");
+        std::string note = "Directory C:\\" + deep + "\\SUB is Made.";
+        EXPECT_TRUE(noted(note.substr(0, 80 - list_geometry.message_column))) << screen_dump();
+        EXPECT_TRUE(noted("Directory Copy Success"));
     });
 }
 

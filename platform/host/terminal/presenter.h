@@ -75,6 +75,11 @@ private:
     void draw_row(int row, int visible_columns, std::string& frame);
     void place_cursor(const text_screen& screen, int visible_columns, int visible_rows, std::string& out);
     void move_to(int column, int row, const look* shown_row, std::string& frame);
+    static void append_absolute_move(int column, int row, std::string& out);
+    static void append_step(int count, char forward, char back, std::string& out);
+    void append_across(int from_column, bool certain, int column, const look* shown_row,
+                       std::string& out) const;
+    bool plain_gap(int from, int to, const look* shown_row) const;
     void set_pen(uint32_t foreground, uint32_t background, std::string& frame);
     void append_colour(bool foreground, uint32_t colour, std::string& frame) const;
     bool is_lead_byte(uint8_t byte) const;
