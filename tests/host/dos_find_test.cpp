@@ -229,4 +229,23 @@ TEST_F(dos_find, changes_on_the_host_show_at_once) {
     EXPECT_TRUE(std::includes(after.begin(), after.end(), before.begin(), before.end()));
 }
 
+// The listing kept after a change of our own must not hide a change made
+// by someone else straight after it, within the same tick of the clock.
+TEST_F(dos_find, a_change_on_the_host_right_after_our_own_shows) {
+    for (int round = 0; round < 50; ++round) {
+        std::string own = "C:\\OWN" + std::to_string(round) + ".NEW";
+        dos_result h = dos_create(own.c_str(), 0);
+        ASSERT_FALSE(h.carry) << round;
+        ASSERT_FALSE(dos_close(h.ax).carry);
+        write_host_file(c / ("host" + std::to_string(round) + ".new"), "h");
+        auto found = sorted("C:\\*.NEW", 0);
+        ASSERT_EQ(found.size(), 2u) << round;
+        EXPECT_EQ(found[0], "HOST" + std::to_string(round) + ".NEW");
+
+        ASSERT_FALSE(dos_delete(own.c_str()).carry);
+        fs::remove(c / ("host" + std::to_string(round) + ".new"));
+        EXPECT_TRUE(sorted("C:\\*.NEW", 0).empty()) << round;
+    }
+}
+
 }  // namespace

@@ -20,7 +20,10 @@ namespace {
 // Host clocks tick coarsely (a few milliseconds locally, up to two seconds
 // on FAT media and some network file systems): a directory changed within
 // this long before it was read may change again without a new time stamp.
+// Stamps with parts of a second come from a file system that keeps them;
+// its clock ticks at least every 10 ms, so a tenth of a second covers it.
 constexpr int64_t racy_window_ns = 2'000'000'000;
+constexpr int64_t fine_racy_window_ns = 100'000'000;
 // After a read this big the freed memory of the read goes back to the host.
 constexpr std::size_t big_read = 10000;
 constexpr std::size_t open_directories = 16;
@@ -45,8 +48,10 @@ int64_t nanoseconds(const timespec& t) {
 bool settled(const directory_stamp& stamp) {
     timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
-    return nanoseconds(now) - nanoseconds(stamp.mtime) >= racy_window_ns &&
-           nanoseconds(now) - nanoseconds(stamp.ctime) >= racy_window_ns;
+    bool fine = stamp.mtime.tv_nsec != 0 && stamp.ctime.tv_nsec != 0;
+    int64_t window = fine ? fine_racy_window_ns : racy_window_ns;
+    return nanoseconds(now) - nanoseconds(stamp.mtime) >= window &&
+           nanoseconds(now) - nanoseconds(stamp.ctime) >= window;
 }
 
 std::size_t hash_of(std::string_view text) {
