@@ -52,13 +52,13 @@ protected:
         if (!driver_->missing().empty()) GTEST_SKIP() << driver_->missing();
         root_ = make_temp_directory("torv-day");
         ASSERT_FALSE(root_.empty());
-        write("c/work/alpha.txt", "a\n");
-        write("c/work/beta.txt", "b\n");
-        write("c/work/" + long_report, "q\n");
-        write("c/work/" + sheet + ".xls", "k\n");
-        write("c/work/" + long_notes, "n\n");
-        write("c/work/proj/src/main.c", "int main(void) { return 0; }\n");
-        write("c/work/proj/readme", "r\n");
+        write("c/desk/alpha.txt", "a\n");
+        write("c/desk/beta.txt", "b\n");
+        write("c/desk/" + long_report, "q\n");
+        write("c/desk/" + sheet + ".xls", "k\n");
+        write("c/desk/" + long_notes, "n\n");
+        write("c/desk/proj/src/main.c", "int main(void) { return 0; }\n");
+        write("c/desk/proj/readme", "r\n");
         write("d/out/beta.txt", "old\n");
         write("outside/keep.txt", "beside the drives");
     }
@@ -78,13 +78,13 @@ protected:
         terminal_launch launch;
         launch.columns = GetParam().columns;
         launch.rows = GetParam().rows;
-        launch.directory = at("c/work");
+        launch.directory = at("c/desk");
         launch.environment = {
             {"TORV_DRIVES", "C=" + at("c") + ";D=" + at("d")}, {"TORV_CODEPAGE", "932"}, {"HOME", at("c")}};
         for (const auto& variable : extra_environment_)
             launch.environment.push_back(variable);
         if (std::string(driver_->name()) == "kitty") launch.environment.push_back({"TERM", "xterm-256color"});
-        return driver_->start(launch) && driver_->wait_for("Path = C:\\WORK");
+        return driver_->start(launch) && driver_->wait_for("Path = C:\\DESK");
     }
 
     // The line above the list that names the entry under the bar.
@@ -181,7 +181,7 @@ TEST_P(days_work, sort_walk_mark_copy_with_a_conflict_copy_a_tree_and_quit) {
     // Sort by name: the files in order, the directory after them.
     driver_->type("s");
     ASSERT_TRUE(answer("Sort by File Name")) << driver_->screen();
-    ASSERT_TRUE(driver_->wait_for("Path = C:\\WORK")) << driver_->screen();
+    ASSERT_TRUE(driver_->wait_for("Path = C:\\DESK")) << driver_->screen();
     driver_->settle();
     EXPECT_LT(row_of("ALPHA   .TXT"), row_of("BETA    .TXT")) << driver_->screen();
     EXPECT_LT(row_of("BETA    .TXT"), row_of("NOTESF~1.TXT")) << driver_->screen();
@@ -189,9 +189,9 @@ TEST_P(days_work, sort_walk_mark_copy_with_a_conflict_copy_a_tree_and_quit) {
     EXPECT_LT(row_of(sheet), row_of("PROJ")) << driver_->screen();
 
     // Into PROJ and back up: the bar comes back onto PROJ.
-    ASSERT_TRUE(enter_onto("PROJ", "C:\\WORK\\PROJ")) << driver_->screen();
+    ASSERT_TRUE(enter_onto("PROJ", "C:\\DESK\\PROJ")) << driver_->screen();
     EXPECT_TRUE(driver_->wait_for("SRC")) << driver_->screen();
-    ASSERT_TRUE(enter_onto("..", "C:\\WORK ")) << driver_->screen();
+    ASSERT_TRUE(enter_onto("..", "C:\\DESK ")) << driver_->screen();
     driver_->settle();
     EXPECT_EQ(file_line().rfind("PROJ", 0), 0u) << driver_->screen();
 
@@ -265,7 +265,7 @@ TEST_P(days_work, make_a_directory_rename_join_split_delete_view_run_a_command_a
     driver_->type("m");
     ASSERT_TRUE(answer("[Make Dir] Input Directory Name >", "PIECES")) << driver_->screen();
     ASSERT_TRUE(answer("OK (y/n) ? ")) << driver_->screen();
-    ASSERT_TRUE(wait_for_file("c/work/pieces")) << driver_->screen();
+    ASSERT_TRUE(wait_for_file("c/desk/pieces")) << driver_->screen();
     ASSERT_TRUE(driver_->wait_for("PIECES")) << driver_->screen();
 
     // ALPHA.TXT becomes FIRST.TXT.
@@ -273,8 +273,8 @@ TEST_P(days_work, make_a_directory_rename_join_split_delete_view_run_a_command_a
     driver_->type("r");
     ASSERT_TRUE(answer("Input new name >", "FIRST.TXT")) << driver_->screen();
     ASSERT_TRUE(answer("to FIRST.TXT  OK (y/n) ? Y")) << driver_->screen();
-    ASSERT_TRUE(wait_for_file("c/work/first.txt")) << driver_->screen();
-    EXPECT_FALSE(fs::exists(root_ / "c/work/alpha.txt"));
+    ASSERT_TRUE(wait_for_file("c/desk/first.txt")) << driver_->screen();
+    EXPECT_FALSE(fs::exists(root_ / "c/desk/alpha.txt"));
     ASSERT_TRUE(driver_->wait_for("FIRST   .TXT")) << driver_->screen();
 
     // BETA.TXT and FIRST.TXT joined as text, in the order they were marked;
@@ -286,10 +286,10 @@ TEST_P(days_work, make_a_directory_rename_join_split_delete_view_run_a_command_a
     ASSERT_TRUE(answer("Input File Name >", "ALL.TXT")) << driver_->screen();
     ASSERT_TRUE(answer("ALL.TXT  OK (y/n) ? Y")) << driver_->screen();
     ASSERT_TRUE(answer("[Delete] Marked Files   OK (y/n) ? N")) << driver_->screen();
-    ASSERT_TRUE(wait_for_file("c/work/all.txt")) << driver_->screen();
+    ASSERT_TRUE(wait_for_file("c/desk/all.txt")) << driver_->screen();
     driver_->settle();
-    EXPECT_EQ(read_file(at("c/work/all.txt")).substr(0, 4), "b\na\n");
-    EXPECT_EQ(read_file(at("c/work/first.txt")), "a\n") << "the parts are kept";
+    EXPECT_EQ(read_file(at("c/desk/all.txt")).substr(0, 4), "b\na\n");
+    EXPECT_EQ(read_file(at("c/desk/first.txt")), "a\n") << "the parts are kept";
     ASSERT_TRUE(driver_->wait_for("Marked Files:    0")) << "the list read again, unmarked\n"
                                                          << driver_->screen();
     driver_->settle(800);
@@ -300,9 +300,9 @@ TEST_P(days_work, make_a_directory_rename_join_split_delete_view_run_a_command_a
     ASSERT_TRUE(answer("To Drive, Path >", "PIECES")) << driver_->screen();
     ASSERT_TRUE(answer("[Make split file]")) << driver_->screen();
     ASSERT_TRUE(answer("Input desired Number")) << driver_->screen();
-    ASSERT_TRUE(wait_for_file("c/work/pieces/beta.000")) << driver_->screen();
+    ASSERT_TRUE(wait_for_file("c/desk/pieces/beta.000")) << driver_->screen();
     driver_->settle();
-    EXPECT_EQ(read_file(at("c/work/pieces/beta.000")), "b\n");
+    EXPECT_EQ(read_file(at("c/desk/pieces/beta.000")), "b\n");
 
     // FIRST.TXT deleted.
     ASSERT_TRUE(bar_onto("FIRST")) << driver_->screen();
@@ -311,9 +311,9 @@ TEST_P(days_work, make_a_directory_rename_join_split_delete_view_run_a_command_a
     driver_->settle();
     driver_->type("y");
     const auto gone_by = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (fs::exists(root_ / "c/work/first.txt") && std::chrono::steady_clock::now() < gone_by)
+    while (fs::exists(root_ / "c/desk/first.txt") && std::chrono::steady_clock::now() < gone_by)
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_FALSE(fs::exists(root_ / "c/work/first.txt")) << driver_->screen();
+    EXPECT_FALSE(fs::exists(root_ / "c/desk/first.txt")) << driver_->screen();
     driver_->settle();
 
     // Sort Dir Last switched off in the settings menu: the directories
@@ -330,7 +330,7 @@ TEST_P(days_work, make_a_directory_rename_join_split_delete_view_run_a_command_a
     driver_->key(pc_key::right);
     driver_->settle();
     driver_->key(pc_key::enter);
-    ASSERT_TRUE(driver_->wait_for("Path = C:\\WORK")) << driver_->screen();
+    ASSERT_TRUE(driver_->wait_for("Path = C:\\DESK")) << driver_->screen();
     driver_->settle();
     EXPECT_GT(row_of("BETA    .TXT"), row_of("PIECES")) << driver_->screen();
 
@@ -339,18 +339,18 @@ TEST_P(days_work, make_a_directory_rename_join_split_delete_view_run_a_command_a
     driver_->type("v");
     ASSERT_TRUE(wait_for_file("home/viewed")) << driver_->screen();
     EXPECT_EQ(read_file(at("home/viewed")), "b\n");
-    ASSERT_TRUE(driver_->wait_for("Path = C:\\WORK")) << driver_->screen();
+    ASSERT_TRUE(driver_->wait_for("Path = C:\\DESK")) << driver_->screen();
     driver_->settle();
 
     // A command of the user's, then the key it waits for.
     driver_->type("h");
     ASSERT_TRUE(answer("[Dos Command] >", "echo done > dos.txt")) << driver_->screen();
-    ASSERT_TRUE(wait_for_file("c/work/dos.txt")) << driver_->screen();
+    ASSERT_TRUE(wait_for_file("c/desk/dos.txt")) << driver_->screen();
     ASSERT_TRUE(driver_->wait_for("Hit any Key !")) << driver_->screen();
     driver_->settle();
     driver_->type(" ");
-    ASSERT_TRUE(driver_->wait_for("Path = C:\\WORK")) << driver_->screen();
-    EXPECT_EQ(read_file(at("c/work/dos.txt")), "done\n");
+    ASSERT_TRUE(driver_->wait_for("Path = C:\\DESK")) << driver_->screen();
+    EXPECT_EQ(read_file(at("c/desk/dos.txt")), "done\n");
     driver_->settle();
 
     driver_->key(pc_key::esc);
