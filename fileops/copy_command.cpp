@@ -31,7 +31,7 @@ struct copy_texts {
 };
 
 copy_texts texts_of(int variant) {
-    if (variant == 2) return {"[Make Dir Copy]", "[Make Dir Copy] Input Drive, Path > "};
+    if (variant == copy_variant::make_dir) return {"[Make Dir Copy]", "[Make Dir Copy] Input Drive, Path > "};
     return {"[Copy]", "[Copy] Input Drive, Path > "};
 }
 
@@ -68,7 +68,7 @@ void copy_marked_files(const char* source_dir, int variant) {
 
 copy_outcome marked_branch(const char* source_dir, int variant) {
     if (!ask_copy_destination(texts_of(variant), source_dir)) return copy_outcome::nothing;
-    if (variant == 1) {
+    if (variant == copy_variant::plain) {
         if (path_kind(input_line, "") != 1) error_code = error::drive_or_name;
     } else {
         (void)make_dir_path(input_line);
@@ -109,7 +109,7 @@ copy_outcome single_branch(const char* source_dir, int variant) {
     char name[component_size];
     copy_entry_name(name, cursor_index, sizeof name);
     int kind = path_kind(input_line, "");
-    if (variant == 1) {
+    if (variant == copy_variant::plain) {
         if (kind != 1) take_typed_name(source_dir, name, kind);
     } else if (kind == 3) {
         error_code = error::drive_or_name;
@@ -152,7 +152,7 @@ void copy_command(int variant) {
         outcome = marked_branch(source_dir, variant);
     } else if (is_plain_file(cursor_index) && entry_table[cursor_index].mark == -1) {
         outcome = single_branch(source_dir, variant);
-    } else if (variant == 1 && is_tree_entry(cursor_index)) {
+    } else if (variant == copy_variant::plain && is_tree_entry(cursor_index)) {
         outcome = dircopy_branch(source_dir);
     } else {
         beep();
