@@ -13,38 +13,18 @@
 #include <string>
 #include <thread>
 
+#include "shell_command.h"
 #include "temp_directory.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Runs a shell command; its standard output without the last newline.
-std::string run(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return output;
-    std::array<char, 4096> buffer;
-    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
-        output.append(buffer.data(), n);
-    pclose(pipe);
-    while (!output.empty() && output.back() == '\n')
-        output.pop_back();
-    return output;
-}
-
-std::string shell_quoted(const std::string& text) {
-    std::string q = "'";
-    for (char c : text)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 class torv_in_tmux : public testing::Test {
 protected:
     void SetUp() override {
         if (access(TORV_EXE_PATH, X_OK) != 0) GTEST_SKIP() << "TORV.EXE is not built";
-        if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+        if (run_shell("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
         drive_ = make_temp_directory("torv-tmux");
         ASSERT_FALSE(drive_.empty());
         fs::create_directory(drive_ / "sub");
@@ -53,12 +33,12 @@ protected:
     }
 
     void TearDown() override {
-        if (!tmux_.empty()) run(tmux_ + "kill-server 2>/dev/null");
+        if (!tmux_.empty()) run_shell(tmux_ + "kill-server 2>/dev/null");
         if (!drive_.empty()) fs::remove_all(drive_);
     }
 
     std::string pane(const std::string& format) {
-        return run(tmux_ + "display-message -p -t torv " + shell_quoted(format));
+        return run_shell(tmux_ + "display-message -p -t torv " + shell_quoted(format));
     }
 
     bool wait_for(const std::string& format, const std::string& value) {
@@ -69,7 +49,7 @@ protected:
         return false;
     }
 
-    std::string tmux(const std::string& arguments) { return run(tmux_ + arguments); }
+    std::string tmux(const std::string& arguments) { return run_shell(tmux_ + arguments); }
     // The pane below its title row, whose clock moves on, and below the
     // drive's free and used bytes, which move with whatever else writes to
     // the disk.
@@ -122,14 +102,15 @@ TEST_F(torv_in_tmux, q_quits_with_exit_code_1_and_the_pane_leaves_the_alternate_
     std::string command = "cd " + shell_quoted(drive_.string()) +
                           " && TORV_DRIVES=" + shell_quoted("C=" + drive_.string()) + " " +
                           shell_quoted(TORV_EXE_PATH) + "; status=$?; (trap '' HUP; sleep 1) & exit $status";
-    run(tmux_ + "new-session -d -s torv -x 80 -y 25 " + shell_quoted(command) +
-        " \\; set-option -w -t torv remain-on-exit on");
-    ASSERT_TRUE(wait_for("#{alternate_on}", "1")) << run(tmux_ + "capture-pane -p -t torv");
-    for (int i = 0; i < 100 && run(tmux_ + "capture-pane -p -t torv").find("SUB") == std::string::npos; ++i)
+    run_shell(tmux_ + "new-session -d -s torv -x 80 -y 25 " + shell_quoted(command) +
+              " \\; set-option -w -t torv remain-on-exit on");
+    ASSERT_TRUE(wait_for("#{alternate_on}", "1")) << run_shell(tmux_ + "capture-pane -p -t torv");
+    for (int i = 0; i < 100 && run_shell(tmux_ + "capture-pane -p -t torv").find("SUB") == std::string::npos;
+         ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
 
-    run(tmux_ + "send-keys -t torv q");
-    ASSERT_TRUE(wait_for("#{pane_dead}", "1")) << run(tmux_ + "capture-pane -p -t torv");
+    run_shell(tmux_ + "send-keys -t torv q");
+    ASSERT_TRUE(wait_for("#{pane_dead}", "1")) << run_shell(tmux_ + "capture-pane -p -t torv");
     EXPECT_EQ(pane("#{pane_dead_status}"), "1");
     EXPECT_EQ(pane("#{alternate_on}"), "0");
 }

@@ -13,18 +13,19 @@
 #include <vector>
 
 #include "panel_scenario.h"
+#include "screen/keyboard.h"
 
 namespace copy_scenario {
 
 using namespace panel_scenario;
 namespace fs = std::filesystem;
 
-constexpr uint16_t enter = 0x0D;
-constexpr uint16_t esc = 0x1B;
-constexpr uint16_t up = 0x1048;
-constexpr uint16_t down = 0x1050;
-constexpr uint16_t shift_f6 = 0x1059;
-constexpr uint16_t shift_f7 = 0x105A;
+using key::down;
+using key::enter;
+using key::esc;
+using key::shift_f6;
+using key::shift_f7;
+using key::up;
 constexpr int message_row = 23;  // on 80 x 25
 
 // A modification time on an even second, as DOS keeps it.

@@ -12,17 +12,18 @@
 #include "panel/paths.h"
 #include "panel_scenario.h"
 #include "platform/dos.h"
+#include "screen/keyboard.h"
 #include "settings/settings_block.h"
 
 namespace {
 
 using namespace panel_scenario;
 
-constexpr uint16_t enter = 0x0D;
-constexpr uint16_t backspace = 0x08;
-constexpr uint16_t esc = 0x1B;
-constexpr uint16_t shift_f1 = 0x1054;
-constexpr uint16_t f5 = 0x103F;
+using key::backspace;
+using key::enter;
+using key::esc;
+using key::f5;
+using key::shift_f1;
 constexpr int c_entry = 2;  // A:, B:, C:
 
 // Key by key: the BIOS buffer holds 15 keys.

@@ -28,8 +28,8 @@ constexpr int prompt_row = 20;
 const char prompt[] = "> ";
 constexpr int field = prompt_column + 2;
 constexpr int edits = 400;
-constexpr uint16_t enter = 0x0D;
-constexpr uint16_t esc = 0x1B;
+using key::enter;
+using key::esc;
 
 bool is_lead(uint8_t byte) {
     return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);

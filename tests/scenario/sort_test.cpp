@@ -12,6 +12,7 @@
 #include "panel/sort.h"
 #include "panel_scenario.h"
 #include "platform/dos.h"
+#include "screen/keyboard.h"
 #include "settings/settings_block.h"
 
 namespace {
@@ -19,11 +20,11 @@ namespace {
 using namespace panel_scenario;
 namespace fs = std::filesystem;
 
-constexpr uint16_t down = 0x1050;
-constexpr uint16_t enter = 0x0D;
-constexpr uint16_t esc = 0x1B;
-constexpr uint16_t space = 0x20;
-constexpr uint16_t shift_f2 = 0x1055;
+using key::down;
+using key::enter;
+using key::esc;
+using key::shift_f2;
+using key::space;
 constexpr int indicator_column = 78;
 constexpr int label_row = 24;
 

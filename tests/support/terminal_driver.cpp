@@ -9,31 +9,12 @@
 #include <thread>
 
 #include "pty_session.h"
+#include "shell_command.h"
 #include "virtual_terminal.h"
 
 namespace {
 
 using clock_type = std::chrono::steady_clock;
-
-std::string run(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return output;
-    std::array<char, 4096> buffer;
-    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
-        output.append(buffer.data(), n);
-    pclose(pipe);
-    while (!output.empty() && output.back() == '\n')
-        output.pop_back();
-    return output;
-}
-
-std::string quoted(const std::string& text) {
-    std::string q = "'";
-    for (char c : text)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
 
 void pause_ms(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -54,41 +35,41 @@ public:
     // The server goes, and its socket with it: tmux leaves the file behind.
     ~tmux_driver() override {
         if (!started_) return;
-        run(tmux_ + "kill-server 2>/dev/null");
+        run_shell(tmux_ + "kill-server 2>/dev/null");
         if (!socket_.empty()) unlink(socket_.c_str());
     }
     std::string missing() const override {
-        return run("command -v tmux").empty() ? "tmux is not installed" : "";
+        return run_shell("command -v tmux").empty() ? "tmux is not installed" : "";
     }
     const char* name() const override { return "tmux"; }
 
     bool start(const terminal_launch& launch) override {
         tmux_ = "tmux -u -L torv-driver-" + std::to_string(getpid()) + "-" + std::to_string(++servers_) +
                 " -f /dev/null ";
-        std::string command = "cd " + quoted(launch.directory) + " && env";
+        std::string command = "cd " + shell_quoted(launch.directory) + " && env";
         for (const auto& [name, value] : launch.environment)
-            command += " " + quoted(name + "=" + value);
+            command += " " + shell_quoted(name + "=" + value);
         // tmux 3.3 loses a pane's exit status when the pane's terminal
         // closes before it has reaped the process: a sleeper that ignores
         // the hang-up keeps the terminal open a moment longer.
-        command += " " + quoted(TORV_EXE_PATH) + "; status=$?; (trap '' HUP; sleep 1) & exit $status";
-        run(tmux_ + "new-session -d -s torv -x " + std::to_string(launch.columns) + " -y " +
-            std::to_string(launch.rows) + " " + quoted(command) +
-            " \\; set-option -w -t torv remain-on-exit on");
+        command += " " + shell_quoted(TORV_EXE_PATH) + "; status=$?; (trap '' HUP; sleep 1) & exit $status";
+        run_shell(tmux_ + "new-session -d -s torv -x " + std::to_string(launch.columns) + " -y " +
+                  std::to_string(launch.rows) + " " + shell_quoted(command) +
+                  " \\; set-option -w -t torv remain-on-exit on");
         started_ = true;
         socket_ = pane("#{socket_path}");
         return pane("#{pane_id}").size() > 0;
     }
     void key(pc_key k, bool shift) override {
-        run(tmux_ + "send-keys -t torv " + (shift ? "S-" : "") + tmux_key_name(k));
+        run_shell(tmux_ + "send-keys -t torv " + (shift ? "S-" : "") + tmux_key_name(k));
     }
     void type(std::string_view text) override {
-        run(tmux_ + "send-keys -t torv -l " + quoted(std::string(text)));
+        run_shell(tmux_ + "send-keys -t torv -l " + shell_quoted(std::string(text)));
     }
     bool shift_alone(bool) override { return false; }
     std::vector<std::string> rows() override {
         std::vector<std::string> lines;
-        std::string text = run(tmux_ + "capture-pane -p -t torv");
+        std::string text = run_shell(tmux_ + "capture-pane -p -t torv");
         std::size_t at = 0;
         while (at <= text.size()) {
             std::size_t end = text.find('\n', at);
@@ -112,7 +93,7 @@ public:
 
 private:
     std::string pane(const std::string& format) {
-        return run(tmux_ + "display-message -p -t torv " + quoted(format));
+        return run_shell(tmux_ + "display-message -p -t torv " + shell_quoted(format));
     }
     std::string tmux_;
     std::string socket_;
