@@ -300,10 +300,14 @@ void show_message(const char* prefix, const char* text) {
     uint8_t a = attribute_of(settings_block.attr_background);
     const char* const parts[] = {prefix, text};
     for (const char* part : parts) {
-        int length = static_cast<int>(std::strlen(part));
-        int shown = length < room ? length : room;
+        // Cut at a character's start: half a double-byte character at the
+        // row's end would show as another character.
+        int shown = 0;
+        while (part[shown] != '\0' && shown + character_length(part, shown) <= room)
+            shown += character_length(part, shown);
         if (shown <= 0) return;
         put_cells(column, screen_layout.message_row, a, part, shown);
+        if (part[shown] != '\0') return;  // cut: nothing may follow it
         column += shown;
         room -= shown;
     }
