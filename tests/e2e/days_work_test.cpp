@@ -87,12 +87,6 @@ protected:
         return driver_->start(launch) && driver_->wait_for("Path = C:\\DESK");
     }
 
-    // The line above the list that names the entry under the bar.
-    std::string file_line() {
-        for (const std::string& row : driver_->rows())
-            if (row.find("File:  ") != std::string::npos) return row.substr(row.find("File:  ") + 7);
-        return "";
-    }
     int row_of(const std::string& text) {
         auto rows = driver_->rows();
         for (std::size_t r = 0; r < rows.size(); ++r)
@@ -100,18 +94,8 @@ protected:
                 return static_cast<int>(r);
         return -1;
     }
-    // Down until the bar stands on the entry shown as name.
-    bool bar_onto(const std::string& name) {
-        for (int i = 0; i < 40; ++i) {
-            const std::string line = file_line();
-            if (line.rfind(name, 0) == 0) return true;
-            driver_->key(pc_key::down);
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (file_line() == line && std::chrono::steady_clock::now() < end)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
+    std::string file_line() { return driver_->file_line(); }
+    bool bar_onto(const std::string& name) { return driver_->bar_onto(name); }
     // Once the command's closing pause is over (it empties the type-ahead),
     // the key, and the screen shows text.
     bool after_the_pause(pc_key k, const std::string& text) {
@@ -127,15 +111,8 @@ protected:
         }
         return true;
     }
-    // A destination typed at the copy prompt, then the question answered.
-    // Waits until the screen shows text, types typed (if any) and Enter.
     bool answer(const std::string& shown, const std::string& typed = "") {
-        if (!driver_->wait_for(shown)) return false;
-        // A prompt empties the type-ahead as it opens: type once it stands.
-        driver_->settle();
-        if (!typed.empty()) driver_->type(typed);
-        driver_->key(pc_key::enter);
-        return true;
+        return driver_->answer(shown, typed);
     }
     // The bar onto name, then Enter into it: the screen shows path.
     bool enter_onto(const std::string& name, const std::string& path) {

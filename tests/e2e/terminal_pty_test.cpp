@@ -63,17 +63,7 @@ protected:
 
     void expect_modes_as_before() { EXPECT_EQ(modes_differences(pty_.modes_at_start(), pty_.modes()), ""); }
 
-    // After the screen was last taken: the keyboard flags popped, paste
-    // brackets and focus reports off, autowrap on, the cursor shown, the
-    // alternate screen left.
-    void expect_screen_given_back() {
-        std::size_t last_taken = pty_.output().rfind(take_alternate_screen);
-        ASSERT_NE(last_taken, std::string::npos);
-        for (std::string_view mode : {"\x1b[<u", "\x1b[?2004l", "\x1b[?1004l", "\x1b[?7h", "\x1b[?25h"})
-            EXPECT_NE(pty_.output().find(mode, last_taken), std::string::npos)
-                << testing::PrintToString(mode);
-        EXPECT_NE(pty_.output().find(leave_alternate_screen, last_taken), std::string::npos);
-    }
+    void expect_screen_given_back() { EXPECT_EQ(screen_not_given_back(pty_.output()), ""); }
 
     bool still_running() { return waitpid(pty_.child(), nullptr, WNOHANG) == 0; }
 

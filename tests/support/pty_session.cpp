@@ -160,3 +160,20 @@ std::string modes_differences(const termios& expected, const termios& actual) {
     if (std::memcmp(expected.c_cc, actual.c_cc, sizeof expected.c_cc) != 0) differences += "c_cc ";
     return differences;
 }
+
+std::string screen_not_given_back(std::string_view output) {
+    const std::size_t taken = output.rfind("\x1b[?1049h");
+    if (taken == std::string_view::npos) return "the alternate screen never taken ";
+    struct mode {
+        std::string_view sequence;
+        const char* what;
+    };
+    static const mode given_back[] = {
+        {"\x1b[<u", "the keyboard flags not popped "}, {"\x1b[?2004l", "paste brackets left on "},
+        {"\x1b[?1004l", "focus reports left on "},     {"\x1b[?7h", "autowrap left off "},
+        {"\x1b[?25h", "the cursor left hidden "},      {"\x1b[?1049l", "the alternate screen not left "}};
+    std::string missing;
+    for (const mode& m : given_back)
+        if (output.find(m.sequence, taken) == std::string_view::npos) missing += m.what;
+    return missing;
+}

@@ -71,3 +71,9 @@ private:
 // The terminal's modes compared field by field; empty when they are equal,
 // else which fields differ.
 std::string modes_differences(const termios& expected, const termios& actual);
+
+// What a program's output failed to give back after it last took the
+// alternate screen: the keyboard flags popped, paste brackets and focus
+// reports off, autowrap on, the cursor shown, the alternate screen left.
+// Empty when all of it was given back.
+std::string screen_not_given_back(std::string_view output);

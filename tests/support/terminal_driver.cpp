@@ -52,7 +52,7 @@ public:
         // tmux 3.3 loses a pane's exit status when the pane's terminal
         // closes before it has reaped the process: a sleeper that ignores
         // the hang-up keeps the terminal open a moment longer.
-        command += " " + shell_quoted(TORV_EXE_PATH) + "; status=$?; (trap '' HUP; sleep 1) & exit $status";
+        command += " " + shell_quoted(launch.program) + "; status=$?; (trap '' HUP; sleep 1) & exit $status";
         run_shell(tmux_ + "new-session -d -s torv -x " + std::to_string(launch.columns) + " -y " +
                   std::to_string(launch.rows) + " " + shell_quoted(command) +
                   " \\; set-option -w -t torv remain-on-exit on");
@@ -160,7 +160,7 @@ public:
             pty_->send(std::string_view(bytes, length));
         };
         rows_ = launch.rows;
-        return pty_->start_program(TORV_EXE_PATH, launch.directory, launch.environment);
+        return pty_->start_program(launch.program, launch.directory, launch.environment);
     }
     void key(pc_key k, bool shift) override {
         if (!kitty_keys_on()) {
@@ -218,13 +218,8 @@ public:
         return WEXITSTATUS(status);
     }
     std::string left_changed() override {
-        std::string changes = modes_differences(pty_->modes_at_start(), pty_->modes());
-        const std::size_t taken = pty_->output().rfind("\x1b[?1049h");
-        if (taken == std::string::npos || pty_->output().find("\x1b[?1049l", taken) == std::string::npos)
-            changes += "the alternate screen not left ";
-        if (taken != std::string::npos && pty_->output().find("\x1b[<u", taken) == std::string::npos)
-            changes += "the keyboard flags not popped ";
-        return changes;
+        return modes_differences(pty_->modes_at_start(), pty_->modes()) +
+               screen_not_given_back(pty_->output());
     }
 
 private:
@@ -337,6 +332,33 @@ void terminal_driver::settle(int quiet_ms) {
             since = clock_type::now();
         }
     }
+}
+
+std::string terminal_driver::file_line() {
+    for (const std::string& row : rows())
+        if (row.find("File:  ") != std::string::npos) return row.substr(row.find("File:  ") + 7);
+    return "";
+}
+
+bool terminal_driver::bar_onto(const std::string& name) {
+    for (int i = 0; i < 40; ++i) {
+        const std::string line = file_line();
+        if (line.rfind(name, 0) == 0) return true;
+        key(pc_key::down);
+        const auto end = clock_type::now() + std::chrono::seconds(5);
+        while (file_line() == line && clock_type::now() < end)
+            pause_ms(20);
+    }
+    return false;
+}
+
+bool terminal_driver::answer(const std::string& shown, const std::string& typed) {
+    if (!wait_for(shown)) return false;
+    // A prompt empties the type-ahead as it opens: type once it stands.
+    settle();
+    if (!typed.empty()) type(typed);
+    key(pc_key::enter);
+    return true;
 }
 
 std::unique_ptr<terminal_driver> make_tmux_driver() {

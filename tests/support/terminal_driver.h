@@ -45,6 +45,7 @@ struct terminal_launch {
     int rows = 25;
     std::string directory;                                         // the start directory
     std::vector<std::pair<std::string, std::string>> environment;  // set for TORV.EXE
+    std::string program = TORV_EXE_PATH;                           // which build of it
 };
 
 class terminal_driver {
@@ -77,6 +78,13 @@ public:
     bool wait_for(std::string_view text, int seconds = 20);
     // Waits until the screen has not changed for quiet_ms.
     void settle(int quiet_ms = 200);
+
+    // The line above the list that names the entry under the bar.
+    std::string file_line();
+    // Down until the bar stands on the entry shown as name.
+    bool bar_onto(const std::string& name);
+    // Waits until the screen shows shown, types typed (if any) and Enter.
+    bool answer(const std::string& shown, const std::string& typed = "");
 };
 
 std::unique_ptr<terminal_driver> make_tmux_driver();
