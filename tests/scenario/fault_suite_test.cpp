@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "copy_scenario.h"
+#include "fault_commands.h"
 #include "platform/host/dos/fault_seams.h"
 #include "temp_directory.h"
 #include "tree_snapshot.h"
@@ -27,6 +28,7 @@
 namespace {
 
 using namespace copy_scenario;
+using namespace fault_commands;
 namespace faults = host::dos::faults;
 using host::dos::host_call;
 
@@ -54,152 +56,6 @@ std::string describe(const fault& f) {
     if (f.error == short_write) return "write " + std::to_string(f.nth) + " short";
     return std::string(call_name(f.call)) + " " + std::to_string(f.nth) + " fails with errno " +
            std::to_string(f.error);
-}
-
-// A command as the user gives it up to its last question; the key that
-// answers that question and sets it to work; whether it is done; the
-// files of the drives (paths below the scratch directory) the user asked
-// to replace, move or delete. Every other file of the drives must stay.
-struct command {
-    const char* what;
-    std::function<void()> keys;
-    uint16_t go;
-    std::function<bool(const scratch_directory&)> done;
-    std::vector<std::string> replaced;
-};
-
-bool same_file(const scratch_directory& scratch, const std::string& a, const std::string& b) {
-    return fs::exists(scratch.at(b)) && read_file(scratch.at(a)) == read_file(scratch.at(b));
-}
-
-void sandbox(const scratch_directory& scratch) {
-    scratch.write("c/src/a.txt", "alpha\n");
-    scratch.write("c/src/b.txt", "the new b\n");
-    std::string big;
-    for (int i = 0; big.size() < 70000; ++i)
-        big += std::to_string(i) + " ";
-    scratch.write("c/src/big.bin", big);
-    scratch.write("c/src/tree/x.txt", "x\n");
-    scratch.write("c/src/tree/sub/y.txt", "y\n");
-    scratch.write("d/dst/b.txt", "the old b\n");
-    scratch.write("d/dst/keep.txt", "not asked for\n");
-    scratch.write("outside/keep.txt", "beside the drives\n");
-}
-
-// Every question and popup of the command answered: a namesake replaced,
-// questions yes, popups acknowledged. True when an error popup came up.
-bool answer_until_done() {
-    bool error_shown = false;
-    for (int i = 0; i < 40; ++i) {
-        if (screen_shows("File with Same Name Exists")) {
-            press_and_wait(down);
-            press_and_wait(down);
-            press_and_wait(enter);
-        } else if (screen_shows("Hit any Key !")) {
-            error_shown = true;
-            press_and_wait(' ');
-        } else if (screen_shows("Input desired Number")) {
-            press_and_wait(enter);
-        } else if (screen_shows("[Delete] Marked Files")) {
-            press_and_wait('n');  // the parts of a join stay
-        } else if (screen_shows("(y/n)")) {
-            press_and_wait('y');
-        } else {
-            return error_shown;
-        }
-    }
-    ADD_FAILURE() << "the command kept asking" << screen_dump();
-    return error_shown;
-}
-
-const command copy_of_marked_files = {
-    "copy of marked files",
-    [] {
-        mark("A.TXT");
-        mark("B.TXT");
-        mark("BIG.BIN");
-        type_destination("D:\\DST");
-    },
-    enter,
-    [](const scratch_directory& s) {
-        return same_file(s, "c/src/a.txt", "d/dst/a.txt") && same_file(s, "c/src/b.txt", "d/dst/b.txt") &&
-               same_file(s, "c/src/big.bin", "d/dst/big.bin");
-    },
-    {"d/dst/b.txt"},
-};
-
-const command tree_copy = {
-    "tree copy",
-    [] {
-        bar_onto("TREE");
-        type_destination("D:\\TREE");
-    },
-    enter,
-    [](const scratch_directory& s) {
-        return same_file(s, "c/src/tree/x.txt", "d/tree/x.txt") &&
-               same_file(s, "c/src/tree/sub/y.txt", "d/tree/sub/y.txt");
-    },
-    {},
-};
-
-const command binary_join = {
-    "join of marked files",
-    [] {
-        mark("A.TXT");
-        mark("BIG.BIN");
-        type_destination("D:\\DST\\ALL.BIN", key::f2);
-    },
-    enter,
-    [](const scratch_directory& s) {
-        return read_file(s.at("d/dst/all.bin")) ==
-               read_file(s.at("c/src/a.txt")) + read_file(s.at("c/src/big.bin"));
-    },
-    {},
-};
-
-const command split_by_size = {
-    "split by size",
-    [] {
-        bar_onto("BIG.BIN");
-        type_destination("D:\\DST", key::f4);
-    },
-    enter,
-    [](const scratch_directory& s) { return same_file(s, "c/src/big.bin", "d/dst/big.000"); },
-    {},
-};
-
-const command delete_of_marked_files = {
-    "delete of marked files",
-    [] {
-        mark("A.TXT");
-        mark("B.TXT");
-        press_and_wait('d');
-    },
-    'y',
-    [](const scratch_directory& s) {
-        return !fs::exists(s.at("c/src/a.txt")) && !fs::exists(s.at("c/src/b.txt"));
-    },
-    {"c/src/a.txt", "c/src/b.txt"},
-};
-
-const command rename_of_a_file = {
-    "rename",
-    [] {
-        bar_onto("A.TXT");
-        type_destination("Z.TXT", 'r');
-    },
-    enter,
-    [](const scratch_directory& s) {
-        return !fs::exists(s.at("c/src/a.txt")) && read_file(s.at("c/src/z.txt")) == "alpha\n";
-    },
-    {"c/src/a.txt"},
-};
-
-machine::options drives_of(const scratch_directory& scratch, const std::string& d_flags = "") {
-    machine::options o;
-    o.drives = "C=" + scratch.at("c") + ";D=" + scratch.at("d") + d_flags;
-    o.start_directory = scratch.at("c/src");
-    return o;
 }
 
 // Runs the command under whatever plan() sets up just before it; checks

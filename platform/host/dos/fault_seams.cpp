@@ -14,6 +14,8 @@ struct plan {
     unsigned fail_at = 0;     // the use that fails first; 0 for none
     unsigned fail_until = 0;  // the last use that fails; 0 for every one from fail_at
     int error = 0;
+    unsigned act_at = 0;  // the use before which action runs; 0 for none
+    void (*action)() = nullptr;
 };
 
 plan plans[static_cast<std::size_t>(host_call::count)];
@@ -24,6 +26,11 @@ std::size_t short_bytes = 0;
 bool failing(host_call call) {
     plan& p = plans[static_cast<std::size_t>(call)];
     ++p.uses;
+    if (p.act_at == p.uses && p.action != nullptr) {
+        void (*action)() = p.action;
+        p.action = nullptr;
+        action();
+    }
     if (p.fail_at == 0 || p.uses < p.fail_at || (p.fail_until != 0 && p.uses > p.fail_until)) return false;
     errno = p.error;
     return true;
@@ -83,6 +90,13 @@ void write_short(unsigned nth, std::size_t bytes) {
     start_counting();
     short_at = plans[static_cast<std::size_t>(host_call::write)].uses + nth;
     short_bytes = bytes;
+}
+
+void before_use(host_call call, unsigned nth, void (*action)()) {
+    start_counting();
+    plan& p = plans[static_cast<std::size_t>(call)];
+    p.act_at = p.uses + nth;
+    p.action = action;
 }
 
 unsigned uses(host_call call) {

@@ -18,6 +18,10 @@ constexpr unsigned every_use = 0;
 void fail(host_call call, int error, unsigned nth = 1, unsigned times = 1);
 // The nth write from now moves at most bytes.
 void write_short(unsigned nth, std::size_t bytes);
+// Just before the nth use of call from now, action runs once: the world
+// changes between two steps of a command (a medium taken out after the
+// drive was tested, say).
+void before_use(host_call call, unsigned nth, void (*action)());
 // How often call has been used since the first fault was planned.
 unsigned uses(host_call call);
 void reset();
