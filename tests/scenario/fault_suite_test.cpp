@@ -1,13 +1,11 @@
 // Commands under fire: each host call the command makes fails in turn, at
 // every one of its uses (an I/O error everywhere; a full disk at each
 // write, a short write; a read-only file system at each open and mkdir; a
-// medium gone at each open, read and directory read), and real full,
-// read-only and vanished drives. Whatever fails, the program must not crash
-// or hang, must report an incomplete result with an error popup, must come
-// back to the panel and quit on Esc, and must lose nothing beyond what the
-// user asked to replace: the sources, everything beside the drives and
-// every file of the destination the user did not ask to replace stay as
-// they were.
+// medium gone at each open, read and directory read), and read-only and
+// vanished drives (real full and read-only file systems: real_mounts_test). Whatever fails, the program must
+// not crash or hang, must report an incomplete result with an error popup, must come back to the panel and
+// quit on Esc, and must lose nothing beyond what the user asked to replace: the sources, everything beside
+// the drives and every file of the destination the user did not ask to replace stay as they were.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -213,43 +211,6 @@ TEST(fault_suite, a_drive_that_vanishes_before_the_copy_is_reported) {
                 press_and_wait(esc);
             EXPECT_EQ(machine::exit_code(), 1);
         });
-    }
-}
-
-// Real file systems where root may mount them: one too small for the big
-// file, and one mounted read-only.
-TEST(fault_suite, a_full_and_a_read_only_file_system_as_the_destination) {
-    for (const char* kind : {"full", "read-only"}) {
-        SCOPED_TRACE(kind);
-        small_file_system small(48);
-        if (!small.ok()) GTEST_SKIP() << "needs root to mount a tmpfs";
-        fs::create_directories(small.path() + "/dst");
-        std::ofstream(small.path() + "/dst/keep.txt") << "not asked for\n";
-        if (std::string(kind) == "read-only") {
-            ASSERT_EQ(mount(nullptr, small.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
-        }
-        const tree_snapshot before = snapshot_of(small.path());
-        run_scenario([&](const scratch_directory& scratch) {
-            sandbox(scratch);
-            const tree_snapshot sources = snapshot_of(scratch.at("c"));
-            machine::options o;
-            o.drives = "C=" + scratch.at("c") + ";D=" + small.path();
-            o.start_directory = scratch.at("c/src");
-            ASSERT_TRUE(start_torv(o));
-            copy_of_marked_files.keys();
-            press_and_wait(enter);
-            EXPECT_TRUE(answer_until_done()) << "no error popup" << screen_dump();
-            EXPECT_EQ(snapshot_differences(sources, snapshot_of(scratch.at("c"))), "");
-            EXPECT_EQ(read_file(small.path() + "/dst/keep.txt"), "not asked for\n");
-            EXPECT_TRUE(screen_shows("Path = C:\\SRC")) << screen_dump();
-            for (int i = 0; i < 20 && !machine::ended(); ++i)
-                press_and_wait(esc);
-            EXPECT_EQ(machine::exit_code(), 1);
-        });
-        if (std::string(kind) == "read-only") {
-            EXPECT_EQ(snapshot_differences(before, snapshot_of(small.path())), "");
-            mount(nullptr, small.path().c_str(), nullptr, MS_REMOUNT, nullptr);
-        }
     }
 }
 
