@@ -5,6 +5,7 @@
 // failure, the program must then still answer keys and do further work,
 // Esc must quit and give the terminal back as it was, and nothing the user
 // did not ask to replace may be lost.
+#include <elf.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "fault_sandbox.h"
 #include "read_file.h"
 #include "temp_directory.h"
 #include "terminal_driver.h"
@@ -151,7 +153,7 @@ const fault_case cases[] = {
 };
 
 // The sanitizer build the tests are built with, and the release build
-// when the test run names it.
+// when the test run names it and it is linked dynamically.
 enum class build { sanitized, release };
 
 struct run {
@@ -181,6 +183,21 @@ std::string run_name(const testing::TestParamInfo<run>& info) {
     return name;
 }
 
+// Whether program has a dynamic loader, which alone preloads libraries (a
+// statically linked program relocates itself and loads nothing).
+bool takes_a_preload(const std::string& program) {
+    std::ifstream in(program, std::ios::binary);
+    Elf64_Ehdr header = {};
+    if (!in.read(reinterpret_cast<char*>(&header), sizeof header)) return false;
+    for (int i = 0; i < header.e_phnum; ++i) {
+        Elf64_Phdr segment = {};
+        in.seekg(static_cast<std::streamoff>(header.e_phoff + static_cast<uint64_t>(i) * header.e_phentsize));
+        if (!in.read(reinterpret_cast<char*>(&segment), sizeof segment)) return false;
+        if (segment.p_type == PT_INTERP) return true;
+    }
+    return false;
+}
+
 class faults_in_a_terminal : public testing::TestWithParam<run> {
 protected:
     void SetUp() override {
@@ -194,33 +211,15 @@ protected:
             program_ = TORV_EXE_PATH;
         }
         if (access(TORV_FAULT_PRELOAD_PATH, R_OK) != 0) GTEST_SKIP() << "the fault library is not built";
+        if (!takes_a_preload(program_))
+            GTEST_SKIP() << program_ << " is linked statically: no library can be preloaded into it";
         driver_ = make_kitty_driver();
         if (!driver_->missing().empty()) GTEST_SKIP() << driver_->missing();
-        root_ = make_temp_directory("torv-fault-pty");
-        ASSERT_FALSE(root_.empty());
-        write("c/src/a.txt", "alpha\n");
-        write("c/src/b.txt", "the new b\n");
-        std::string big;
-        for (int i = 0; big.size() < 70000; ++i)
-            big += std::to_string(i) + " ";
-        write("c/src/big.bin", big);
-        write("c/src/tree/x.txt", "x\n");
-        write("c/src/tree/sub/y.txt", "y\n");
-        write("d/dst/b.txt", "the old b\n");
-        write("d/dst/keep.txt", "not asked for\n");
-        write("outside/keep.txt", "beside the drives\n");
+        lay_out_fault_sandbox(sandbox_);
     }
-    void TearDown() override {
-        driver_.reset();
-        if (!root_.empty()) fs::remove_all(root_);
-    }
+    void TearDown() override { driver_.reset(); }
 
-    void write(const std::string& relative, const std::string& content) {
-        const fs::path file = root_ / relative;
-        fs::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << content;
-    }
-    std::string at(const std::string& relative) const { return (root_ / relative).string(); }
+    std::string at(const std::string& relative) const { return sandbox_.at(relative); }
 
     bool start() {
         const fault_case& f = GetParam().f;
@@ -251,11 +250,14 @@ protected:
     // texts.
     std::vector<std::string> answer_until_done() {
         std::vector<std::string> popups;
-        for (int i = 0; i < 20; ++i) {
-            // A command beeps and notes its steps as it goes: it is done
-            // once the screen stays still a while.
+        // A command beeps and notes its steps as it goes: it is done once
+        // the screen has stayed still, with nothing to answer, twice over
+        // (a loaded machine may pause it once that long).
+        int quiet = 0;
+        for (int i = 0; i < 20 && quiet < 2; ++i) {
             still_for(800);
             const std::string screen = driver_->screen();
+            ++quiet;
             if (screen.find("File with Same Name Exists") != std::string::npos) {
                 driver_->key(pc_key::down);
                 driver_->key(pc_key::down);
@@ -269,10 +271,11 @@ protected:
             } else if (screen.find("(y/n)") != std::string::npos) {
                 driver_->type("y");
             } else {
-                return popups;
+                continue;
             }
+            quiet = 0;
         }
-        ADD_FAILURE() << "the command kept asking\n" << driver_->screen();
+        if (quiet < 2) ADD_FAILURE() << "the command kept asking\n" << driver_->screen();
         return popups;
     }
     // Waits until the screen below the clock's row has not changed for
@@ -304,7 +307,7 @@ protected:
     }
     bool wait_for_file(const std::string& relative) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!fs::exists(root_ / relative)) {
+        while (!fs::exists(at(relative))) {
             if (std::chrono::steady_clock::now() > end) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
         }
@@ -313,12 +316,12 @@ protected:
 
     std::string program_;
     std::unique_ptr<terminal_driver> driver_;
-    fs::path root_;
+    scratch_directory sandbox_;
 };
 
 TEST_P(faults_in_a_terminal, the_failure_is_named_and_the_program_and_the_terminal_carry_on) {
     const fault_case& f = GetParam().f;
-    const tree_snapshot before = snapshot_of(root_.string());
+    const tree_snapshot before = snapshot_of(sandbox_.path());
     ASSERT_TRUE(start()) << driver_->screen();
     ASSERT_TRUE(f.c->give(*driver_)) << driver_->screen();
     const std::vector<std::string> popups = answer_until_done();
@@ -353,7 +356,7 @@ TEST_P(faults_in_a_terminal, the_failure_is_named_and_the_program_and_the_termin
 
     // Nothing lost beyond what the user asked to replace; a rename's file
     // is under one of its names.
-    const tree_snapshot after = snapshot_of(root_.string());
+    const tree_snapshot after = snapshot_of(sandbox_.path());
     for (const auto& [path, state] : before) {
         if (std::find(f.c->replaced.begin(), f.c->replaced.end(), path) != f.c->replaced.end()) continue;
         const auto now = after.find(path);
