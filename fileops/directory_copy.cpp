@@ -137,6 +137,11 @@ void copy_tree(char* source_path, char* dest_path) {
         int source_base = length_of(source_path) - 3;
         dos_find_record walk{};
         bool found = walk_step(source_path, walk);
+        // Below a root every directory lists "." and "..": nothing found
+        // there means the directory went away after the command began (its
+        // medium taken out, say). Taken for an empty one, the copy would
+        // report success with nothing copied.
+        if (!found && source_length > 3 && error_code == no_error) error_code = error::drive_or_name;
         while (found && error_code == no_error) {
             if (walk.attr & dos_attr::directory) {
                 if (walk.name[0] != '.') copy_subdirectory(source_path, source_base, dest_path, walk.name);

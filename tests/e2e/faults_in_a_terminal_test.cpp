@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -22,7 +23,6 @@
 
 #include "fault_sandbox.h"
 #include "read_file.h"
-#include "temp_directory.h"
 #include "terminal_driver.h"
 #include "tree_snapshot.h"
 

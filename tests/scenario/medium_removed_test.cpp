@@ -1,7 +1,8 @@
 // A medium taken out after the command has tested its drive and before it
 // reads or writes there: the destination's directory renamed away, or a
-// real file system unmounted lazily where root may do so. The copies and
-// the join must report the failure and lose nothing.
+// real file system unmounted lazily where root may do so, or the sources'
+// directory renamed away. The copies and the join must report the failure
+// and lose nothing.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -61,6 +62,21 @@ struct removal_case {
 const removal_case commands[] = {
     {&copy_of_marked_files, "Write Error"}, {&tree_copy, "Drive not Ready"}, {&binary_join, "Write Error"}};
 
+// With the sources' medium gone, the engines cannot open them (taken out
+// before the first open); the tree copy's walk finds the drive not ready
+// (taken out before the walk's first directory read); with only its
+// directory gone, it finds no directory where its source was.
+struct source_case {
+    const command* c;
+    host_call first_use;
+    const char* taken;  // below the scratch directory
+    const char* message;
+};
+const source_case source_cases[] = {{&copy_of_marked_files, host_call::open, "c", "Read Error"},
+                                    {&tree_copy, host_call::opendir, "c", "Drive not Ready"},
+                                    {&binary_join, host_call::open, "c", "Read Error"},
+                                    {&tree_copy, host_call::opendir, "c/src/tree", "Drive or Name Error"}};
+
 TEST(medium_removed, after_the_drive_test_the_copies_and_the_join_report_it_and_lose_nothing) {
     for (const auto& [c, message] : commands) {
         SCOPED_TRACE(c->what);
@@ -92,6 +108,37 @@ TEST(medium_removed, a_real_file_system_unmounted_after_the_drive_test) {
             medium = removable.path();
             medium_taken_out_during(*c, message, scratch, removable.path(), unmount_the_medium);
             EXPECT_FALSE(fs::exists(removable.path())) << "written where the medium was";
+        });
+    }
+}
+
+// The sources' medium (or directory) out after the drive test: nothing can
+// be read, the failure is named, and once it is back it holds what it held.
+TEST(medium_removed, the_sources_medium_taken_out_after_the_drive_test) {
+    for (const auto& [c, first_use, taken, message] : source_cases) {
+        SCOPED_TRACE(c->what);
+        run_scenario([&](const scratch_directory& scratch) {
+            sandbox(scratch);
+            const tree_snapshot before = snapshot_of(scratch.path());
+            medium = scratch.at(taken);
+            medium_out = scratch.at("taken-out");
+            ASSERT_TRUE(start_torv(drives_of(scratch)));
+            c->keys();
+            faults::before_use(first_use, 1, rename_the_medium_away);
+            watch_notes();
+            press_and_wait(c->go);
+            answer_until_done();
+            faults::reset();
+            EXPECT_TRUE(one_popup_naming({message}))
+                << testing::PrintToString(popups) << testing::PrintToString(notes);
+            machine::watch_program(nullptr);
+            std::rename(medium_out.c_str(), medium.c_str());
+            const tree_snapshot after = snapshot_of(scratch.path());
+            for (const auto& [path, state] : before) {
+                const auto now = after.find(path);
+                EXPECT_TRUE(now != after.end() && now->second == state) << path << " lost or changed";
+            }
+            EXPECT_TRUE(quits_on_esc()) << screen_dump();
         });
     }
 }
