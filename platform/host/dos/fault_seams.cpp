@@ -22,7 +22,8 @@ plan plans[static_cast<std::size_t>(host_call::count)];
 unsigned short_at = 0;
 std::size_t short_bytes = 0;
 
-// Counts a use; true with errno set when that use must fail.
+// Counts a use, running the action planned before it; true with errno set
+// when that use must fail.
 bool failing(host_call call) {
     plan& p = plans[static_cast<std::size_t>(call)];
     ++p.uses;
