@@ -54,6 +54,15 @@ bool settled(const directory_stamp& stamp) {
            nanoseconds(now) - nanoseconds(stamp.ctime) >= window;
 }
 
+// The first eight bytes of a name as an unsigned number that orders as the
+// bytes do (a shorter name padded with zeros, which no name holds).
+uint64_t name_prefix(std::string_view name) {
+    uint64_t prefix = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        prefix = prefix << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
+    return prefix;
+}
+
 std::size_t hash_of(std::string_view text) {
     return std::hash<std::string_view>{}(text);
 }
@@ -284,12 +293,36 @@ void directory_listing::see(std::string_view name) {
 }
 
 // The new names are the last entries: in host-name order there, so that
-// a first read lists the directory in that order.
+// a first read lists the directory in that order. Room for all their DOS
+// names is made at once, not table by doubled table.
 void directory_listing::end_read() {
-    std::sort(entries.begin() + first_new, entries.end(),
-              [this](const listing_entry& a, const listing_entry& b) { return host_name(a) < host_name(b); });
+    sort_by_host_name(first_new);
     index_hosts_from(first_new);
+    make_room(by_dos, dos_count + (entries.size() - first_new), true);
     name_new(first_new);
+}
+
+// A hundred thousand names sort several times faster by their first eight
+// bytes held as one number (most names differ there) than by comparing the
+// texts, which lie scattered through names.
+void directory_listing::sort_by_host_name(uint32_t first) {
+    struct keyed {
+        uint64_t prefix;
+        uint32_t index;
+    };
+    std::vector<keyed> order;
+    order.reserve(entries.size() - first);
+    for (uint32_t i = first; i < entries.size(); ++i)
+        order.push_back({name_prefix(host_name(entries[i])), i});
+    std::sort(order.begin(), order.end(), [this](const keyed& a, const keyed& b) {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        return host_name(entries[a.index]) < host_name(entries[b.index]);
+    });
+    std::vector<listing_entry> sorted;
+    sorted.reserve(order.size());
+    for (const keyed& k : order)
+        sorted.push_back(entries[k.index]);
+    std::copy(sorted.begin(), sorted.end(), entries.begin() + first);
 }
 
 // A read that failed midway: the names it found new were never named, and
@@ -312,6 +345,10 @@ directory_listing* read_listing(const std::string& host_dir, int& error) {
         error = errno;
         return nullptr;
     }
+    return read_listing(host_dir, st, error);
+}
+
+directory_listing* read_listing(const std::string& host_dir, const struct stat& st, int& error) {
     if (!S_ISDIR(st.st_mode)) {
         error = ENOTDIR;
         return nullptr;

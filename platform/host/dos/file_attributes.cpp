@@ -37,10 +37,13 @@ int parse_stored(const char* value, ssize_t length) {
     return digits == 0 ? -1 : bits & 0xFF;
 }
 
+// The stored attributes (-1 when none can be read); there says whether a
+// value is stored at all.
 template <class Get>
-int read_stored(Get get) {
+int read_stored(Get get, bool* there = nullptr) {
     char value[512];
     ssize_t length = get(value, sizeof value);
+    if (there) *there = length >= 0 || errno == ERANGE;
     return length < 0 ? -1 : parse_stored(value, length);
 }
 
@@ -64,6 +67,7 @@ namespace {
 
 // What DOS shows of a file: st and the stored attributes (-1 for none).
 void describe(const struct stat& st, bool dangling, int stored, std::string_view host_name, file_info& info) {
+    info.stored = stored >= 0;
     info.is_directory = S_ISDIR(st.st_mode);
     info.is_regular = S_ISREG(st.st_mode);
     info.size = dangling || !info.is_regular ? 0 : static_cast<uint64_t>(st.st_size);
@@ -76,9 +80,10 @@ void describe(const struct stat& st, bool dangling, int stored, std::string_view
     info.attr = attr;
 }
 
-int stored_at_path(const char* path) {
+int stored_at_path(const char* path, bool* there = nullptr) {
     return read_stored(
-        [&](char* value, std::size_t size) { return sys.getxattr(path, attribute_name, value, size); });
+        [&](char* value, std::size_t size) { return sys.getxattr(path, attribute_name, value, size); },
+        there);
 }
 
 // The attribute through the open directory: one step from it, not a walk
@@ -102,7 +107,8 @@ bool has_proc_fds() {
 
 }  // namespace
 
-bool read_file_info(const std::string& path, std::string_view host_name, file_info& info, int& error) {
+bool read_file_info(const std::string& path, std::string_view host_name, file_info& info, int& error,
+                    bool stored) {
     struct stat st;
     bool dangling = false;
     if (sys.stat(path.c_str(), &st) != 0) {
@@ -110,7 +116,9 @@ bool read_file_info(const std::string& path, std::string_view host_name, file_in
         if (error != ENOENT || sys.lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
         dangling = true;
     }
-    describe(st, dangling, dangling ? -1 : stored_at_path(path.c_str()), host_name, info);
+    bool there = false;
+    describe(st, dangling, dangling || !stored ? -1 : stored_at_path(path.c_str(), &there), host_name, info);
+    info.stored = there;
     return true;
 }
 
@@ -161,19 +169,17 @@ int set_file_attributes(const std::string& path, std::string_view host_name, con
     uint8_t hidden_by_name = !host_name.empty() && host_name[0] == '.' ? dos_attr::hidden : 0;
     uint8_t bits = attr & stored_bits;
     uint8_t implied = default_bits(info.is_directory, info.is_regular) | hidden_by_name;
-    char value[512];
-    bool has_stored = sys.getxattr(path.c_str(), attribute_name, value, sizeof value) >= 0 || errno == ERANGE;
-    if (!has_stored && (bits | hidden_by_name) == implied) return 0;
+    if (!info.stored && (bits | hidden_by_name) == implied) return 0;
     char text[8];
     int length = format_stored(bits, text);
     if (sys.setxattr(path.c_str(), attribute_name, text, length, 0) != 0 && !ignorable(errno)) return errno;
     return 0;
 }
 
-void set_created_attributes(int fd, uint8_t attr) {
+void set_created_attributes(int fd, uint8_t attr, bool fresh) {
     uint8_t bits = (attr | dos_attr::archive) & stored_bits;
     if (bits == dos_attr::archive) {
-        sys.fremovexattr(fd, attribute_name);
+        if (!fresh) sys.fremovexattr(fd, attribute_name);
     } else {
         char text[8];
         int length = format_stored(bits, text);
