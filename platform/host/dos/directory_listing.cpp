@@ -63,6 +63,23 @@ uint64_t name_prefix(std::string_view name) {
     return prefix;
 }
 
+// By prefix, a byte a pass from the lowest; a pass over a byte that all
+// prefixes share is left out.
+void radix_sort(std::vector<keyed_name>& items) {
+    std::vector<keyed_name> spare(items.size());
+    for (int shift = 0; shift < 64; shift += 8) {
+        std::size_t counts[257] = {0};
+        for (const keyed_name& item : items)
+            ++counts[((item.prefix >> shift) & 0xFF) + 1];
+        if (std::find(counts + 1, counts + 257, items.size()) != counts + 257) continue;
+        for (int i = 1; i < 257; ++i)
+            counts[i] += counts[i - 1];
+        for (const keyed_name& item : items)
+            spare[counts[(item.prefix >> shift) & 0xFF]++] = item;
+        items.swap(spare);
+    }
+}
+
 std::size_t hash_of(std::string_view text) {
     return std::hash<std::string_view>{}(text);
 }
@@ -222,21 +239,36 @@ void directory_listing::give(uint32_t index, const short_name& name) {
     if (!make_room(by_dos, dos_count, true)) insert(by_dos, name.view(), index);
 }
 
+// The name to the entry when no entry holds it yet: one pass through the
+// table finds the holder or the free slot that the name then takes.
+bool directory_listing::give_if_free(uint32_t index, const short_name& name) {
+    make_room(by_dos, dos_count + 1, true);
+    std::size_t mask = by_dos.size() - 1;
+    for (std::size_t i = hash_of(name.view()) & mask;; i = (i + 1) & mask) {
+        uint32_t slot = by_dos[i];
+        if (slot != 0 && entries[slot - 1].dos.view() == name.view()) return false;
+        if (slot != 0) continue;
+        by_dos[i] = index + 1;
+        entries[index].dos = name;
+        ++dos_count;
+        return true;
+    }
+}
+
 // Names for the entries from first on, in their order: plain names first,
 // so that an alias never takes a name a file really has; then aliases per
 // counter, each past every name given before.
 void directory_listing::name_new(uint32_t first) {
     short_name name;
     for (uint32_t index = first; index < entries.size(); ++index)
-        if (plain_name_of(host_name(entries[index]), name) && given_dos(name.view()) < 0) give(index, name);
+        if (plain_name_of(host_name(entries[index]), name)) give_if_free(index, name);
     for (uint32_t index = first; index < entries.size(); ++index) {
         if (entries[index].dos.length != 0) continue;
         alias_stem stem = stem_of(host_name(entries[index]));
         uint32_t& number = numbers.try_emplace(stem.counter_key(), 1).first->second;
         for (; number <= last_alias_number; ++number) {
             alias_with(stem, number, name);
-            if (given_dos(name.view()) < 0) {
-                give(index, name);
+            if (give_if_free(index, name)) {
                 ++number;
                 break;
             }
@@ -303,24 +335,26 @@ void directory_listing::end_read() {
 }
 
 // A hundred thousand names sort several times faster by their first eight
-// bytes held as one number (most names differ there) than by comparing the
+// bytes held as one number, radix-sorted (most names differ there), with
+// only the runs of equal numbers compared as texts, than by comparing the
 // texts, which lie scattered through names.
 void directory_listing::sort_by_host_name(uint32_t first) {
-    struct keyed {
-        uint64_t prefix;
-        uint32_t index;
-    };
-    std::vector<keyed> order;
+    std::vector<keyed_name> order;
     order.reserve(entries.size() - first);
     for (uint32_t i = first; i < entries.size(); ++i)
         order.push_back({name_prefix(host_name(entries[i])), i});
-    std::sort(order.begin(), order.end(), [this](const keyed& a, const keyed& b) {
-        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    radix_sort(order);
+    auto by_text = [this](const keyed_name& a, const keyed_name& b) {
         return host_name(entries[a.index]) < host_name(entries[b.index]);
-    });
+    };
+    for (std::size_t run = 0, end = 0; run < order.size(); run = end) {
+        for (end = run + 1; end < order.size() && order[end].prefix == order[run].prefix; ++end) {
+        }
+        if (end - run > 1) std::sort(order.begin() + run, order.begin() + end, by_text);
+    }
     std::vector<listing_entry> sorted;
     sorted.reserve(order.size());
-    for (const keyed& k : order)
+    for (const keyed_name& k : order)
         sorted.push_back(entries[k.index]);
     std::copy(sorted.begin(), sorted.end(), entries.begin() + first);
 }

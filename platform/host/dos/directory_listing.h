@@ -40,6 +40,12 @@ struct directory_stamp {
     timespec ctime;
 };
 
+// A name's place in a listing with its first bytes as a number, for sorting.
+struct keyed_name {
+    uint64_t prefix;
+    uint32_t index;
+};
+
 struct directory_listing {
     uint32_t number = 0;  // of this run, never 0
     std::string host_dir;
@@ -86,6 +92,7 @@ private:
 
     uint32_t append(std::string_view host_name);
     void give(uint32_t index, const short_name& name);
+    bool give_if_free(uint32_t index, const short_name& name);
     void name_new(uint32_t first);
     void index_hosts_from(uint32_t first);
     void sort_by_host_name(uint32_t first);
