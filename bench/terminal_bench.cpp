@@ -115,13 +115,17 @@ figures measure(const subject& who, const fs::path& directory, int columns, int 
     if (!pty.start_program(who.program, directory.string(), environment, who.arguments)) return result;
     result.first_screen = pty.read_until_quiet(start_quiet_ms);
     // From the entry the list starts on and back; then, one entry further
-    // on, between two files; then a page on and back from there; then
-    // between the second and third pages, both full.
+    // on, between two files; then a page change from the first page (PgDn
+    // goes back through the list, so from the first page it wraps to the
+    // short last one) and back; then, two pages further back, between two
+    // full pages.
     result.cursor_move = bytes_per_key(pty, down, up);
     result.file_move = bytes_per_key(pty, down, up);
     result.page_change = bytes_per_key(pty, page_down, page_up);
-    pty.send(page_down);
-    pty.read_until_quiet(quiet_ms);
+    for (int step = 0; step < 2; ++step) {
+        pty.send(page_down);
+        pty.read_until_quiet(quiet_ms);
+    }
     result.full_page_change = bytes_per_key(pty, page_down, page_up);
     if (idle_seconds > 0) {
         pty.read_until_quiet(quiet_ms);

@@ -78,6 +78,33 @@ TEST(disk_figures, the_extended_figures_are_the_file_systems_own) {
 
 class dos_disk : public sandbox {};
 
+// Network FUSE mounts are told by their mount's type, or by an older
+// mount's source; optional fields before the separator vary in number.
+TEST(disk_figures, mount_lines_give_the_type_and_source_of_their_device) {
+    struct line_case {
+        const char* line;
+        const char* device;
+        bool found;
+        const char* type;
+        const char* source;
+    };
+    const line_case cases[] = {
+        {"36 35 0:44 / /mnt/far rw,nosuid shared:7 - fuse.sshfs me@far:/home rw,user_id=0\n", "0:44", true,
+         "fuse.sshfs", "me@far:/home"},
+        {"40 1 0:51 / /old rw - fuse sshfs#far:/srv rw\n", "0:51", true, "fuse", "sshfs#far:/srv"},
+        {"22 1 8:1 / / rw,relatime master:1 unbindable - ext4 /dev/sda1 rw", "8:1", true, "ext4",
+         "/dev/sda1"},
+        {"22 1 8:1 / / rw - ext4 /dev/sda1 rw", "8:10", false, "", ""},  // a device that only begins alike
+        {"22 1 8:1 / / rw ext4 /dev/sda1 rw", "8:1", false, "", ""},     // no separator
+    };
+    for (const line_case& c : cases) {
+        std::string type, source;
+        EXPECT_EQ(host::dos::mount_line_names(c.line, c.device, type, source), c.found) << c.line;
+        EXPECT_EQ(type, c.type) << c.line;
+        EXPECT_EQ(source, c.source) << c.line;
+    }
+}
+
 TEST_F(dos_disk, free_space_of_a_real_drive) {
     start("C=c");
     write_host_file(root / "c" / "some.dat", std::string(100000, 'x'));

@@ -7,9 +7,10 @@
 #include <sys/vfs.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <string>
+#include <string_view>
 
 #include "platform/dos.h"
 #include "platform/host/dos/console.h"
@@ -54,26 +55,34 @@ constexpr const char* network_fuse[] = {
     "mfs",      "lizardfs",  "webdav", "nfs",
 };
 
+// The next blank-separated word of a line; the rest is what follows it.
+std::string_view next_word(std::string_view& rest) {
+    std::size_t start = rest.find_first_not_of(' ');
+    if (start == std::string_view::npos) start = rest.size();
+    std::size_t end = rest.find(' ', start);
+    if (end == std::string_view::npos) end = rest.size();
+    std::string_view word = rest.substr(start, end - start);
+    rest.remove_prefix(end);
+    return word;
+}
+
 // The type of the mount whose device is dev ("fuse.sshfs"), from
 // /proc/self/mountinfo; the source too, which older FUSE mounts mark
-// "sshfs#host:dir".
+// "sshfs#host:dir". Read with the C library's streams: the C++ ones would
+// bring their whole locale machinery into the program for this one file.
 bool mount_of(dev_t dev, std::string& type, std::string& source) {
-    std::ifstream mounts("/proc/self/mountinfo");
-    std::string line;
+    FILE* mounts = std::fopen("/proc/self/mountinfo", "re");
+    if (mounts == nullptr) return false;
     char wanted[32];
     std::snprintf(wanted, sizeof wanted, "%u:%u", major(dev), minor(dev));
-    while (std::getline(mounts, line)) {
-        std::istringstream fields(line);
-        std::string id, parent, device;
-        fields >> id >> parent >> device;
-        if (device != wanted) continue;
-        std::size_t separator = line.find(" - ");
-        if (separator == std::string::npos) continue;
-        std::istringstream tail(line.substr(separator + 3));
-        tail >> type >> source;
-        return true;
-    }
-    return false;
+    char* line = nullptr;
+    std::size_t capacity = 0;
+    bool found = false;
+    while (!found && getline(&line, &capacity, mounts) > 0)
+        found = mount_line_names(line, wanted, type, source);
+    std::free(line);
+    std::fclose(mounts);
+    return found;
 }
 
 bool is_network_fuse(const std::string& dir) {
@@ -96,6 +105,20 @@ int drive_number_of(uint8_t drive) {
 }
 
 }  // namespace
+
+bool mount_line_names(std::string_view line, std::string_view device, std::string& type,
+                      std::string& source) {
+    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+    std::size_t separator = line.find(" - ");
+    if (separator == std::string_view::npos) return false;
+    std::string_view fields = line.substr(0, separator), tail = line.substr(separator + 3);
+    next_word(fields);  // the mount's id
+    next_word(fields);  // its parent's id
+    if (next_word(fields) != device) return false;
+    type = next_word(tail);
+    source = next_word(tail);
+    return true;
+}
 
 disk_figures figures_for(uint64_t total_bytes, uint64_t free_bytes) {
     uint64_t cluster = sector_bytes;
