@@ -46,12 +46,8 @@ int64_t nanoseconds(const timespec& t) {
 }
 
 bool settled(const directory_stamp& stamp) {
-    timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
     bool fine = stamp.mtime.tv_nsec != 0 && stamp.ctime.tv_nsec != 0;
-    int64_t window = fine ? fine_racy_window_ns : racy_window_ns;
-    return nanoseconds(now) - nanoseconds(stamp.mtime) >= window &&
-           nanoseconds(now) - nanoseconds(stamp.ctime) >= window;
+    return changed_long_ago(stamp.mtime, fine) && changed_long_ago(stamp.ctime, fine);
 }
 
 // The first eight bytes of a name as an unsigned number that orders as the
@@ -176,6 +172,12 @@ bool read_again(directory_listing& listing, const struct stat& expected, int& er
 }
 
 }  // namespace
+
+bool changed_long_ago(const timespec& when, bool fine) {
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return nanoseconds(now) - nanoseconds(when) >= (fine ? fine_racy_window_ns : racy_window_ns);
+}
 
 long directory_listing::given_host(std::string_view name) const {
     return lookup(by_host, name, [this](uint32_t i) { return host_name(entries[i]); });

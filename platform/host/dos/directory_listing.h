@@ -100,6 +100,10 @@ private:
     void rebuild(std::vector<uint32_t>& table, bool dos);
 };
 
+// Whether a time stamp lies so far back that a later change cannot carry
+// the same stamp (fine: the file system keeps parts of a second).
+bool changed_long_ago(const timespec& when, bool fine);
+
 // The listing of host_dir as it is now, read again where it changed; nullptr
 // with errno's value in error when the directory cannot be read. Listings
 // live until forget_listings.

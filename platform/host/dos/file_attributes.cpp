@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/dos.h"
+#include "platform/host/dos/directory_listing.h"
 #include "platform/host/dos/host_calls.h"
 
 namespace host::dos {
@@ -37,14 +38,49 @@ int parse_stored(const char* value, ssize_t length) {
     return digits == 0 ? -1 : bits & 0xFF;
 }
 
-// The stored attributes (-1 when none can be read); there says whether a
-// value is stored at all.
+// What a file stores, as read from it: the attributes (-1 when none can
+// be read), whether a value is stored at all, and whether the answer is
+// the file's own (not a failing disk's).
+struct store_read {
+    int stored;
+    bool there;
+    bool answered;
+};
+
 template <class Get>
-int read_stored(Get get, bool* there = nullptr) {
+store_read read_stored(Get get) {
     char value[512];
     ssize_t length = get(value, sizeof value);
-    if (there) *there = length >= 0 || errno == ERANGE;
-    return length < 0 ? -1 : parse_stored(value, length);
+    if (length >= 0) return {parse_stored(value, length), true, true};
+    return {-1, errno == ERANGE, errno == ENODATA || errno == ENOTSUP || errno == ERANGE};
+}
+
+// The stores of files read lately, by identity and change time: setting an
+// extended attribute changes a file's ctime, so while the ctime is the
+// same the store is. Only a ctime so far back that no later change can
+// share its clock tick is kept. A search and then an open or a second
+// search of the same files ask for each store once.
+struct remembered_store {
+    dev_t device;
+    ino_t inode;
+    timespec ctime;
+    store_read read;
+};
+constexpr std::size_t remembered_count = 4096;
+remembered_store remembered[remembered_count];
+
+template <class Get>
+store_read stored_of(const struct stat& st, Get get) {
+    std::size_t at =
+        (static_cast<std::size_t>(st.st_ino) * 0x9E3779B97F4A7C15ull ^ st.st_dev) % remembered_count;
+    remembered_store& slot = remembered[at];
+    if (slot.read.answered && slot.device == st.st_dev && slot.inode == st.st_ino &&
+        slot.ctime.tv_sec == st.st_ctim.tv_sec && slot.ctime.tv_nsec == st.st_ctim.tv_nsec)
+        return slot.read;
+    store_read read = read_stored(get);
+    if (read.answered && changed_long_ago(st.st_ctim, st.st_ctim.tv_nsec != 0))
+        slot = {st.st_dev, st.st_ino, st.st_ctim, read};
+    return read;
 }
 
 // What a file shows without a stored value.
@@ -80,24 +116,23 @@ void describe(const struct stat& st, bool dangling, int stored, std::string_view
     info.attr = attr;
 }
 
-int stored_at_path(const char* path, bool* there = nullptr) {
-    return read_stored(
-        [&](char* value, std::size_t size) { return sys.getxattr(path, attribute_name, value, size); },
-        there);
+store_read stored_at_path(const struct stat& st, const char* path) {
+    return stored_of(
+        st, [&](char* value, std::size_t size) { return sys.getxattr(path, attribute_name, value, size); });
 }
 
 // The attribute through the open directory: one step from it, not a walk
 // of the whole path; through /proc where the kernel cannot look up an
 // attribute relative to a directory.
-int stored_at(int dir_fd, const char* name) {
-    char value[512];
-    ssize_t length = sys.getxattrat(dir_fd, name, attribute_name, value, sizeof value);
-    if (length >= 0) return parse_stored(value, length);
-    // EPERM: a sandbox that refuses calls it does not know.
-    if (errno != ENOSYS && errno != EPERM) return -1;
-    char through[300];
-    std::snprintf(through, sizeof through, "/proc/self/fd/%d/%s", dir_fd, name);
-    return stored_at_path(through);
+store_read stored_at(const struct stat& st, int dir_fd, const char* name) {
+    return stored_of(st, [&](char* value, std::size_t size) {
+        ssize_t length = sys.getxattrat(dir_fd, name, attribute_name, value, size);
+        // EPERM: a sandbox that refuses calls it does not know.
+        if (length >= 0 || (errno != ENOSYS && errno != EPERM)) return length;
+        char through[300];
+        std::snprintf(through, sizeof through, "/proc/self/fd/%d/%s", dir_fd, name);
+        return sys.getxattr(through, attribute_name, value, size);
+    });
 }
 
 bool has_proc_fds() {
@@ -116,9 +151,9 @@ bool read_file_info(const std::string& path, std::string_view host_name, file_in
         if (error != ENOENT || sys.lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
         dangling = true;
     }
-    bool there = false;
-    describe(st, dangling, dangling || !stored ? -1 : stored_at_path(path.c_str(), &there), host_name, info);
-    info.stored = there;
+    store_read read = dangling || !stored ? store_read{-1, false, true} : stored_at_path(st, path.c_str());
+    describe(st, dangling, read.stored, host_name, info);
+    info.stored = read.there;
     return true;
 }
 
@@ -141,13 +176,19 @@ bool read_file_info_at(int dir_fd, const std::string& dir_path, std::string_view
             return false;
         dangling = true;
     }
-    describe(st, dangling, dangling ? -1 : stored_at(dir_fd, name), host_name, info);
+    describe(st, dangling, dangling ? -1 : stored_at(st, dir_fd, name).stored, host_name, info);
     return true;
+}
+
+void forget_stored_attributes() {
+    for (remembered_store& slot : remembered)
+        slot = remembered_store{};
 }
 
 int stored_attributes(int fd) {
     return read_stored(
-        [&](char* value, std::size_t size) { return sys.fgetxattr(fd, attribute_name, value, size); });
+               [&](char* value, std::size_t size) { return sys.fgetxattr(fd, attribute_name, value, size); })
+        .stored;
 }
 
 void mark_archived(int fd) {

@@ -39,6 +39,10 @@ inline uint32_t dos_size(uint64_t size) {
     return size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(size);
 }
 
+// The stores of files remembered from earlier reads dropped (a new run, a
+// planned fault).
+void forget_stored_attributes();
+
 // The attributes stored for an open file (-1 when none), and the archive
 // bit set again after a write when the stored attributes lack it.
 int stored_attributes(int fd);
