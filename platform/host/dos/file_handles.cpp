@@ -93,7 +93,8 @@ outcome open_regular(const std::string& path, int flags, uint8_t drive, bool wri
         fd = -1;
         return failure(dos_error::access_denied);
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // Back to waiting reads and writes; the open set no other status flag.
+    fcntl(fd, F_SETFL, 0);
     return success();
 }
 
