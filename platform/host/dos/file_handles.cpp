@@ -155,9 +155,11 @@ outcome open_new(dos_location& at, const open_request& request, int& fd) {
     uint8_t drive = static_cast<uint8_t>(at.drive);
     if (drives[at.drive].readonly) return device_error(drive, critical_code::write_protected, true);
     if (!carry_source_name(at) && !new_host_name(at)) return failure(dos_error::path_not_found);
-    int flags = open_flags(request.access) | O_CREAT | O_EXCL;
-    outcome o = open_regular(at.path(), flags, drive, true, fd);
-    if (o.error == dos_error::file_not_found) o.error = dos_error::path_not_found;
+    // A file made by an exclusive create is a new regular file: nothing
+    // else can be opened that way, and nothing waits on it.
+    fd = sys.open(at.path().c_str(), open_flags(request.access) | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
+                  0666);
+    outcome o = fd >= 0 ? success() : from_errno(errno, drive, true, dos_error::path_not_found);
     if (o.error != 0 || o.critical >= 0) return o;
     note_added(at);
     if (request.set_attributes) set_created_attributes(fd, request.attr, true);
