@@ -11,19 +11,14 @@
 #include <ctime>
 #include <memory>
 
+#include "platform/host/dos/change_window.h"
 #include "platform/host/dos/host_calls.h"
+#include "platform/host/dos/host_name_order.h"
 
 namespace host::dos {
 
 namespace {
 
-// Host clocks tick coarsely (a few milliseconds locally, up to two seconds
-// on FAT media and some network file systems): a directory changed within
-// this long before it was read may change again without a new time stamp.
-// Stamps with parts of a second come from a file system that keeps them;
-// its clock ticks at least every 10 ms, so a tenth of a second covers it.
-constexpr int64_t racy_window_ns = 2'000'000'000;
-constexpr int64_t fine_racy_window_ns = 100'000'000;
 // After a read this big the freed memory of the read goes back to the host.
 constexpr std::size_t big_read = 10000;
 constexpr std::size_t open_directories = 16;
@@ -41,39 +36,9 @@ directory_stamp stamp_of(const struct stat& st) {
     return {st.st_dev, st.st_ino, st.st_size, st.st_nlink, st.st_mtim, st.st_ctim};
 }
 
-int64_t nanoseconds(const timespec& t) {
-    return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
 bool settled(const directory_stamp& stamp) {
     bool fine = stamp.mtime.tv_nsec != 0 && stamp.ctime.tv_nsec != 0;
     return changed_long_ago(stamp.mtime, fine) && changed_long_ago(stamp.ctime, fine);
-}
-
-// The first eight bytes of a name as an unsigned number that orders as the
-// bytes do (a shorter name padded with zeros, which no name holds).
-uint64_t name_prefix(std::string_view name) {
-    uint64_t prefix = 0;
-    for (std::size_t i = 0; i < 8; ++i)
-        prefix = prefix << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
-    return prefix;
-}
-
-// By prefix, a byte a pass from the lowest; a pass over a byte that all
-// prefixes share is left out.
-void radix_sort(std::vector<keyed_name>& items) {
-    std::vector<keyed_name> spare(items.size());
-    for (int shift = 0; shift < 64; shift += 8) {
-        std::size_t counts[257] = {0};
-        for (const keyed_name& item : items)
-            ++counts[((item.prefix >> shift) & 0xFF) + 1];
-        if (std::find(counts + 1, counts + 257, items.size()) != counts + 257) continue;
-        for (int i = 1; i < 257; ++i)
-            counts[i] += counts[i - 1];
-        for (const keyed_name& item : items)
-            spare[counts[(item.prefix >> shift) & 0xFF]++] = item;
-        items.swap(spare);
-    }
 }
 
 std::size_t hash_of(std::string_view text) {
@@ -172,12 +137,6 @@ bool read_again(directory_listing& listing, const struct stat& expected, int& er
 }
 
 }  // namespace
-
-bool changed_long_ago(const timespec& when, bool fine) {
-    timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    return nanoseconds(now) - nanoseconds(when) >= (fine ? fine_racy_window_ns : racy_window_ns);
-}
 
 long directory_listing::given_host(std::string_view name) const {
     return lookup(by_host, name, [this](uint32_t i) { return host_name(entries[i]); });
@@ -330,35 +289,10 @@ void directory_listing::see(std::string_view name) {
 // a first read lists the directory in that order. Room for all their DOS
 // names is made at once, not table by doubled table.
 void directory_listing::end_read() {
-    sort_by_host_name(first_new);
+    sort_by_host_name(entries, first_new, names);
     index_hosts_from(first_new);
     make_room(by_dos, dos_count + (entries.size() - first_new), true);
     name_new(first_new);
-}
-
-// A hundred thousand names sort several times faster by their first eight
-// bytes held as one number, radix-sorted (most names differ there), with
-// only the runs of equal numbers compared as texts, than by comparing the
-// texts, which lie scattered through names.
-void directory_listing::sort_by_host_name(uint32_t first) {
-    std::vector<keyed_name> order;
-    order.reserve(entries.size() - first);
-    for (uint32_t i = first; i < entries.size(); ++i)
-        order.push_back({name_prefix(host_name(entries[i])), i});
-    radix_sort(order);
-    auto by_text = [this](const keyed_name& a, const keyed_name& b) {
-        return host_name(entries[a.index]) < host_name(entries[b.index]);
-    };
-    for (std::size_t run = 0, end = 0; run < order.size(); run = end) {
-        for (end = run + 1; end < order.size() && order[end].prefix == order[run].prefix; ++end) {
-        }
-        if (end - run > 1) std::sort(order.begin() + run, order.begin() + end, by_text);
-    }
-    std::vector<listing_entry> sorted;
-    sorted.reserve(order.size());
-    for (const keyed_name& k : order)
-        sorted.push_back(entries[k.index]);
-    std::copy(sorted.begin(), sorted.end(), entries.begin() + first);
 }
 
 // A read that failed midway: the names it found new were never named, and

@@ -40,12 +40,6 @@ struct directory_stamp {
     timespec ctime;
 };
 
-// A name's place in a listing with its first bytes as a number, for sorting.
-struct keyed_name {
-    uint64_t prefix;
-    uint32_t index;
-};
-
 struct directory_listing {
     uint32_t number = 0;  // of this run, never 0
     std::string host_dir;
@@ -95,14 +89,9 @@ private:
     bool give_if_free(uint32_t index, const short_name& name);
     void name_new(uint32_t first);
     void index_hosts_from(uint32_t first);
-    void sort_by_host_name(uint32_t first);
     bool make_room(std::vector<uint32_t>& table, std::size_t count, bool dos);
     void rebuild(std::vector<uint32_t>& table, bool dos);
 };
-
-// Whether a time stamp lies so far back that a later change cannot carry
-// the same stamp (fine: the file system keeps parts of a second).
-bool changed_long_ago(const timespec& when, bool fine);
 
 // The listing of host_dir as it is now, read again where it changed; nullptr
 // with errno's value in error when the directory cannot be read. Listings

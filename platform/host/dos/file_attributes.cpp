@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "platform/dos.h"
-#include "platform/host/dos/directory_listing.h"
+#include "platform/host/dos/change_window.h"
 #include "platform/host/dos/host_calls.h"
 
 namespace host::dos {
