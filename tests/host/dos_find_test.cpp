@@ -5,7 +5,10 @@
 #include <sys/xattr.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <string>
+#include <thread>
 
 #include "dos_fixture.h"
 #include "platform/host/dos/fault_seams.h"
@@ -227,6 +230,26 @@ TEST_F(dos_find, changes_on_the_host_show_at_once) {
     write_host_file(c / "z long name.txt", "2");
     auto after = sorted("C:\\*.TXT", 0);
     EXPECT_TRUE(std::includes(after.begin(), after.end(), before.begin(), before.end()));
+}
+
+// The host remembers what a file stores while its change time stays the
+// same; a store changed on the host moves that time and shows at once, to
+// a search and to the attribute service alike.
+TEST_F(dos_find, a_store_changed_on_the_host_after_it_was_read_shows) {
+    if (!has_xattr) GTEST_SKIP() << "no extended attributes here";
+    // Old enough to be remembered.
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    const std::string path = (c / "boot.sys").string();
+    for (const char* stored : {"0x22", "0x26", "0x24"}) {
+        ASSERT_EQ(find_all("C:\\BOOT.SYS", 0xFF).size(), 1u);
+        ASSERT_FALSE(dos_get_attributes("C:\\BOOT.SYS").carry);
+        ASSERT_EQ(setxattr(path.c_str(), "user.DOSATTRIB", stored, 4, 0), 0);
+        auto found = find_all("C:\\BOOT.SYS", 0xFF);
+        ASSERT_EQ(found.size(), 1u) << stored;
+        uint8_t expected = static_cast<uint8_t>(std::stoi(stored, nullptr, 16));
+        EXPECT_EQ(found[0].attr, expected) << stored;
+        EXPECT_EQ(dos_get_attributes("C:\\BOOT.SYS").ax, expected) << stored;
+    }
 }
 
 // The listing kept after a change of our own must not hide a change made

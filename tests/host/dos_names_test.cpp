@@ -266,6 +266,28 @@ TEST_F(names_on_disk, new_names_are_lower_case_unless_the_drive_keeps_upper_case
     EXPECT_EQ(names_of(find_all("C:\\NEW.TXT", 0)), std::vector<std::string>{"NEW.TXT"});
 }
 
+// A first listing is in host-name byte order, whatever order the names came
+// in: names that share their first eight bytes or more, names shorter than
+// that, and bytes above 7Fh (which order after ASCII).
+TEST(first_listing, lists_the_names_in_host_name_byte_order) {
+    std::mt19937 random(7);
+    const std::string letters[] = {"a", "b", "abcdefgh", "\xC3\xA9", ".", "~1", "\xE6\x97\xA5", "0"};
+    std::set<std::string> unique;
+    while (unique.size() < 3000) {
+        std::string name;
+        for (int parts = 1 + static_cast<int>(random() % 4); parts > 0; --parts)
+            name += letters[random() % std::size(letters)];
+        unique.insert(name);
+    }
+    std::vector<std::string> names(unique.begin(), unique.end());
+    std::shuffle(names.begin(), names.end(), random);
+    auto listing = make_listing(names);
+    std::vector<std::string> listed;
+    for (const auto& e : listing.entries)
+        listed.emplace_back(listing.host_name(e));
+    EXPECT_EQ(listed, std::vector<std::string>(unique.begin(), unique.end()));
+}
+
 // The content of a file as DOS reads it by name; nullopt when it does not
 // open.
 std::optional<std::string> dos_content(const std::string& dos_path) {

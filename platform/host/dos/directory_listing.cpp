@@ -11,19 +11,14 @@
 #include <ctime>
 #include <memory>
 
+#include "platform/host/dos/change_window.h"
 #include "platform/host/dos/host_calls.h"
+#include "platform/host/dos/host_name_order.h"
 
 namespace host::dos {
 
 namespace {
 
-// Host clocks tick coarsely (a few milliseconds locally, up to two seconds
-// on FAT media and some network file systems): a directory changed within
-// this long before it was read may change again without a new time stamp.
-// Stamps with parts of a second come from a file system that keeps them;
-// its clock ticks at least every 10 ms, so a tenth of a second covers it.
-constexpr int64_t racy_window_ns = 2'000'000'000;
-constexpr int64_t fine_racy_window_ns = 100'000'000;
 // After a read this big the freed memory of the read goes back to the host.
 constexpr std::size_t big_read = 10000;
 constexpr std::size_t open_directories = 16;
@@ -41,17 +36,9 @@ directory_stamp stamp_of(const struct stat& st) {
     return {st.st_dev, st.st_ino, st.st_size, st.st_nlink, st.st_mtim, st.st_ctim};
 }
 
-int64_t nanoseconds(const timespec& t) {
-    return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
 bool settled(const directory_stamp& stamp) {
-    timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
     bool fine = stamp.mtime.tv_nsec != 0 && stamp.ctime.tv_nsec != 0;
-    int64_t window = fine ? fine_racy_window_ns : racy_window_ns;
-    return nanoseconds(now) - nanoseconds(stamp.mtime) >= window &&
-           nanoseconds(now) - nanoseconds(stamp.ctime) >= window;
+    return changed_long_ago(stamp.mtime, fine) && changed_long_ago(stamp.ctime, fine);
 }
 
 std::size_t hash_of(std::string_view text) {
@@ -213,21 +200,36 @@ void directory_listing::give(uint32_t index, const short_name& name) {
     if (!make_room(by_dos, dos_count, true)) insert(by_dos, name.view(), index);
 }
 
+// The name to the entry when no entry holds it yet: one pass through the
+// table finds the holder or the free slot that the name then takes.
+bool directory_listing::give_if_free(uint32_t index, const short_name& name) {
+    make_room(by_dos, dos_count + 1, true);
+    std::size_t mask = by_dos.size() - 1;
+    for (std::size_t i = hash_of(name.view()) & mask;; i = (i + 1) & mask) {
+        uint32_t slot = by_dos[i];
+        if (slot != 0 && entries[slot - 1].dos.view() == name.view()) return false;
+        if (slot != 0) continue;
+        by_dos[i] = index + 1;
+        entries[index].dos = name;
+        ++dos_count;
+        return true;
+    }
+}
+
 // Names for the entries from first on, in their order: plain names first,
 // so that an alias never takes a name a file really has; then aliases per
 // counter, each past every name given before.
 void directory_listing::name_new(uint32_t first) {
     short_name name;
     for (uint32_t index = first; index < entries.size(); ++index)
-        if (plain_name_of(host_name(entries[index]), name) && given_dos(name.view()) < 0) give(index, name);
+        if (plain_name_of(host_name(entries[index]), name)) give_if_free(index, name);
     for (uint32_t index = first; index < entries.size(); ++index) {
         if (entries[index].dos.length != 0) continue;
         alias_stem stem = stem_of(host_name(entries[index]));
         uint32_t& number = numbers.try_emplace(stem.counter_key(), 1).first->second;
         for (; number <= last_alias_number; ++number) {
             alias_with(stem, number, name);
-            if (given_dos(name.view()) < 0) {
-                give(index, name);
+            if (give_if_free(index, name)) {
                 ++number;
                 break;
             }
@@ -284,11 +286,12 @@ void directory_listing::see(std::string_view name) {
 }
 
 // The new names are the last entries: in host-name order there, so that
-// a first read lists the directory in that order.
+// a first read lists the directory in that order. Room for all their DOS
+// names is made at once, not table by doubled table.
 void directory_listing::end_read() {
-    std::sort(entries.begin() + first_new, entries.end(),
-              [this](const listing_entry& a, const listing_entry& b) { return host_name(a) < host_name(b); });
+    sort_by_host_name(entries, first_new, names);
     index_hosts_from(first_new);
+    make_room(by_dos, dos_count + (entries.size() - first_new), true);
     name_new(first_new);
 }
 
@@ -312,6 +315,10 @@ directory_listing* read_listing(const std::string& host_dir, int& error) {
         error = errno;
         return nullptr;
     }
+    return read_listing(host_dir, st, error);
+}
+
+directory_listing* read_listing(const std::string& host_dir, const struct stat& st, int& error) {
     if (!S_ISDIR(st.st_mode)) {
         error = ENOTDIR;
         return nullptr;

@@ -86,6 +86,7 @@ private:
 
     uint32_t append(std::string_view host_name);
     void give(uint32_t index, const short_name& name);
+    bool give_if_free(uint32_t index, const short_name& name);
     void name_new(uint32_t first);
     void index_hosts_from(uint32_t first);
     bool make_room(std::vector<uint32_t>& table, std::size_t count, bool dos);
@@ -96,6 +97,8 @@ private:
 // with errno's value in error when the directory cannot be read. Listings
 // live until forget_listings.
 directory_listing* read_listing(const std::string& host_dir, int& error);
+// The same with the directory's stat just taken by the caller.
+directory_listing* read_listing(const std::string& host_dir, const struct stat& st, int& error);
 // The listing of a number from a find record; nullptr when there is none.
 directory_listing* listing_numbered(uint32_t number);
 // A listing of host names (any order) that no directory stands behind, as

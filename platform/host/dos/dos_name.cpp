@@ -11,6 +11,17 @@ namespace {
 
 constexpr char forbidden[] = " \"*+,./:;<=>?[\\]|";
 
+// The ASCII characters of forbidden, by code: every name of a listing
+// passes each of its characters through here.
+struct forbidden_table {
+    bool is[0x80] = {};
+    constexpr forbidden_table() {
+        for (const char* c = forbidden; *c != '\0'; ++c)
+            is[static_cast<uint8_t>(*c)] = true;
+    }
+};
+constexpr forbidden_table forbidden_ascii;
+
 bool is_trail_byte(uint8_t byte) {
     return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
 }
@@ -86,7 +97,7 @@ void fill_field(std::string_view part, char* field, std::size_t width) {
 
 bool is_name_char(uint8_t byte) {
     if (byte < 0x20 || byte == 0x7F) return false;
-    if (byte < 0x80 && std::strchr(forbidden, byte) != nullptr) return false;
+    if (byte < 0x80 && forbidden_ascii.is[byte]) return false;
     if (!double_byte_machine() && in_lead_byte_range(byte)) return false;
     return true;
 }

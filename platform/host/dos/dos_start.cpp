@@ -12,6 +12,7 @@
 #include "platform/host/dos/critical_error.h"
 #include "platform/host/dos/directory_listing.h"
 #include "platform/host/dos/drive_map.h"
+#include "platform/host/dos/file_attributes.h"
 #include "platform/host/dos/file_handles.h"
 #include "platform/host/dos/find_search.h"
 #include "platform/host/dos/memory_pool.h"
@@ -167,6 +168,7 @@ bool host::dos_start(const char* drive_map, std::string& error) {
     close_all_handles();
     forget_searches();
     forget_listings();
+    forget_stored_attributes();
     reset_vectors();
     reset_memory_pool();
 

@@ -2,6 +2,8 @@
 // the call table is a counting wrapper around the C library's function.
 #include "platform/host/dos/fault_seams.h"
 
+#include "platform/host/dos/file_attributes.h"
+
 #include <cerrno>
 #include <type_traits>
 
@@ -81,6 +83,9 @@ void start_counting() {
 
 void fail(host_call call, int error, unsigned nth, unsigned times) {
     start_counting();
+    // A planned fault meets the call itself, never an answer remembered
+    // from before.
+    forget_stored_attributes();
     plan& p = plans[static_cast<std::size_t>(call)];
     p.fail_at = p.uses + nth;
     p.fail_until = times == every_use ? 0 : p.fail_at + times - 1;

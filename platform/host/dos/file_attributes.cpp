@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/dos.h"
+#include "platform/host/dos/change_window.h"
 #include "platform/host/dos/host_calls.h"
 
 namespace host::dos {
@@ -37,11 +38,49 @@ int parse_stored(const char* value, ssize_t length) {
     return digits == 0 ? -1 : bits & 0xFF;
 }
 
+// What a file stores, as read from it: the attributes (-1 when none can
+// be read), whether a value is stored at all, and whether the answer is
+// the file's own (not a failing disk's).
+struct store_read {
+    int stored;
+    bool there;
+    bool answered;
+};
+
 template <class Get>
-int read_stored(Get get) {
+store_read read_stored(Get get) {
     char value[512];
     ssize_t length = get(value, sizeof value);
-    return length < 0 ? -1 : parse_stored(value, length);
+    if (length >= 0) return {parse_stored(value, length), true, true};
+    return {-1, errno == ERANGE, errno == ENODATA || errno == ENOTSUP || errno == ERANGE};
+}
+
+// The stores of files read lately, by identity and change time: setting an
+// extended attribute changes a file's ctime, so while the ctime is the
+// same the store is. Only a ctime so far back that no later change can
+// share its clock tick is kept. A search and then an open or a second
+// search of the same files ask for each store once.
+struct remembered_store {
+    dev_t device;
+    ino_t inode;
+    timespec ctime;
+    store_read read;
+};
+constexpr std::size_t remembered_count = 4096;
+remembered_store remembered[remembered_count];
+
+template <class Get>
+store_read stored_of(const struct stat& st, Get get) {
+    std::size_t at =
+        (static_cast<std::size_t>(st.st_ino) * 0x9E3779B97F4A7C15ull ^ st.st_dev) % remembered_count;
+    remembered_store& slot = remembered[at];
+    if (slot.read.answered && slot.device == st.st_dev && slot.inode == st.st_ino &&
+        slot.ctime.tv_sec == st.st_ctim.tv_sec && slot.ctime.tv_nsec == st.st_ctim.tv_nsec)
+        return slot.read;
+    store_read read = read_stored(get);
+    if (read.answered && changed_long_ago(st.st_ctim, st.st_ctim.tv_nsec != 0))
+        slot = {st.st_dev, st.st_ino, st.st_ctim, read};
+    return read;
 }
 
 // What a file shows without a stored value.
@@ -64,6 +103,7 @@ namespace {
 
 // What DOS shows of a file: st and the stored attributes (-1 for none).
 void describe(const struct stat& st, bool dangling, int stored, std::string_view host_name, file_info& info) {
+    info.stored = stored >= 0;
     info.is_directory = S_ISDIR(st.st_mode);
     info.is_regular = S_ISREG(st.st_mode);
     info.size = dangling || !info.is_regular ? 0 : static_cast<uint64_t>(st.st_size);
@@ -76,23 +116,23 @@ void describe(const struct stat& st, bool dangling, int stored, std::string_view
     info.attr = attr;
 }
 
-int stored_at_path(const char* path) {
-    return read_stored(
-        [&](char* value, std::size_t size) { return sys.getxattr(path, attribute_name, value, size); });
+store_read stored_at_path(const struct stat& st, const char* path) {
+    return stored_of(
+        st, [&](char* value, std::size_t size) { return sys.getxattr(path, attribute_name, value, size); });
 }
 
 // The attribute through the open directory: one step from it, not a walk
 // of the whole path; through /proc where the kernel cannot look up an
 // attribute relative to a directory.
-int stored_at(int dir_fd, const char* name) {
-    char value[512];
-    ssize_t length = sys.getxattrat(dir_fd, name, attribute_name, value, sizeof value);
-    if (length >= 0) return parse_stored(value, length);
-    // EPERM: a sandbox that refuses calls it does not know.
-    if (errno != ENOSYS && errno != EPERM) return -1;
-    char through[300];
-    std::snprintf(through, sizeof through, "/proc/self/fd/%d/%s", dir_fd, name);
-    return stored_at_path(through);
+store_read stored_at(const struct stat& st, int dir_fd, const char* name) {
+    return stored_of(st, [&](char* value, std::size_t size) {
+        ssize_t length = sys.getxattrat(dir_fd, name, attribute_name, value, size);
+        // EPERM: a sandbox that refuses calls it does not know.
+        if (length >= 0 || (errno != ENOSYS && errno != EPERM)) return length;
+        char through[300];
+        std::snprintf(through, sizeof through, "/proc/self/fd/%d/%s", dir_fd, name);
+        return sys.getxattr(through, attribute_name, value, size);
+    });
 }
 
 bool has_proc_fds() {
@@ -102,7 +142,8 @@ bool has_proc_fds() {
 
 }  // namespace
 
-bool read_file_info(const std::string& path, std::string_view host_name, file_info& info, int& error) {
+bool read_file_info(const std::string& path, std::string_view host_name, file_info& info, int& error,
+                    bool stored) {
     struct stat st;
     bool dangling = false;
     if (sys.stat(path.c_str(), &st) != 0) {
@@ -110,7 +151,9 @@ bool read_file_info(const std::string& path, std::string_view host_name, file_in
         if (error != ENOENT || sys.lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
         dangling = true;
     }
-    describe(st, dangling, dangling ? -1 : stored_at_path(path.c_str()), host_name, info);
+    store_read read = dangling || !stored ? store_read{-1, false, true} : stored_at_path(st, path.c_str());
+    describe(st, dangling, read.stored, host_name, info);
+    info.stored = read.there;
     return true;
 }
 
@@ -133,13 +176,19 @@ bool read_file_info_at(int dir_fd, const std::string& dir_path, std::string_view
             return false;
         dangling = true;
     }
-    describe(st, dangling, dangling ? -1 : stored_at(dir_fd, name), host_name, info);
+    describe(st, dangling, dangling ? -1 : stored_at(st, dir_fd, name).stored, host_name, info);
     return true;
+}
+
+void forget_stored_attributes() {
+    for (remembered_store& slot : remembered)
+        slot = remembered_store{};
 }
 
 int stored_attributes(int fd) {
     return read_stored(
-        [&](char* value, std::size_t size) { return sys.fgetxattr(fd, attribute_name, value, size); });
+               [&](char* value, std::size_t size) { return sys.fgetxattr(fd, attribute_name, value, size); })
+        .stored;
 }
 
 void mark_archived(int fd) {
@@ -161,19 +210,17 @@ int set_file_attributes(const std::string& path, std::string_view host_name, con
     uint8_t hidden_by_name = !host_name.empty() && host_name[0] == '.' ? dos_attr::hidden : 0;
     uint8_t bits = attr & stored_bits;
     uint8_t implied = default_bits(info.is_directory, info.is_regular) | hidden_by_name;
-    char value[512];
-    bool has_stored = sys.getxattr(path.c_str(), attribute_name, value, sizeof value) >= 0 || errno == ERANGE;
-    if (!has_stored && (bits | hidden_by_name) == implied) return 0;
+    if (!info.stored && (bits | hidden_by_name) == implied) return 0;
     char text[8];
     int length = format_stored(bits, text);
     if (sys.setxattr(path.c_str(), attribute_name, text, length, 0) != 0 && !ignorable(errno)) return errno;
     return 0;
 }
 
-void set_created_attributes(int fd, uint8_t attr) {
+void set_created_attributes(int fd, uint8_t attr, bool fresh) {
     uint8_t bits = (attr | dos_attr::archive) & stored_bits;
     if (bits == dos_attr::archive) {
-        sys.fremovexattr(fd, attribute_name);
+        if (!fresh) sys.fremovexattr(fd, attribute_name);
     } else {
         char text[8];
         int length = format_stored(bits, text);

@@ -20,12 +20,15 @@ struct file_info {
     time_t mtime;
     mode_t mode;
     uint8_t attr;
+    bool stored;  // a stored value is there (one that cannot be read too)
 };
 
 // The entry host_name at path; false with errno's value when it does not
 // exist. A symbolic link shows as what it points to, a dangling one as a
-// file.
-bool read_file_info(const std::string& path, std::string_view host_name, file_info& info, int& error);
+// file. Without stored, the stored attributes are not read (the type,
+// size, time and mode are all there is to know).
+bool read_file_info(const std::string& path, std::string_view host_name, file_info& info, int& error,
+                    bool stored = true);
 // The same for an entry of the directory open as dir_fd (at dir_path), by
 // calls relative to it.
 bool read_file_info_at(int dir_fd, const std::string& dir_path, std::string_view host_name, file_info& info,
@@ -36,6 +39,10 @@ inline uint32_t dos_size(uint64_t size) {
     return size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(size);
 }
 
+// The stores of files remembered from earlier reads dropped (a new run, a
+// planned fault).
+void forget_stored_attributes();
+
 // The attributes stored for an open file (-1 when none), and the archive
 // bit set again after a write when the stored attributes lack it.
 int stored_attributes(int fd);
@@ -45,7 +52,8 @@ void mark_archived(int fd);
 // Gives errno's value of a failure that DOS must report (0 for none).
 int set_file_attributes(const std::string& path, std::string_view host_name, const file_info& info,
                         uint8_t attr);
-// The attributes of a file just created (3Ch) with attr.
-void set_created_attributes(int fd, uint8_t attr);
+// The attributes of a file just created (3Ch) with attr; fresh when the
+// file did not exist before, and so has nothing stored yet.
+void set_created_attributes(int fd, uint8_t attr, bool fresh);
 
 }  // namespace host::dos

@@ -93,7 +93,8 @@ outcome open_regular(const std::string& path, int flags, uint8_t drive, bool wri
         fd = -1;
         return failure(dos_error::access_denied);
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // Back to waiting reads and writes; the open set no other status flag.
+    fcntl(fd, F_SETFL, 0);
     return success();
 }
 
@@ -118,19 +119,23 @@ bool held_open(const std::string& path) {
 
 outcome open_existing(const dos_location& at, const open_request& request, int& fd) {
     uint8_t drive = static_cast<uint8_t>(at.drive);
+    bool writing = request.access != access_read || request.truncate;
+    // The type (only a regular file is opened: opening a device may do
+    // something of its own) and the owner's write permission (read-only)
+    // decide; the stored attributes play no part.
     file_info info;
     int error;
-    if (!read_file_info(at.path(), at.host_name, info, error))
+    if (!read_file_info(at.path(), at.host_name, info, error, false))
         return from_errno(error, drive, false, dos_error::file_not_found);
     if (info.is_directory || !info.is_regular) return failure(dos_error::access_denied);
-    bool writing = request.access != access_read || request.truncate;
     if (writing && (info.attr & dos_attr::read_only)) return failure(dos_error::access_denied);
     if (request.truncate && held_open(at.path())) return failure(dos_error::access_denied);
     if (writing && drives[at.drive].readonly)
         return device_error(drive, critical_code::write_protected, true);
     int flags = open_flags(request.access) | (request.truncate ? O_TRUNC : 0);
     outcome o = open_regular(at.path(), flags, drive, writing, fd);
-    if (o.error == 0 && o.critical < 0 && request.set_attributes) set_created_attributes(fd, request.attr);
+    if (o.error == 0 && o.critical < 0 && request.set_attributes)
+        set_created_attributes(fd, request.attr, false);
     return o;
 }
 
@@ -150,12 +155,14 @@ outcome open_new(dos_location& at, const open_request& request, int& fd) {
     uint8_t drive = static_cast<uint8_t>(at.drive);
     if (drives[at.drive].readonly) return device_error(drive, critical_code::write_protected, true);
     if (!carry_source_name(at) && !new_host_name(at)) return failure(dos_error::path_not_found);
-    int flags = open_flags(request.access) | O_CREAT | O_EXCL;
-    outcome o = open_regular(at.path(), flags, drive, true, fd);
-    if (o.error == dos_error::file_not_found) o.error = dos_error::path_not_found;
+    // A file made by an exclusive create is a new regular file: nothing
+    // else can be opened that way, and nothing waits on it.
+    fd = sys.open(at.path().c_str(), open_flags(request.access) | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
+                  0666);
+    outcome o = fd >= 0 ? success() : from_errno(errno, drive, true, dos_error::path_not_found);
     if (o.error != 0 || o.critical >= 0) return o;
     note_added(at);
-    if (request.set_attributes) set_created_attributes(fd, request.attr);
+    if (request.set_attributes) set_created_attributes(fd, request.attr, true);
     return o;
 }
 
@@ -220,7 +227,8 @@ dos_result open_handle(const char* path, const open_request& request) {
                        .archived = request.truncate,
                        .listing = at.listing,
                        .entry = at.listing ? at.listing->find_host(at.host_name) : -1};
-    if (request.truncate) mark_archived(fd);
+    // A create has stored the archive bit with the attributes already.
+    if (request.truncate && !request.set_attributes) mark_archived(fd);
     return {static_cast<uint16_t>(handle), false};
 }
 

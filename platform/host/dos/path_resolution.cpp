@@ -48,25 +48,51 @@ std::string join(const std::vector<std::string>& names) {
     return text;
 }
 
+// The directory a resolution has just looked at, so that reading its
+// listing next does not look at it again.
+struct just_seen {
+    std::string path;
+    struct stat st;
+};
+
 // The listing of a directory on the way down; a directory that cannot be
 // read is a missing path, a refused one access denied, a failing one a
 // device error.
-outcome listing_of(int drive, const std::string& host_dir, directory_listing*& listing) {
+outcome listing_of(int drive, const std::string& host_dir, const just_seen& seen,
+                   directory_listing*& listing) {
     int error = 0;
-    listing = read_listing(host_dir, error);
+    listing = seen.path == host_dir ? read_listing(host_dir, seen.st, error) : read_listing(host_dir, error);
     if (listing) return success();
     return from_errno(error, static_cast<uint8_t>(drive), false, dos_error::path_not_found);
 }
 
 // A directory on the way down: a name that is not one is a missing path,
 // but a disk that fails to say is a device error, never "not there".
-outcome directory_step(int drive, const std::string& path) {
-    struct stat st;
-    if (sys.stat(path.c_str(), &st) != 0) {
+outcome directory_step(int drive, const std::string& path, just_seen& seen) {
+    seen.path.clear();
+    if (sys.stat(path.c_str(), &seen.st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR) return failure(dos_error::path_not_found);
         return from_errno(errno, static_cast<uint8_t>(drive), false, dos_error::path_not_found);
     }
-    return S_ISDIR(st.st_mode) ? success() : failure(dos_error::path_not_found);
+    if (!S_ISDIR(seen.st.st_mode)) return failure(dos_error::path_not_found);
+    seen.path = path;
+    return success();
+}
+
+// The drive must answer before any name of the path is looked at.
+outcome drive_ready(int drive, just_seen& seen) {
+    const drive_state& d = drives[drive];
+    uint8_t unit = static_cast<uint8_t>(drive);
+    seen.path.clear();
+    if (!d.mapped) return device_error(unit, critical_code::drive_not_ready, false);
+    if (sys.stat(d.root.c_str(), &seen.st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return device_error(unit, critical_code::drive_not_ready, false);
+        return from_errno(errno, unit, false, dos_error::path_not_found);
+    }
+    if (!S_ISDIR(seen.st.st_mode)) return device_error(unit, critical_code::drive_not_ready, false);
+    seen.path = d.root;
+    return success();
 }
 
 // Step one: the path's text as the directory to start from (the root or
@@ -101,19 +127,19 @@ outcome split_path(const char* path, dos_location& location, std::vector<std::st
 }
 
 // Step two: down through every directory but the last name's.
-outcome walk_directories(dos_location& location, const std::vector<std::string>& pending) {
+outcome walk_directories(dos_location& location, const std::vector<std::string>& pending, just_seen& seen) {
     const drive_state& drive = drives[location.drive];
     directory_listing* listing = nullptr;
     for (std::size_t i = 0; i + 1 < pending.size(); ++i) {
         std::string name;
         if (!canonical_name(pending[i], name)) return failure(dos_error::path_not_found);
-        outcome o = listing_of(location.drive, host_path_of(drive, location.host), listing);
+        outcome o = listing_of(location.drive, host_path_of(drive, location.host), seen, listing);
         if (o.error || o.critical >= 0) return o;
         long entry = listing->find_dos(name);
         if (entry < 0) return failure(dos_error::path_not_found);
         location.host.emplace_back(listing->host_name(listing->entries[entry]));
         location.dos.push_back(name);
-        o = directory_step(location.drive, host_path_of(drive, location.host));
+        o = directory_step(location.drive, host_path_of(drive, location.host), seen);
         if (o.error || o.critical >= 0) return o;
     }
     return success();
@@ -146,8 +172,8 @@ outcome name_final(dos_location& location, const std::vector<std::string>& pendi
 }
 
 // Step four: the final directory's listing, and the final name in it.
-outcome look_up_final(dos_location& location, bool named_in_path, final_name kind) {
-    outcome o = listing_of(location.drive, location.directory_path(), location.listing);
+outcome look_up_final(dos_location& location, bool named_in_path, final_name kind, const just_seen& seen) {
+    outcome o = listing_of(location.drive, location.directory_path(), seen, location.listing);
     if (o.error || o.critical >= 0) return o;
     if (named_in_path && kind != final_name::pattern) {
         long entry = location.listing->find_dos(location.name);
@@ -196,33 +222,25 @@ outcome drive_of(const char* path, int& drive) {
 }
 
 outcome check_drive_ready(int drive) {
-    const drive_state& d = drives[drive];
-    uint8_t unit = static_cast<uint8_t>(drive);
-    if (!d.mapped) return device_error(unit, critical_code::drive_not_ready, false);
-    struct stat st;
-    if (sys.stat(d.root.c_str(), &st) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return device_error(unit, critical_code::drive_not_ready, false);
-        return from_errno(errno, unit, false, dos_error::path_not_found);
-    }
-    if (!S_ISDIR(st.st_mode)) return device_error(unit, critical_code::drive_not_ready, false);
-    return success();
+    just_seen seen;
+    return drive_ready(drive, seen);
 }
 
 outcome resolve_dos_path(const char* path, final_name kind, dos_location& location) {
     if (strnlen(path, max_path_text + 1) > max_path_text) return failure(dos_error::path_not_found);
     outcome o = drive_of(path, location.drive);
     if (o.error) return o;
-    o = check_drive_ready(location.drive);
+    just_seen seen;
+    o = drive_ready(location.drive, seen);
     if (o.error || o.critical >= 0) return o;
     std::vector<std::string> pending;
     o = split_path(path, location, pending);
     if (o.error) return o;
-    o = walk_directories(location, pending);
+    o = walk_directories(location, pending, seen);
     if (o.error || o.critical >= 0) return o;
     o = name_final(location, pending, kind);
     if (o.error) return o;
-    return look_up_final(location, !pending.empty(), kind);
+    return look_up_final(location, !pending.empty(), kind, seen);
 }
 
 std::string current_directory_text(int drive) {

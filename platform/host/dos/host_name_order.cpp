@@ -1,0 +1,72 @@
+// Host names in byte order, fast for a first listing of a hundred thousand.
+#include "platform/host/dos/host_name_order.h"
+
+#include <algorithm>
+
+namespace host::dos {
+
+namespace {
+
+// A name's place in the entries with its first bytes as a number.
+struct keyed_name {
+    uint64_t prefix;
+    uint32_t index;
+};
+
+// The first eight bytes of a name as an unsigned number that orders as the
+// bytes do (a shorter name padded with zeros, which no name holds).
+uint64_t name_prefix(std::string_view name) {
+    uint64_t prefix = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        prefix = prefix << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
+    return prefix;
+}
+
+// By prefix, a byte a pass from the lowest; a pass over a byte that all
+// prefixes share is left out.
+void radix_sort(std::vector<keyed_name>& items) {
+    std::vector<keyed_name> spare(items.size());
+    for (int shift = 0; shift < 64; shift += 8) {
+        std::size_t counts[257] = {0};
+        for (const keyed_name& item : items)
+            ++counts[((item.prefix >> shift) & 0xFF) + 1];
+        if (std::find(counts + 1, counts + 257, items.size()) != counts + 257) continue;
+        for (int i = 1; i < 257; ++i)
+            counts[i] += counts[i - 1];
+        for (const keyed_name& item : items)
+            spare[counts[(item.prefix >> shift) & 0xFF]++] = item;
+        items.swap(spare);
+    }
+}
+
+}  // namespace
+
+// A hundred thousand names sort several times faster by their first eight
+// bytes held as one number, radix-sorted (most names differ there), with
+// only the runs of equal numbers compared as texts, than by comparing the
+// texts, which lie scattered through names.
+void sort_by_host_name(std::vector<listing_entry>& entries, std::size_t first, std::string_view names) {
+    std::vector<keyed_name> order;
+    order.reserve(entries.size() - first);
+    auto host_name = [names](const listing_entry& entry) {
+        return names.substr(entry.name_offset, entry.name_length);
+    };
+    for (std::size_t i = first; i < entries.size(); ++i)
+        order.push_back({name_prefix(host_name(entries[i])), static_cast<uint32_t>(i)});
+    radix_sort(order);
+    auto by_text = [&](const keyed_name& a, const keyed_name& b) {
+        return host_name(entries[a.index]) < host_name(entries[b.index]);
+    };
+    for (std::size_t run = 0, end = 0; run < order.size(); run = end) {
+        for (end = run + 1; end < order.size() && order[end].prefix == order[run].prefix; ++end) {
+        }
+        if (end - run > 1) std::sort(order.begin() + run, order.begin() + end, by_text);
+    }
+    std::vector<listing_entry> sorted;
+    sorted.reserve(order.size());
+    for (const keyed_name& k : order)
+        sorted.push_back(entries[k.index]);
+    std::copy(sorted.begin(), sorted.end(), entries.begin() + first);
+}
+
+}  // namespace host::dos
