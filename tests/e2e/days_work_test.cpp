@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -24,19 +25,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The sanitizer build the tests are built with, or the release: linked
+// whole, it is the program users run, and it brings its own C library
+// (code page conversion included), so it takes a day of its own.
 struct day {
     const char* terminal;
     int columns;
     int rows;
+    bool release = false;
 };
 
 void PrintTo(const day& d, std::ostream* out) {
-    *out << d.terminal << " " << d.columns << " x " << d.rows;
+    *out << d.terminal << " " << d.columns << " x " << d.rows << (d.release ? " release" : "");
 }
 
 std::string day_name(const testing::TestParamInfo<day>& info) {
     return std::string(info.param.terminal) + "_" + std::to_string(info.param.columns) + "x" +
-           std::to_string(info.param.rows);
+           std::to_string(info.param.rows) + (info.param.release ? "_release" : "");
 }
 
 // The Shift-JIS names: valid 8.3 names on code page 932, UTF-8 on the host.
@@ -47,7 +52,14 @@ const std::string long_notes = "notes from the meeting.txt";
 class days_work : public testing::TestWithParam<day> {
 protected:
     void SetUp() override {
-        if (access(TORV_EXE_PATH, X_OK) != 0) GTEST_SKIP() << "TORV.EXE is not built";
+        program_ = TORV_EXE_PATH;
+        if (GetParam().release) {
+            const char* release = std::getenv("TORV_RELEASE_EXE");
+            if (release == nullptr)
+                GTEST_SKIP() << "no release build named (./run-tests names it in TORV_RELEASE_EXE)";
+            program_ = release;
+        }
+        if (access(program_.c_str(), X_OK) != 0) GTEST_SKIP() << program_ << " is not built";
         driver_ = std::string(GetParam().terminal) == "tmux" ? make_tmux_driver() : make_kitty_driver();
         if (!driver_->missing().empty()) GTEST_SKIP() << driver_->missing();
         root_ = make_temp_directory("torv-day");
@@ -79,6 +91,7 @@ protected:
         launch.columns = GetParam().columns;
         launch.rows = GetParam().rows;
         launch.directory = at("c/desk");
+        launch.program = program_;
         launch.environment = {
             {"TORV_DRIVES", "C=" + at("c") + ";D=" + at("d")}, {"TORV_CODEPAGE", "932"}, {"HOME", at("c")}};
         for (const auto& variable : extra_environment_)
@@ -133,6 +146,7 @@ protected:
     }
 
     std::unique_ptr<terminal_driver> driver_;
+    std::string program_;
     fs::path root_;
     std::vector<std::pair<std::string, std::string>> extra_environment_;
 };
@@ -338,7 +352,8 @@ TEST_P(days_work, make_a_directory_rename_join_split_delete_view_run_a_command_a
 
 INSTANTIATE_TEST_SUITE_P(each, days_work,
                          testing::Values(day{"tmux", 80, 25}, day{"tmux", 100, 30}, day{"tmux", 132, 43},
-                                         day{"kitty", 80, 25}, day{"kitty", 100, 30}, day{"kitty", 132, 43}),
+                                         day{"kitty", 80, 25}, day{"kitty", 100, 30}, day{"kitty", 132, 43},
+                                         day{"tmux", 80, 25, true}, day{"kitty", 80, 25, true}),
                          day_name);
 
 }  // namespace

@@ -152,39 +152,18 @@ const fault_case cases[] = {
     {&rename_of_a_file, "c/src", "rename", EROFS, "EROFS", 1, "Drive or Name Error"},
 };
 
-// The sanitizer build the tests are built with, and the release build
-// when the test run names it and it is linked dynamically.
-enum class build { sanitized, release };
-
-struct run {
-    build b;
-    fault_case f;
-};
-
-void PrintTo(const run& r, std::ostream* out) {
-    *out << (r.b == build::release ? "release: " : "sanitized: ");
-    PrintTo(r.f, out);
-}
-
-std::vector<run> every_run() {
-    std::vector<run> runs;
-    for (build b : {build::sanitized, build::release})
-        for (const fault_case& f : cases)
-            runs.push_back({b, f});
-    return runs;
-}
-
-std::string run_name(const testing::TestParamInfo<run>& info) {
-    const fault_case& f = info.param.f;
-    std::string name = std::string(info.param.b == build::release ? "release_" : "sanitized_") + f.c->what +
-                       "_" + f.calls + "_" + f.error_name + "_below_" + f.under;
+std::string case_name(const testing::TestParamInfo<fault_case>& info) {
+    const fault_case& f = info.param;
+    std::string name = std::string(f.c->what) + "_" + f.calls + "_" + f.error_name + "_below_" + f.under;
     for (char& ch : name)
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return name;
 }
 
 // Whether program has a dynamic loader, which alone preloads libraries (a
-// statically linked program relocates itself and loads nothing).
+// statically linked program relocates itself and loads nothing). The
+// sanitizer build the tests are built with has one; the release, linked
+// whole, has not, which is why it is not run here.
 bool takes_a_preload(const std::string& program) {
     std::ifstream in(program, std::ios::binary);
     Elf64_Ehdr header = {};
@@ -198,18 +177,11 @@ bool takes_a_preload(const std::string& program) {
     return false;
 }
 
-class faults_in_a_terminal : public testing::TestWithParam<run> {
+class faults_in_a_terminal : public testing::TestWithParam<fault_case> {
 protected:
     void SetUp() override {
-        if (GetParam().b == build::release) {
-            const char* release = std::getenv("TORV_RELEASE_EXE");
-            if (release == nullptr || access(release, X_OK) != 0)
-                GTEST_SKIP() << "no release build named (./run-tests names it in TORV_RELEASE_EXE)";
-            program_ = release;
-        } else {
-            if (access(TORV_EXE_PATH, X_OK) != 0) GTEST_SKIP() << "TORV.EXE is not built";
-            program_ = TORV_EXE_PATH;
-        }
+        if (access(TORV_EXE_PATH, X_OK) != 0) GTEST_SKIP() << "TORV.EXE is not built";
+        program_ = TORV_EXE_PATH;
         if (access(TORV_FAULT_PRELOAD_PATH, R_OK) != 0) GTEST_SKIP() << "the fault library is not built";
         if (!takes_a_preload(program_))
             GTEST_SKIP() << program_ << " is linked statically: no library can be preloaded into it";
@@ -222,7 +194,7 @@ protected:
     std::string at(const std::string& relative) const { return sandbox_.at(relative); }
 
     bool start() {
-        const fault_case& f = GetParam().f;
+        const fault_case& f = GetParam();
         terminal_launch launch;
         launch.program = program_;
         launch.directory = at("c/src");
@@ -320,7 +292,7 @@ protected:
 };
 
 TEST_P(faults_in_a_terminal, the_failure_is_named_and_the_program_and_the_terminal_carry_on) {
-    const fault_case& f = GetParam().f;
+    const fault_case& f = GetParam();
     const tree_snapshot before = snapshot_of(sandbox_.path());
     ASSERT_TRUE(start()) << driver_->screen();
     ASSERT_TRUE(f.c->give(*driver_)) << driver_->screen();
@@ -372,6 +344,6 @@ TEST_P(faults_in_a_terminal, the_failure_is_named_and_the_program_and_the_termin
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(each, faults_in_a_terminal, testing::ValuesIn(every_run()), run_name);
+INSTANTIATE_TEST_SUITE_P(each, faults_in_a_terminal, testing::ValuesIn(cases), case_name);
 
 }  // namespace
