@@ -64,8 +64,10 @@ const removal_case commands[] = {
 
 // With the sources' medium gone, the engines cannot open them (taken out
 // before the first open); the tree copy's walk finds the drive not ready
-// (taken out before the walk's first directory read); with only its
-// directory gone, it finds no directory where its source was.
+// (taken out before the walk's first directory read, or before its first
+// open, when the listing is already read and only its entries are looked
+// at); with only its directory gone, it finds no directory where its source
+// was.
 struct source_case {
     const command* c;
     host_call first_use;
@@ -75,7 +77,8 @@ struct source_case {
 const source_case source_cases[] = {{&copy_of_marked_files, host_call::open, "c", "Read Error"},
                                     {&tree_copy, host_call::opendir, "c", "Drive not Ready"},
                                     {&binary_join, host_call::open, "c", "Read Error"},
-                                    {&tree_copy, host_call::opendir, "c/src/tree", "Drive or Name Error"}};
+                                    {&tree_copy, host_call::opendir, "c/src/tree", "Drive or Name Error"},
+                                    {&tree_copy, host_call::open, "c", "Drive not Ready"}};
 
 TEST(medium_removed, after_the_drive_test_the_copies_and_the_join_report_it_and_lose_nothing) {
     for (const auto& [c, message] : commands) {

@@ -163,12 +163,19 @@ outcome advance(directory_listing& listing, const drive_state& drive, dos_find_r
         file_info info;
         int error;
         if (!read_file_info_at(dir_fd, listing.host_dir, listing.host_name(entry), info, error)) {
-            // Gone since the listing was read: passed over. A disk that
-            // fails to describe an entry is a device error: taken for a
+            int drive = (record.reserved[at_drive] & drive_bits) - 1;
+            // Gone since the listing was read: passed over, unless the
+            // whole medium went (its root with it), which is a drive not
+            // ready: passed over, every entry would make the walk of a
+            // removed disk look like an empty directory. A disk that fails
+            // to describe an entry is a device error too: taken for a
             // missing entry, it would drop the file from every walk.
-            if (error == ENOENT || error == ENOTDIR) continue;
-            return from_errno(error, static_cast<uint8_t>((record.reserved[at_drive] & drive_bits) - 1),
-                              false, dos_error::no_more_files);
+            if (error == ENOENT || error == ENOTDIR) {
+                outcome ready = check_drive_ready(drive);
+                if (ready.error || ready.critical >= 0) return ready;
+                continue;
+            }
+            return from_errno(error, static_cast<uint8_t>(drive), false, dos_error::no_more_files);
         }
         if ((info.attr & selective_bits & ~attr) != 0) continue;
         fill_record(record, info.attr, info.mtime, info.size, entry.dos.view());
