@@ -59,14 +59,16 @@ store_read read_stored(Get get) {
 // extended attribute changes a file's ctime, so while the ctime is the
 // same the store is. Only a ctime so far back that no later change can
 // share its clock tick is kept. A search and then an open or a second
-// search of the same files ask for each store once.
+// search of the same files ask for each store once; a directory's worth
+// is enough for that, and every slot a first listing fills is resident
+// memory, so the table stays small.
 struct remembered_store {
     dev_t device;
     ino_t inode;
     timespec ctime;
     store_read read;
 };
-constexpr std::size_t remembered_count = 4096;
+constexpr std::size_t remembered_count = 1024;
 remembered_store remembered[remembered_count];
 
 template <class Get>
