@@ -2,16 +2,21 @@
 #include "platform/host/dos/host_name_order.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace host::dos {
 
 namespace {
 
-// A name's place in the entries with its first bytes as a number.
+// A name's place in the entries with its first bytes as a number; packed
+// to twelve bytes, as two arrays of them are the sort's memory.
+#pragma pack(push, 4)
 struct keyed_name {
     uint64_t prefix;
     uint32_t index;
 };
+#pragma pack(pop)
+static_assert(sizeof(keyed_name) == 12);
 
 // The first eight bytes of a name as an unsigned number that orders as the
 // bytes do (a shorter name padded with zeros, which no name holds).
@@ -39,6 +44,29 @@ void radix_sort(std::vector<keyed_name>& items) {
     }
 }
 
+// Entry first + k takes the entry at order[k].index, moved round each cycle
+// of the permutation in place: a sorted copy of a hundred thousand entries
+// would be the read's largest piece of memory. A done slot is marked in
+// order itself.
+void put_in_order(std::vector<listing_entry>& entries, std::size_t first, std::vector<keyed_name>& order) {
+    constexpr uint32_t done = UINT32_MAX;
+    for (std::size_t start = 0; start < order.size(); ++start) {
+        if (order[start].index == done) continue;
+        listing_entry held = entries[first + start];
+        std::size_t slot = start;
+        for (;;) {
+            std::size_t from = order[slot].index - first;
+            order[slot].index = done;
+            if (from == start) {
+                entries[first + slot] = held;
+                break;
+            }
+            entries[first + slot] = entries[first + from];
+            slot = from;
+        }
+    }
+}
+
 }  // namespace
 
 // A hundred thousand names sort several times faster by their first eight
@@ -62,11 +90,7 @@ void sort_by_host_name(std::vector<listing_entry>& entries, std::size_t first, s
         }
         if (end - run > 1) std::sort(order.begin() + run, order.begin() + end, by_text);
     }
-    std::vector<listing_entry> sorted;
-    sorted.reserve(order.size());
-    for (const keyed_name& k : order)
-        sorted.push_back(entries[k.index]);
-    std::copy(sorted.begin(), sorted.end(), entries.begin() + first);
+    put_in_order(entries, first, order);
 }
 
 }  // namespace host::dos
