@@ -75,11 +75,7 @@ struct outcome {
 std::vector<outcome> outcomes;
 
 void driver() {
-    settings_load();
-    screen_mode = query_display(screen_columns, screen_rows, screen_status_line, screen_dbcs, 0);
-    compute_layout();
-    enhanced_keyboard = static_cast<uint16_t>(detect_keyboard());
-    enter_screen();
+    start_text_screen(0);
     for (const edit_plan& plan : plans) {
         char text[124];
         std::memset(text, 0x7E, sizeof text);

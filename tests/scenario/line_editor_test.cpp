@@ -245,11 +245,7 @@ void run_case(const edit_case& c) {
 }
 
 void driver() {
-    settings_load();
-    screen_mode = query_display(screen_columns, screen_rows, screen_status_line, screen_dbcs, 0);
-    compute_layout();
-    enhanced_keyboard = static_cast<uint16_t>(detect_keyboard());
-    enter_screen();
+    start_text_screen(0);
     while (next_case < cases().size()) {
         run_case(cases()[next_case]);
         ++next_case;

@@ -37,11 +37,7 @@ uint16_t wait_for_key() {
 }
 
 void driver() {
-    settings_load();
-    screen_mode = query_display(screen_columns, screen_rows, screen_status_line, screen_dbcs, country_mode);
-    compute_layout();
-    enhanced_keyboard = static_cast<uint16_t>(detect_keyboard());
-    enter_screen();
+    start_text_screen(country_mode);
     script();
     for (;;)
         (void)wait_for_key();

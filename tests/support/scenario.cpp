@@ -11,7 +11,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/core_state.h"
+#include "core/layout.h"
+#include "core/screen_handover.h"
 #include "core/torv_main.h"
+#include "screen/keyboard.h"
+#include "screen/video.h"
+#include "settings/settings_block.h"
 #include "temp_directory.h"
 
 namespace fs = std::filesystem;
@@ -98,4 +104,12 @@ bool start_torv(const test_machine::options& settings) {
     }
     test_machine::boot(torv_main);
     return true;
+}
+
+void start_text_screen(uint16_t country_mode) {
+    settings_load();
+    screen_mode = query_display(screen_columns, screen_rows, screen_status_line, screen_dbcs, country_mode);
+    compute_layout();
+    enhanced_keyboard = static_cast<uint16_t>(detect_keyboard());
+    enter_screen();
 }

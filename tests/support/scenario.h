@@ -4,6 +4,7 @@
 // test fails when the child fails, crashes or runs past its time.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -40,3 +41,9 @@ test_machine::options drive_c(const scratch_directory& scratch, const std::strin
 // the first screen drawn. Fails the test (and returns false) when the
 // machine refuses the options.
 bool start_torv(const test_machine::options& settings);
+
+// What the program does before its first screen, for scenarios that drive
+// the screen routines without the panel: the settings loaded, the display
+// and its layout found (in the given country mode), the keyboard detected
+// and the screen taken.
+void start_text_screen(uint16_t country_mode);
