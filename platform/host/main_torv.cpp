@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/torv_main.h"
-#include "platform/host/dos/start_message.h"
+#include "platform/host/dos/services/start_message.h"
 #include "platform/host/host_dos.h"
 #include "platform/host/pc_machine.h"
 #include "platform/host/terminal/terminal_front_end.h"

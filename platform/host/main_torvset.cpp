@@ -7,7 +7,7 @@
 
 #include "customiser/torvset_main.h"
 #include "platform/dos.h"
-#include "platform/host/dos/start_message.h"
+#include "platform/host/dos/services/start_message.h"
 #include "platform/host/host_dos.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "customiser/torvset_main.h"
-#include "platform/host/dos/fault_seams.h"
+#include "platform/host/dos/linux/fault_seams.h"
 #include "platform/host/host_dos.h"
 #include "read_file.h"
 #include "scenario.h"

@@ -8,7 +8,7 @@
 
 #include "errors/error_codes.h"
 #include "fileops/catenation.h"
-#include "platform/host/dos/fault_seams.h"
+#include "platform/host/dos/linux/fault_seams.h"
 #include "tests/host/dos_fixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "errors/error_codes.h"
 #include "fileops/copy_engine.h"
 #include "fileops/transfer_state.h"
-#include "platform/host/dos/fault_seams.h"
+#include "platform/host/dos/linux/fault_seams.h"
 #include "tests/host/dos_fixture.h"
 
 namespace {

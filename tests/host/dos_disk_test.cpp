@@ -4,7 +4,7 @@
 #include <sys/statvfs.h>
 
 #include "dos_fixture.h"
-#include "platform/host/dos/disk_figures.h"
+#include "platform/host/dos/services/disk_figures.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "dos_fixture.h"
-#include "platform/host/dos/fault_seams.h"
+#include "platform/host/dos/linux/fault_seams.h"
 
 namespace {
 

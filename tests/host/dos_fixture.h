@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "platform/host/dos/fault_seams.h"
+#include "platform/host/dos/linux/fault_seams.h"
 #include "platform/host/host_dos.h"
 #include "read_file.h"
 #include "temp_directory.h"

@@ -10,9 +10,9 @@
 
 #include "case_name.h"
 #include "dos_fixture.h"
-#include "platform/host/dos/code_page.h"
-#include "platform/host/dos/directory_listing.h"
-#include "platform/host/dos/dos_name.h"
+#include "platform/host/dos/naming/code_page.h"
+#include "platform/host/dos/naming/directory_listing.h"
+#include "platform/host/dos/naming/dos_name.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "case_name.h"
-#include "platform/host/dos/code_page.h"
+#include "platform/host/dos/naming/code_page.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "platform/host/dos/code_page.h"
+#include "platform/host/dos/naming/code_page.h"
 #include "platform/host/terminal/dos_characters.h"
 #include "platform/host/terminal/palette_colours.h"
 

@@ -2,7 +2,7 @@
 // control and every byte outside well-formed UTF-8 as \xNN.
 #include <gtest/gtest.h>
 
-#include "platform/host/dos/start_message.h"
+#include "platform/host/dos/services/start_message.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "errors/error_codes.h"
 #include "panel/disk_info.h"
 #include "platform/dos.h"
-#include "platform/host/dos/fault_seams.h"
+#include "platform/host/dos/linux/fault_seams.h"
 #include "platform/host/host_dos.h"
 #include "scenario.h"
 

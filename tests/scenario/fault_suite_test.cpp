@@ -19,7 +19,7 @@
 
 #include "copy_scenario.h"
 #include "fault_commands.h"
-#include "platform/host/dos/fault_seams.h"
+#include "platform/host/dos/linux/fault_seams.h"
 #include "temp_directory.h"
 #include "tree_snapshot.h"
 

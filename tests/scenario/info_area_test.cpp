@@ -12,7 +12,7 @@
 #include "panel/file_entries.h"
 #include "panel/file_list.h"
 #include "panel_scenario.h"
-#include "platform/host/dos/fault_seams.h"
+#include "platform/host/dos/linux/fault_seams.h"
 #include "settings/settings_block.h"
 
 namespace {

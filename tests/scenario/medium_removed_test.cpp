@@ -11,7 +11,7 @@
 #include <string>
 
 #include "fault_commands.h"
-#include "platform/host/dos/fault_seams.h"
+#include "platform/host/dos/linux/fault_seams.h"
 #include "tree_snapshot.h"
 
 namespace {

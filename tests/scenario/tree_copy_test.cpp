@@ -8,7 +8,7 @@
 #include "copy_scenario.h"
 #include "panel/file_list.h"
 #include "platform/dos.h"
-#include "platform/host/dos/fault_seams.h"
+#include "platform/host/dos/linux/fault_seams.h"
 #include "settings/settings_block.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/host/dos/code_page.h"
+#include "platform/host/dos/naming/code_page.h"
 #include "recording_pc.h"
 #include "screen/speaker.h"
 #include "screen/video.h"

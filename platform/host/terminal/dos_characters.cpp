@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/host/dos/code_page.h"
+#include "platform/host/dos/naming/code_page.h"
 #include "platform/host/utf8.h"
 
 namespace host::terminal {

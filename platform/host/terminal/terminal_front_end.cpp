@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "platform/host/dos/code_page.h"
+#include "platform/host/dos/naming/code_page.h"
 #include "platform/host/pc_machine.h"
 #include "platform/host/terminal/dos_characters.h"
 #include "platform/host/terminal/key_decoder.h"

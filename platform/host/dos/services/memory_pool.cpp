@@ -1,5 +1,5 @@
 // The DOS memory pool.
-#include "platform/host/dos/memory_pool.h"
+#include "platform/host/dos/services/memory_pool.h"
 
 #include <cstdint>
 #include <map>

@@ -1,8 +1,8 @@
 // The seams behind fault_seams.h: while a fault is planned, every entry of
 // the call table is a counting wrapper around the C library's function.
-#include "platform/host/dos/fault_seams.h"
+#include "platform/host/dos/linux/fault_seams.h"
 
-#include "platform/host/dos/file_attributes.h"
+#include "platform/host/dos/services/file_attributes.h"
 
 #include <cerrno>
 #include <type_traits>

@@ -8,15 +8,15 @@
 #include <cstring>
 #include <string>
 
-#include "platform/host/dos/code_page.h"
-#include "platform/host/dos/critical_error.h"
-#include "platform/host/dos/directory_listing.h"
-#include "platform/host/dos/drive_map.h"
-#include "platform/host/dos/file_attributes.h"
-#include "platform/host/dos/file_handles.h"
-#include "platform/host/dos/find_search.h"
-#include "platform/host/dos/memory_pool.h"
-#include "platform/host/dos/path_resolution.h"
+#include "platform/host/dos/naming/code_page.h"
+#include "platform/host/dos/naming/directory_listing.h"
+#include "platform/host/dos/naming/path_resolution.h"
+#include "platform/host/dos/services/critical_error.h"
+#include "platform/host/dos/services/drive_map.h"
+#include "platform/host/dos/services/file_attributes.h"
+#include "platform/host/dos/services/file_handles.h"
+#include "platform/host/dos/services/find_search.h"
+#include "platform/host/dos/services/memory_pool.h"
 #include "platform/host/host_dos.h"
 
 namespace host::dos {

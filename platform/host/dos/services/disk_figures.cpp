@@ -1,5 +1,5 @@
 // Disk free space (36h), removable and remote drives (4408h, 4409h).
-#include "platform/host/dos/disk_figures.h"
+#include "platform/host/dos/services/disk_figures.h"
 
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -13,11 +13,11 @@
 #include <string_view>
 
 #include "platform/dos.h"
-#include "platform/host/dos/console.h"
-#include "platform/host/dos/critical_error.h"
-#include "platform/host/dos/drive_map.h"
-#include "platform/host/dos/host_calls.h"
-#include "platform/host/dos/path_resolution.h"
+#include "platform/host/dos/linux/host_calls.h"
+#include "platform/host/dos/naming/path_resolution.h"
+#include "platform/host/dos/services/console.h"
+#include "platform/host/dos/services/critical_error.h"
+#include "platform/host/dos/services/drive_map.h"
 
 namespace host::dos {
 

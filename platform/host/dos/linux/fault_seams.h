@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "platform/host/dos/host_calls.h"
+#include "platform/host/dos/linux/host_calls.h"
 
 namespace host::dos::faults {
 

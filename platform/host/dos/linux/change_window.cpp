@@ -1,5 +1,5 @@
 // The window within which a change may hide behind an unchanged stamp.
-#include "platform/host/dos/change_window.h"
+#include "platform/host/dos/linux/change_window.h"
 
 #include <cstdint>
 

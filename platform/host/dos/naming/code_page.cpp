@@ -1,5 +1,5 @@
 // Code pages 437 and 932 and the crossing of names between them and UTF-8.
-#include "platform/host/dos/code_page.h"
+#include "platform/host/dos/naming/code_page.h"
 #include "platform/host/utf8.h"
 
 #include <iconv.h>

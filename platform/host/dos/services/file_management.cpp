@@ -9,13 +9,13 @@
 
 #include "platform/dos.h"
 #include "platform/dos_stream.h"
-#include "platform/host/dos/console.h"
-#include "platform/host/dos/critical_error.h"
-#include "platform/host/dos/drive_map.h"
-#include "platform/host/dos/file_attributes.h"
-#include "platform/host/dos/file_handles.h"
-#include "platform/host/dos/host_calls.h"
-#include "platform/host/dos/path_resolution.h"
+#include "platform/host/dos/linux/host_calls.h"
+#include "platform/host/dos/naming/path_resolution.h"
+#include "platform/host/dos/services/console.h"
+#include "platform/host/dos/services/critical_error.h"
+#include "platform/host/dos/services/drive_map.h"
+#include "platform/host/dos/services/file_attributes.h"
+#include "platform/host/dos/services/file_handles.h"
 
 namespace host::dos {
 

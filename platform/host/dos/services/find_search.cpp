@@ -7,21 +7,21 @@
 // was copied. Positions in a listing never move (new names come after the
 // old ones), so a search resumed after the directory changed neither skips
 // nor repeats an entry; a name gone since is passed over.
-#include "platform/host/dos/find_search.h"
+#include "platform/host/dos/services/find_search.h"
 
 #include <sys/stat.h>
 
 #include <cstring>
 
 #include "platform/dos.h"
-#include "platform/host/dos/console.h"
-#include "platform/host/dos/critical_error.h"
-#include "platform/host/dos/dos_name.h"
-#include "platform/host/dos/dos_time.h"
-#include "platform/host/dos/drive_map.h"
-#include "platform/host/dos/file_attributes.h"
-#include "platform/host/dos/host_calls.h"
-#include "platform/host/dos/path_resolution.h"
+#include "platform/host/dos/linux/dos_time.h"
+#include "platform/host/dos/linux/host_calls.h"
+#include "platform/host/dos/naming/dos_name.h"
+#include "platform/host/dos/naming/path_resolution.h"
+#include "platform/host/dos/services/console.h"
+#include "platform/host/dos/services/critical_error.h"
+#include "platform/host/dos/services/drive_map.h"
+#include "platform/host/dos/services/file_attributes.h"
 
 namespace host::dos {
 

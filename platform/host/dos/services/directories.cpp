@@ -10,12 +10,12 @@
 #include <cstring>
 
 #include "platform/dos.h"
-#include "platform/host/dos/console.h"
-#include "platform/host/dos/critical_error.h"
-#include "platform/host/dos/drive_map.h"
-#include "platform/host/dos/find_search.h"
-#include "platform/host/dos/host_calls.h"
-#include "platform/host/dos/path_resolution.h"
+#include "platform/host/dos/linux/host_calls.h"
+#include "platform/host/dos/naming/path_resolution.h"
+#include "platform/host/dos/services/console.h"
+#include "platform/host/dos/services/critical_error.h"
+#include "platform/host/dos/services/drive_map.h"
+#include "platform/host/dos/services/find_search.h"
 
 namespace host::dos {
 

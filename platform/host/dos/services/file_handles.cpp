@@ -4,7 +4,7 @@
 // Reads and writes are the one place where a critical error may be
 // ignored: the service then reports the bytes that were really moved. A
 // full disk is no critical error: the write is short, as DOS makes it.
-#include "platform/host/dos/file_handles.h"
+#include "platform/host/dos/services/file_handles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,12 +13,12 @@
 #include <cerrno>
 
 #include "platform/dos.h"
-#include "platform/host/dos/console.h"
-#include "platform/host/dos/dos_time.h"
-#include "platform/host/dos/drive_map.h"
-#include "platform/host/dos/file_attributes.h"
-#include "platform/host/dos/host_calls.h"
-#include "platform/host/dos/path_resolution.h"
+#include "platform/host/dos/linux/dos_time.h"
+#include "platform/host/dos/linux/host_calls.h"
+#include "platform/host/dos/naming/path_resolution.h"
+#include "platform/host/dos/services/console.h"
+#include "platform/host/dos/services/drive_map.h"
+#include "platform/host/dos/services/file_attributes.h"
 #include "platform/host/host_dos.h"
 
 namespace host::dos {

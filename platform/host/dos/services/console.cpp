@@ -1,7 +1,7 @@
 // Console services 06h, 08h and 0Ch, the end of the process (4Ch), and the
 // hooks that connect them to the PC side. Without a PC side, the console is
 // the standard streams.
-#include "platform/host/dos/console.h"
+#include "platform/host/dos/services/console.h"
 
 #include <poll.h>
 #include <unistd.h>

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/dos/critical_error.h"
-#include "platform/host/dos/directory_listing.h"
+#include "platform/host/dos/naming/directory_listing.h"
+#include "platform/host/dos/services/critical_error.h"
 
 namespace host::dos {
 

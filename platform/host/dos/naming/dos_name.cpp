@@ -1,9 +1,9 @@
 // DOS's rules for 8.3 names and wild cards.
-#include "platform/host/dos/dos_name.h"
+#include "platform/host/dos/naming/dos_name.h"
 
 #include <cstring>
 
-#include "platform/host/dos/code_page.h"
+#include "platform/host/dos/naming/code_page.h"
 
 namespace host::dos {
 

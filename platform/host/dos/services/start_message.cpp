@@ -1,4 +1,4 @@
-#include "platform/host/dos/start_message.h"
+#include "platform/host/dos/services/start_message.h"
 
 #include <cstdint>
 #include <cstdio>

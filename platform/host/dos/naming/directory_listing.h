@@ -20,7 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/host/dos/alias_table.h"
+#include "platform/host/dos/naming/alias_table.h"
 
 namespace host::dos {
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "platform/host/dos/critical_error.h"
-#include "platform/host/dos/path_resolution.h"
+#include "platform/host/dos/naming/path_resolution.h"
+#include "platform/host/dos/services/critical_error.h"
 
 namespace host::dos {
 

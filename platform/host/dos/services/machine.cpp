@@ -4,8 +4,8 @@
 #include <ctime>
 
 #include "platform/dos.h"
-#include "platform/host/dos/code_page.h"
-#include "platform/host/dos/drive_map.h"
+#include "platform/host/dos/naming/code_page.h"
+#include "platform/host/dos/services/drive_map.h"
 #include "platform/host/host_dos.h"
 
 namespace {

@@ -1,15 +1,15 @@
 // Resolving DOS paths inside their drives.
-#include "platform/host/dos/path_resolution.h"
+#include "platform/host/dos/naming/path_resolution.h"
 
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "platform/host/dos/code_page.h"
-#include "platform/host/dos/dos_name.h"
-#include "platform/host/dos/drive_map.h"
-#include "platform/host/dos/host_calls.h"
+#include "platform/host/dos/linux/host_calls.h"
+#include "platform/host/dos/naming/code_page.h"
+#include "platform/host/dos/naming/dos_name.h"
+#include "platform/host/dos/services/drive_map.h"
 
 namespace host::dos {
 

@@ -1,10 +1,10 @@
 // The forms of DOS names for host names.
-#include "platform/host/dos/alias_table.h"
+#include "platform/host/dos/naming/alias_table.h"
 
 #include <cstring>
 
-#include "platform/host/dos/code_page.h"
-#include "platform/host/dos/dos_name.h"
+#include "platform/host/dos/naming/code_page.h"
+#include "platform/host/dos/naming/dos_name.h"
 
 namespace host::dos {
 

@@ -1,14 +1,14 @@
 // The drive map of TORV_DRIVES.
-#include "platform/host/dos/drive_map.h"
+#include "platform/host/dos/services/drive_map.h"
 
 #include <strings.h>
 #include <sys/stat.h>
 
 #include <cstdio>
 
-#include "platform/host/dos/code_page.h"
-#include "platform/host/dos/dos_name.h"
-#include "platform/host/dos/host_calls.h"
+#include "platform/host/dos/linux/host_calls.h"
+#include "platform/host/dos/naming/code_page.h"
+#include "platform/host/dos/naming/dos_name.h"
 
 namespace host::dos {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host/dos/directory_listing.h"
+#include "platform/host/dos/naming/directory_listing.h"
 
 namespace host::dos {
 

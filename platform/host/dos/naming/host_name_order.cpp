@@ -1,5 +1,5 @@
 // Host names in byte order, fast for a first listing of a hundred thousand.
-#include "platform/host/dos/host_name_order.h"
+#include "platform/host/dos/naming/host_name_order.h"
 
 #include <algorithm>
 #include <cstdint>

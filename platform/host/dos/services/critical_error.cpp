@@ -1,5 +1,5 @@
 // The interrupt vectors and the call of the critical-error handler.
-#include "platform/host/dos/critical_error.h"
+#include "platform/host/dos/services/critical_error.h"
 
 #include <cerrno>
 

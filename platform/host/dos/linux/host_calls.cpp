@@ -1,5 +1,5 @@
 // The C library behind the host call table.
-#include "platform/host/dos/host_calls.h"
+#include "platform/host/dos/linux/host_calls.h"
 
 #include <fcntl.h>
 #include <stdio.h>

@@ -1,5 +1,5 @@
 // Packing host times the DOS way.
-#include "platform/host/dos/dos_time.h"
+#include "platform/host/dos/linux/dos_time.h"
 
 namespace host::dos {
 

@@ -1,7 +1,7 @@
 // DOS attributes over file modes and user.DOSATTRIB. The stored value is the
 // attribute byte as text, "0x22" for hidden and archive; a longer value
 // that begins so is read the same way.
-#include "platform/host/dos/file_attributes.h"
+#include "platform/host/dos/services/file_attributes.h"
 
 #include <fcntl.h>
 #include <sys/xattr.h>
@@ -12,8 +12,8 @@
 #include <cstring>
 
 #include "platform/dos.h"
-#include "platform/host/dos/change_window.h"
-#include "platform/host/dos/host_calls.h"
+#include "platform/host/dos/linux/change_window.h"
+#include "platform/host/dos/linux/host_calls.h"
 
 namespace host::dos {
 

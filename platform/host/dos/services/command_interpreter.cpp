@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "platform/host/dos/console.h"
-#include "platform/host/dos/drive_map.h"
-#include "platform/host/dos/path_resolution.h"
+#include "platform/host/dos/naming/path_resolution.h"
+#include "platform/host/dos/services/console.h"
+#include "platform/host/dos/services/drive_map.h"
 
 extern char** environ;
 

@@ -1,5 +1,5 @@
 // The listings of host directories, kept for the run, and their reads.
-#include "platform/host/dos/directory_listing.h"
+#include "platform/host/dos/naming/directory_listing.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,9 +11,9 @@
 #include <ctime>
 #include <memory>
 
-#include "platform/host/dos/change_window.h"
-#include "platform/host/dos/host_calls.h"
-#include "platform/host/dos/host_name_order.h"
+#include "platform/host/dos/linux/change_window.h"
+#include "platform/host/dos/linux/host_calls.h"
+#include "platform/host/dos/naming/host_name_order.h"
 
 namespace host::dos {
 
