@@ -48,7 +48,9 @@ const link_shape shapes[] = {
     {"dangling", [](const fs::path& o) { return o / "missing.txt"; }, false},
     {"dangling inside", [](const fs::path&) { return fs::path("nothing.txt"); }, false},
     {"loop", [](const fs::path&) { return fs::path("link"); }, false},
-    {"root of the host", [](const fs::path&) { return fs::path("/"); }, true},
+    // Stands for a link to "/", which a fault here must not be able to
+    // write into: a directory that holds the drive and more.
+    {"a directory above the drive", [](const fs::path& o) { return o.parent_path(); }, true},
 };
 
 struct service_case {
@@ -108,10 +110,10 @@ const service_case services[] = {
     {"make directory in", [] { return dos_make_dir("C:\\LINK\\NEW"); }, dos_error::path_not_found, true},
     {"rename into", [] { return dos_rename("C:\\REAL.TXT", "C:\\LINK\\A.TXT"); }, dos_error::path_not_found,
      true},
-    {"set attributes in", [] { return dos_set_attributes("C:\\LINK\\DEEP.TXT", 0); }, dos_error::path_not_found,
-     true},
-    {"search in", [] { return dos_find_first("C:\\LINK\\*.*", dos_attr::directory); }, dos_error::path_not_found,
-     true},
+    {"set attributes in", [] { return dos_set_attributes("C:\\LINK\\DEEP.TXT", 0); },
+     dos_error::path_not_found, true},
+    {"search in", [] { return dos_find_first("C:\\LINK\\*.*", dos_attr::directory); },
+     dos_error::path_not_found, true},
 };
 
 TEST_F(dos_boundary, no_service_reaches_outside_through_a_link_that_leaves_dangles_or_loops) {

@@ -20,7 +20,7 @@ struct file_info {
     time_t mtime;
     mode_t mode;
     uint8_t attr;
-    bool stored;  // a stored value is there (one that cannot be read too)
+    bool stored;   // a stored value is there (one that cannot be read too)
     bool is_link;  // read_file_info_at only: a symbolic link, nothing else read
 };
 
