@@ -1,7 +1,9 @@
 // The C library behind the host call table.
 #include "platform/host/dos/linux/host_calls.h"
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -34,6 +36,13 @@ ssize_t getxattr_at(int dir, const char* path, const char* name, void* value, st
     return static_cast<ssize_t>(::syscall(SYS_getxattrat, dir, path, 0, name, &args, sizeof args));
 }
 
+// Opening a path under the kernel's rules for resolving it (beneath a
+// directory, say); no wrapper in older C libraries either. ENOSYS before
+// Linux 5.6.
+int open_resolved(int dir, const char* path, const open_how* how, std::size_t size) {
+    return static_cast<int>(::syscall(SYS_openat2, dir, path, how, size));
+}
+
 }  // namespace
 
 // constexpr, so that sys is set before any start-up code runs.
@@ -41,6 +50,8 @@ constexpr host_call_table library_calls = {
     // open takes its mode through "...": a fixed form here.
     .open = [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
     .close = ::close,
+    .openat2 = open_resolved,
+    .realpath = ::realpath,
     .read = ::read,
     .write = ::write,
     .lseek = ::lseek,
@@ -59,7 +70,6 @@ constexpr host_call_table library_calls = {
     .access = ::access,
     .chdir = ::chdir,
     .getcwd = ::getcwd,
-    .realpath = ::realpath,
     .renameat2 = ::renameat2,
     .rename = ::rename,
     .unlink = ::unlink,

@@ -9,6 +9,7 @@
 // types and constants its calls take (struct stat, the open flags, DIR).
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <poll.h>
 #include <spawn.h>
 #include <stdio.h>
@@ -26,6 +27,8 @@
 #define TORV_HOST_CALLS(X)                                                                                 \
     X(open, int, (const char* path, int flags, mode_t mode))                                               \
     X(close, int, (int fd))                                                                                \
+    X(openat2, int, (int dir, const char* path, const open_how* how, std::size_t size))                    \
+    X(realpath, char*, (const char* path, char* resolved))                                                 \
     X(read, ssize_t, (int fd, void* buffer, std::size_t count))                                            \
     X(write, ssize_t, (int fd, const void* buffer, std::size_t count))                                     \
     X(lseek, off_t, (int fd, off_t offset, int whence))                                                    \
@@ -43,7 +46,6 @@
     X(access, int, (const char* path, int mode))                                                           \
     X(chdir, int, (const char* path))                                                                      \
     X(getcwd, char*, (char* buffer, std::size_t size))                                                     \
-    X(realpath, char*, (const char* path, char* resolved))                                                 \
     X(renameat2, int, (int from_dir, const char* from, int to_dir, const char* to, unsigned flags))        \
     X(rename, int, (const char* from, const char* to))                                                     \
     X(unlink, int, (const char* path))                                                                     \
