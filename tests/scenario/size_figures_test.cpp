@@ -10,10 +10,10 @@
 #include <fstream>
 #include <string>
 
-#include "core/layout.h"
 #include "panel/file_list.h"
 #include "panel_scenario.h"
 #include "screen/keyboard.h"
+#include "screen/screen_layout.h"
 #include "settings/settings_block.h"
 
 namespace {
