@@ -184,6 +184,10 @@ std::FILE* dos_stream_open(const char* path, const char* mode) {
     }
     if (append) lseek(fd, 0, SEEK_END);
     std::FILE* stream = fdopen(fd, mode);
-    if (stream == nullptr) close(fd);
+    if (stream == nullptr) {
+        close(fd);
+        return nullptr;
+    }
+    note_stream(fd);
     return stream;
 }
