@@ -158,9 +158,9 @@ outcome open_existing(const dos_location& at, const open_request& request, int& 
         return from_errno(error, drive, false, dos_error::file_not_found);
     if (info.is_directory || !info.is_regular) return failure(dos_error::access_denied);
     if (writing && (info.attr & dos_attr::read_only)) return failure(dos_error::access_denied);
-    if (writing && held_open(at.path())) return failure(dos_error::access_denied);
     if (writing && drives[at.drive].readonly)
         return device_error(drive, critical_code::write_protected, true);
+    if (writing && held_open(at.path())) return failure(dos_error::access_denied);
     // A name checked to be no link is opened as no link: one put there since
     // is not followed out of the drive.
     int flags = open_flags(request.access) | (request.truncate ? O_TRUNC : 0) | (at.link ? 0 : O_NOFOLLOW);
