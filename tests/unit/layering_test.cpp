@@ -27,7 +27,8 @@ const std::vector<std::string> program_folders = {"core",   "screen",   "panel",
 // platform/*.h. The customiser is a program of its own: it shares only the
 // settings block's layout with TORV.EXE. File streams are the split's and
 // the customiser's; the split also takes its buffer from the heap and reads
-// its number with the C library's decimal conversion.
+// its number with the C library's decimal conversion. The panel takes the
+// memory that carries marks over a re-read from the same heap.
 struct folder_rule {
     std::string folder;
     std::vector<std::string> library_headers;
@@ -36,6 +37,7 @@ struct folder_rule {
 const std::vector<std::string> every_folders_headers = {"cstdint", "cstddef", "cstring"};
 const std::vector<folder_rule> folder_rules = {
     {.folder = "fileops", .library_headers = {"cstdlib"}, .file_streams = true},
+    {.folder = "panel", .library_headers = {"cstdlib"}},
     {.folder = "customiser", .library_headers = {"cstdio"}, .file_streams = true},
 };
 
