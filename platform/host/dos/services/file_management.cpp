@@ -77,7 +77,7 @@ outcome rename_entry(const char* from, const char* to) {
     dos_location target;
     o = resolve_dos_path(to, final_name::to_create, target);
     if (o.error || o.critical >= 0) return o;
-    if (target.name.empty() || target.exists) return failure(dos_error::access_denied);
+    if (target.name.empty() || target.exists || target.blocked) return failure(dos_error::access_denied);
     // A directory gets a new name, but stays where it is.
     if (info.is_directory && target.directory_path() != source.directory_path())
         return failure(dos_error::access_denied);
