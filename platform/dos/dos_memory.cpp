@@ -1,17 +1,40 @@
-// DOS memory blocks. A block lies outside the data segment, and the
-// compiled code reaches only the data segment through its pointers: a
-// block cannot be handed out as a pointer. Until blocks are handed out as
-// segments, every request is refused as DOS refuses one it cannot meet,
-// so that the program reports the lack of memory instead of writing
-// through a pointer that does not reach the block.
+// DOS memory blocks: 48h, 49h and 4Ah, which know a block by its segment
+// (ES for 49h and 4Ah).
 #include "platform/dos.h"
+#include "platform/dos/dos_result_of.h"
 
-dos_result dos_allocate(uint16_t, void*& block, uint16_t& largest) {
-    block = nullptr;
-    largest = 0;
-    return {dos_error::insufficient_memory, true};
+namespace {
+
+dos_result block_call(uint16_t ax, uint16_t segment, uint32_t& bx) {
+    uint32_t eax = ax;
+    uint8_t carry;
+    asm volatile("pushw %%es\n\tmovw %w3, %%es\n\tclc\n\tint $0x21\n\tpopw %%es\n\tsetc %2"
+                 : "+a"(eax), "+b"(bx), "=qm"(carry)
+                 : "r"(segment)
+                 : "cc", "memory");
+    return {static_cast<uint16_t>(eax), carry != 0};
 }
 
-dos_result dos_free(void*) {
-    return {dos_error::invalid_block, true};
+}  // namespace
+
+dos_result dos_allocate(uint16_t paragraphs, uint16_t& segment, uint16_t& largest) {
+    registers r = dos_call(0x4800, paragraphs);
+    if (r.carry) {
+        largest = static_cast<uint16_t>(r.bx);
+    } else {
+        segment = static_cast<uint16_t>(r.ax);
+    }
+    return result_of(r);
+}
+
+dos_result dos_free(uint16_t segment) {
+    uint32_t bx = 0;
+    return block_call(0x4900, segment, bx);
+}
+
+dos_result dos_resize(uint16_t segment, uint16_t paragraphs, uint16_t& largest) {
+    uint32_t bx = paragraphs;
+    dos_result result = block_call(0x4A00, segment, bx);
+    if (result.carry) largest = static_cast<uint16_t>(bx);
+    return result;
 }

@@ -14,13 +14,12 @@ uint8_t command_tail[command_tail_size];
 // segment prefix; searches get this one instead.
 uint8_t first_transfer_area[128];
 
+// The block starts at the program segment prefix. Shrinking never fails
+// for want of memory, so the answer is not needed.
 void shrink_memory_block() {
-    uint32_t ax = 0x4A00;
-    uint32_t paragraphs = reinterpret_cast<uintptr_t>(dos_program_paragraphs);
-    asm volatile("pushw %%es\n\tmovw %w2, %%es\n\tint $0x21\n\tpopw %%es"
-                 : "+a"(ax), "+b"(paragraphs)
-                 : "r"(dos_psp_segment)
-                 : "cc", "memory");
+    uint16_t largest;
+    auto paragraphs = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(dos_program_paragraphs));
+    (void)dos_resize(dos_psp_segment, paragraphs, largest);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
-// The video BIOS and the text buffer. The compiled code reaches only the
-// data segment, so the program writes its cells into a shadow of the text
-// buffer here, and each refresh of cells copies them to the adapter's
-// buffer (B800h, or the one a DOS/V driver names) and tells the driver.
+// The video BIOS and the text buffer. The buffer lies outside the data
+// segment (B800h, or where a DOS/V driver puts it), so cells are written
+// with ES on its segment, and a DOS/V driver is told of each change.
 #include "platform/dos/interrupt_call.h"
 #include "platform/dos/real_mode.h"
 #include "platform/pc.h"
@@ -9,12 +8,13 @@
 namespace {
 
 constexpr uint16_t text_segment = 0xB800;
-// 80 columns by 50 rows at most.
-constexpr unsigned shadow_size = 80 * 50 * 2;
-uint8_t shadow[shadow_size];
+constexpr uint16_t columns_offset = 0x4A;  // in the BIOS data area
+constexpr uint16_t last_row_offset = 0x84;
+constexpr uint8_t rows_of_old_adapters = 25;
 
 uint16_t buffer_segment = text_segment;
 uint16_t buffer_offset = 0;
+uint16_t screen_cells = 80 * rows_of_old_adapters;
 bool has_dosv_driver = false;
 
 registers video_call(uint16_t ax, uint32_t bx = 0, uint32_t cx = 0, uint32_t dx = 0) {
@@ -27,13 +27,24 @@ registers video_call(uint16_t ax, uint32_t bx = 0, uint32_t cx = 0, uint32_t dx 
     return r;
 }
 
-// FFh: the count cells from ES:DI on have changed.
-void tell_dosv_driver(uint16_t offset, uint16_t count) {
-    uint32_t ax = 0xFF00, di = offset, cx = count;
-    asm volatile("pushw %%es\n\tmovw %w3, %%es\n\tpushl %%ebp\n\tint $0x10\n\tpopl %%ebp\n\tpopw %%es"
-                 : "+a"(ax), "+D"(di), "+c"(cx)
-                 : "r"(buffer_segment)
-                 : "cc", "memory");
+// The cells of the screen in the current mode; adapters before the EGA
+// leave the rows byte 0.
+uint16_t cells_of_mode() {
+    uint16_t columns = real_mode::far_word(0x0040, columns_offset);
+    uint8_t last_row = real_mode::far_byte(0x0040, last_row_offset);
+    uint16_t rows = last_row == 0 ? rows_of_old_adapters : static_cast<uint16_t>(last_row + 1);
+    return static_cast<uint16_t>(columns * rows);
+}
+
+// The part of a run that lies on the screen: nothing is written past it,
+// and an offset never wraps inside the buffer's segment.
+uint16_t cells_on_screen(uint16_t cell, uint16_t count) {
+    if (cell >= screen_cells) return 0;
+    return count < screen_cells - cell ? count : static_cast<uint16_t>(screen_cells - cell);
+}
+
+uint32_t offset_of_cell(uint16_t cell) {
+    return static_cast<uint32_t>(buffer_offset) + 2u * cell;
 }
 
 }  // namespace
@@ -83,8 +94,7 @@ void bios_get_all_palette(uint8_t* registers) {
 }
 
 // Asked with ES:DI = B800h:0; a DOS/V driver answers with its own buffer.
-// The program keeps writing into the shadow it passed in.
-uint8_t* bios_get_video_buffer(uint8_t* es_di) {
+void bios_get_video_buffer() {
     uint16_t segment = text_segment;
     uint32_t di = 0, ax = 0xFE00;
     asm volatile(
@@ -96,23 +106,47 @@ uint8_t* bios_get_video_buffer(uint8_t* es_di) {
     buffer_segment = segment;
     buffer_offset = static_cast<uint16_t>(di);
     has_dosv_driver = segment != text_segment || di != 0;
-    return es_di;
+    screen_cells = cells_of_mode();
 }
 
-void bios_refresh_cells(const uint8_t* first, uint16_t count) {
-    uint32_t at = static_cast<uint32_t>(first - shadow);
-    if (first < shadow || at >= shadow_size) return;
-    uint32_t bytes = static_cast<uint32_t>(count) * 2;
-    if (bytes > shadow_size - at) bytes = shadow_size - at;
-    uint16_t offset = static_cast<uint16_t>(buffer_offset + at);
-    real_mode::copy_to_far(buffer_segment, offset, first, static_cast<uint16_t>(bytes));
-    if (has_dosv_driver) tell_dosv_driver(offset, static_cast<uint16_t>(bytes / 2));
+void text_fill_cells(uint16_t cell, uint8_t character, uint8_t attribute, uint16_t count) {
+    count = cells_on_screen(cell, count);
+    if (count == 0) return;
+    uint32_t di = offset_of_cell(cell), cx = count;
+    uint32_t ax = (static_cast<uint32_t>(attribute) << 8) | character;
+    asm volatile("pushw %%es\n\tmovw %w3, %%es\n\tcld\n\trep stosw\n\tpopw %%es"
+                 : "+D"(di), "+c"(cx), "+a"(ax)
+                 : "r"(buffer_segment)
+                 : "cc", "memory");
+}
+
+void text_put_cell(uint16_t cell, uint8_t character, uint8_t attribute) {
+    text_fill_cells(cell, character, attribute, 1);
+}
+
+void text_put_cells(uint16_t cell, const char* characters, uint8_t attribute, uint16_t count) {
+    count = cells_on_screen(cell, count);
+    if (count == 0) return;
+    uint32_t si = real_mode::offset_of(characters), di = offset_of_cell(cell), cx = count;
+    uint32_t ax = static_cast<uint32_t>(attribute) << 8;
+    asm volatile("pushw %%es\n\tmovw %w4, %%es\n\tcld\n1:\tlodsb\n\tstosw\n\tloop 1b\n\tpopw %%es"
+                 : "+S"(si), "+D"(di), "+c"(cx), "+a"(ax)
+                 : "r"(buffer_segment)
+                 : "cc", "memory");
+}
+
+// FFh with ES:DI = the buffer address of the first cell; only a DOS/V
+// driver wants it (the plain adapter shows its buffer as it is).
+void bios_refresh_cells(uint16_t cell, uint16_t count) {
+    count = cells_on_screen(cell, count);
+    if (!has_dosv_driver || count == 0) return;
+    uint32_t ax = 0xFF00, di = offset_of_cell(cell), cx = count;
+    asm volatile("pushw %%es\n\tmovw %w3, %%es\n\tpushl %%ebp\n\tint $0x10\n\tpopl %%ebp\n\tpopw %%es"
+                 : "+a"(ax), "+D"(di), "+c"(cx)
+                 : "r"(buffer_segment)
+                 : "cc", "memory");
 }
 
 uint16_t bios_get_shift_status_line() {
     return static_cast<uint16_t>(video_call(0x1D02).bx);
-}
-
-uint8_t* bios_default_text_buffer() {
-    return shadow;
 }

@@ -18,7 +18,7 @@ uint16_t code_segment() {
 // needs to be put back.
 void copy_from_far(void* to, uint16_t segment, uint16_t offset, uint16_t count) {
     uint32_t source = offset, target = offset_of(to), bytes = count;
-    asm volatile("movw %w3, %%fs\n\tfs rep movsb"
+    asm volatile("movw %w3, %%fs\n\trep movsb %%fs:(%%esi), %%es:(%%edi)"
                  : "+S"(source), "+D"(target), "+c"(bytes)
                  : "r"(segment)
                  : "memory");
