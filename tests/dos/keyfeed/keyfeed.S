@@ -9,8 +9,9 @@
                   word of rows, then the text screen's cells.
 
    A key waits for the program to be idle, as on the test machine: two
-   polls in a row found nothing (01h/11h), or the program waits for a key
-   (00h/10h). A snapshot is taken at the same moment, when it is the next
+   polls in a row found nothing (01h/11h) with no disk or file service of
+   DOS between them (a copy polls for a break between its files), or the
+   program waits for a key (00h/10h). A snapshot is taken at the same moment, when it is the next
    word. DOS reads the console through interrupt 16h, so its input gets the
    keys as well. When the script is done, the BIOS answers again. */
     .code16
@@ -30,6 +31,8 @@ _start:
     .set    PRESENT, 0x4B46             /* "FK" */
 
 previous_vector:
+    .long   0
+previous_dos_vector:
     .long   0
 script_length:
     .word   0
@@ -76,6 +79,21 @@ bios_has_key:
     lcall   *%cs:previous_vector
     popw    %ax
     ret
+
+/* Interrupt 21h: a drive, directory or file service is work, not waiting,
+   so the empty polls start again (the services the test machine counts:
+   0Eh, 36h to 57h, 73h). */
+dos_entry:
+    cmpb    $0x0E, %ah
+    je      1f
+    cmpb    $0x73, %ah
+    je      1f
+    cmpb    $0x36, %ah
+    jb      2f
+    cmpb    $0x57, %ah
+    ja      2f
+1:  movw    $0, %cs:empty_polls
+2:  ljmp    *%cs:previous_dos_vector
 
 answer_present:
     movw    $PRESENT, %ax
@@ -236,7 +254,8 @@ install:
     xorb    %ch, %ch
     incw    %si
     /* skip blanks */
-1:  jcxz    usage
+1:  testw   %cx, %cx
+    jz      usage
     cmpb    $' ', (%si)
     jne     2f
     incw    %si
@@ -274,6 +293,13 @@ install:
     movw    %es, previous_vector + 2
     movw    $0x2516, %ax
     movw    $keyboard_entry, %dx
+    int     $0x21
+    movw    $0x3521, %ax
+    int     $0x21
+    movw    %bx, previous_dos_vector
+    movw    %es, previous_dos_vector + 2
+    movw    $0x2521, %ax
+    movw    $dos_entry, %dx
     int     $0x21
     movw    $resident_paragraphs, %dx
     movw    $0x3100, %ax
