@@ -59,8 +59,9 @@ std::string describe(const fault& f) {
 // Runs the command under whatever plan() sets up just before it; checks
 // what every failure must leave. counts, when given, receives how often
 // each call was used.
+// named, when given: the one error popup must name one of these texts.
 void run_under(const command& c, const std::function<void()>& plan, const std::string& counts = "",
-               const std::string& d_flags = "") {
+               const std::string& d_flags = "", const std::vector<std::string>& named = {}) {
     run_scenario([&](const scratch_directory& scratch) {
         sandbox(scratch);
         const tree_snapshot drives = snapshot_of(scratch.path());
@@ -77,6 +78,9 @@ void run_under(const command& c, const std::function<void()>& plan, const std::s
                 out << faults::uses(static_cast<host_call>(call)) << "\n";
         }
         faults::reset();
+        if (!named.empty()) {
+            EXPECT_TRUE(one_popup_naming(named)) << "the popups: " << testing::PrintToString(popups);
+        }
 
         machine::watch_program(nullptr);
         EXPECT_TRUE(c.done(scratch) || error_shown)
@@ -188,6 +192,37 @@ TEST(fault_suite, every_call_failing_in_turn_during_a_delete) {
 
 TEST(fault_suite, every_call_failing_in_turn_during_a_rename) {
     every_fault_during(rename_of_a_file);
+}
+
+// A write that the disk put off until the close (a network file system, a
+// quota met only when the data went out) fails the close: each command that
+// writes names it as the write error it is.
+TEST(fault_suite, a_write_error_deferred_to_the_close_is_reported) {
+    for (const command* c : {&copy_of_marked_files, &tree_copy, &binary_join, &split_by_size}) {
+        for (int error : {ENOSPC, EIO}) {
+            SCOPED_TRACE(std::string(c->what) + ": every close failing with errno " + std::to_string(error));
+            run_under(*c, [error] { faults::fail(host_call::close, error, 1, faults::every_use); }, "", "",
+                      {"Write Error"});
+        }
+    }
+}
+
+// The split writes its pieces through a stream: a write that fails there
+// (a full disk, a failing one) is the split's write error, not a piece
+// cut short in silence.
+TEST(fault_suite, a_failing_stream_write_of_the_split_is_reported) {
+    for (int error : {ENOSPC, EIO}) {
+        SCOPED_TRACE("every write failing with errno " + std::to_string(error));
+        run_under(split_by_size, [error] { faults::fail(host_call::write, error, 1, faults::every_use); }, "",
+                  "", {"Write Error"});
+    }
+    SCOPED_TRACE("the first write short, the next failing");
+    run_under(split_by_size,
+              [] {
+                  faults::write_short(1, 100);
+                  faults::fail(host_call::write, ENOSPC, 2, faults::every_use);
+              },
+              "", "", {"Write Error"});
 }
 
 TEST(fault_suite, a_read_only_drive_refuses_each_copy_and_keeps_its_files) {

@@ -54,7 +54,15 @@ struct seam;
 template <host_call call, class Result, class... Args, Result (*host_call_table::*member)(Args...)>
 struct seam<call, member> {
     static Result use(Args... args) {
-        if (failing(call)) return failed<Result>();
+        if (failing(call)) {
+            // A close that fails has released the descriptor all the same.
+            if constexpr (call == host_call::close) {
+                int error = errno;
+                real_calls.close(args...);
+                errno = error;
+            }
+            return failed<Result>();
+        }
         if constexpr (call == host_call::write) return short_write(args...);
         if constexpr (call == host_call::clock_gettime) return moved_clock(args...);
         return (real_calls.*member)(args...);
