@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,16 +60,18 @@ std::string describe(const fault& f) {
 // Runs the command under whatever plan() sets up just before it; checks
 // what every failure must leave. counts, when given, receives how often
 // each call was used.
-// named, when given: the one error popup must name one of these texts.
-void run_under(const command& c, const std::function<void()>& plan, const std::string& counts = "",
-               const std::string& d_flags = "", const std::vector<std::string>& named = {}) {
+// named, when given: the one error popup must name one of these texts, or,
+// given empty, no popup may come (and the command need not be done).
+void run_planned(const command& c, const std::function<void(const scratch_directory&)>& plan,
+                 const std::string& counts = "", const std::string& d_flags = "",
+                 const std::optional<std::vector<std::string>>& named = std::nullopt) {
     run_scenario([&](const scratch_directory& scratch) {
         sandbox(scratch);
         const tree_snapshot drives = snapshot_of(scratch.path());
         const std::string alpha = read_file(scratch.at("c/src/a.txt"));
         ASSERT_TRUE(start_torv(drives_of(scratch, d_flags)));
         c.keys();
-        plan();
+        plan(scratch);
         watch_notes();
         press_and_wait(c.go);  // the last question: the command works
         const bool error_shown = answer_until_done();
@@ -78,12 +81,15 @@ void run_under(const command& c, const std::function<void()>& plan, const std::s
                 out << faults::uses(static_cast<host_call>(call)) << "\n";
         }
         faults::reset();
-        if (!named.empty()) {
-            EXPECT_TRUE(one_popup_naming(named)) << "the popups: " << testing::PrintToString(popups);
+        if (named && named->empty()) {
+            EXPECT_TRUE(popups.empty()) << "the popups: " << testing::PrintToString(popups);
+            EXPECT_FALSE(c.done(scratch)) << "the refused command did its work";
+        } else if (named) {
+            EXPECT_TRUE(one_popup_naming(*named)) << "the popups: " << testing::PrintToString(popups);
         }
 
         machine::watch_program(nullptr);
-        EXPECT_TRUE(c.done(scratch) || error_shown)
+        EXPECT_TRUE(c.done(scratch) || error_shown || (named && named->empty()))
             << "an incomplete result reported as success; the notes: " << testing::PrintToString(notes);
         EXPECT_TRUE(screen_shows("Path = C:\\SRC")) << "back on the panel" << screen_dump();
         const tree_snapshot now = snapshot_of(scratch.path());
@@ -103,6 +109,13 @@ void run_under(const command& c, const std::function<void()>& plan, const std::s
         EXPECT_TRUE(machine::ended()) << "Esc does not quit" << screen_dump();
         EXPECT_EQ(machine::exit_code(), 1);
     });
+}
+
+void run_under(const command& c, const std::function<void()>& plan, const std::string& counts = "",
+               const std::string& d_flags = "",
+               const std::optional<std::vector<std::string>>& named = std::nullopt) {
+    run_planned(
+        c, [&](const scratch_directory&) { plan(); }, counts, d_flags, named);
 }
 
 // How often the command uses each host call when nothing fails.
@@ -201,8 +214,9 @@ TEST(fault_suite, a_write_error_deferred_to_the_close_is_reported) {
     for (const command* c : {&copy_of_marked_files, &tree_copy, &binary_join, &split_by_size}) {
         for (int error : {ENOSPC, EIO}) {
             SCOPED_TRACE(std::string(c->what) + ": every close failing with errno " + std::to_string(error));
-            run_under(*c, [error] { faults::fail(host_call::close, error, 1, faults::every_use); }, "", "",
-                      {"Write Error"});
+            run_under(
+                *c, [error] { faults::fail(host_call::close, error, 1, faults::every_use); }, "", "",
+                std::vector<std::string>{"Write Error"});
         }
     }
 }
@@ -213,16 +227,84 @@ TEST(fault_suite, a_write_error_deferred_to_the_close_is_reported) {
 TEST(fault_suite, a_failing_stream_write_of_the_split_is_reported) {
     for (int error : {ENOSPC, EIO}) {
         SCOPED_TRACE("every write failing with errno " + std::to_string(error));
-        run_under(split_by_size, [error] { faults::fail(host_call::write, error, 1, faults::every_use); }, "",
-                  "", {"Write Error"});
+        run_under(
+            split_by_size, [error] { faults::fail(host_call::write, error, 1, faults::every_use); }, "", "",
+            std::vector<std::string>{"Write Error"});
     }
     SCOPED_TRACE("the first write short, the next failing");
-    run_under(split_by_size,
-              [] {
-                  faults::write_short(1, 100);
-                  faults::fail(host_call::write, ENOSPC, 2, faults::every_use);
-              },
-              "", "", {"Write Error"});
+    run_under(
+        split_by_size,
+        [] {
+            faults::write_short(1, 100);
+            faults::fail(host_call::write, ENOSPC, 2, faults::every_use);
+        },
+        "", "", std::vector<std::string>{"Write Error"});
+}
+
+// A disk that goes bad below one directory of the sandbox (the sources or
+// the destination) while everything else works: each command meets each
+// way, and its one popup names the failure ("" for none: a delete that DOS
+// refuses without a device error goes on quietly and keeps the file). The
+// creating opens are those that may write, with mkdir; from the from-th use
+// on, every use there fails.
+struct disk_fault {
+    const command* c;
+    const char* under;
+    std::vector<host_call> calls;
+    bool creates;
+    int error;
+    unsigned from;
+    std::vector<std::string> named;
+};
+
+const std::vector<host_call> reads = {host_call::read};
+const std::vector<host_call> writes = {host_call::write};
+const std::vector<host_call> creates = {host_call::open, host_call::openat2, host_call::mkdir};
+const std::vector<host_call> unlinks = {host_call::unlink};
+const std::vector<host_call> renames = {host_call::rename, host_call::renameat2};
+
+const disk_fault disk_faults[] = {
+    {&copy_of_marked_files, "c/src", reads, false, EIO, 1, {"Read Error"}},
+    {&copy_of_marked_files, "d", writes, false, ENOSPC, 3, {"Write Error"}},
+    {&copy_of_marked_files, "d", writes, false, EIO, 1, {"Write Error"}},
+    {&copy_of_marked_files, "d", creates, true, EROFS, 1, {"Write Error"}},
+    {&copy_of_marked_files, "d", creates, true, EACCES, 1, {"Write Error"}},
+    {&tree_copy, "c/src", reads, false, EIO, 1, {"Read Error"}},
+    {&tree_copy, "d", writes, false, ENOSPC, 1, {"Write Error"}},
+    {&tree_copy, "d", creates, true, EROFS, 1, {"Write protected"}},
+    // A refused level counts as one that exists; what fails first inside
+    // it (a file's create, or the subdirectory's level) depends on the
+    // order of the source directory.
+    {&tree_copy, "d", creates, true, EACCES, 1, {"Write Error", "Drive or Name Error"}},
+    {&binary_join, "c/src", reads, false, EIO, 2, {"Read Error"}},
+    {&binary_join, "d", writes, false, ENOSPC, 2, {"Write Error"}},
+    {&binary_join, "d", writes, false, EIO, 1, {"Write Error"}},
+    {&binary_join, "d", creates, true, EROFS, 1, {"Write Error"}},
+    {&split_by_size, "c/src", reads, false, EIO, 1, {"Open or Write Error"}},
+    {&split_by_size, "d", writes, false, ENOSPC, 1, {"Write Error"}},
+    {&split_by_size, "d", creates, true, EROFS, 1, {"Write Error"}},
+    {&delete_of_marked_files, "c/src", unlinks, false, EROFS, 1, {"Write protected"}},
+    {&delete_of_marked_files, "c/src", unlinks, false, EIO, 1, {"Write Error"}},
+    {&delete_of_marked_files, "c/src", unlinks, false, EACCES, 1, {}},
+    {&rename_of_a_file, "c/src", renames, false, EACCES, 1, {"Drive or Name Error"}},
+    {&rename_of_a_file, "c/src", renames, false, EROFS, 1, {"Drive or Name Error"}},
+};
+
+TEST(fault_suite, a_disk_going_bad_below_one_directory_is_named_by_each_command) {
+    for (const disk_fault& f : disk_faults) {
+        SCOPED_TRACE(std::string(f.c->what) + " with " + call_name(static_cast<int>(f.calls[0])) +
+                     (f.creates ? " (creating)" : "") + " failing errno " + std::to_string(f.error) +
+                     " below " + f.under);
+        run_planned(
+            *f.c,
+            [&](const scratch_directory& scratch) {
+                faults::only_below(scratch.at(f.under).c_str(), f.creates);
+                for (host_call call : f.calls)
+                    faults::fail(call, f.error, f.from, faults::every_use);
+            },
+            "", "", f.named);
+        if (testing::Test::HasFailure()) return;
+    }
 }
 
 TEST(fault_suite, a_read_only_drive_refuses_each_copy_and_keeps_its_files) {
