@@ -10,6 +10,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "copy_scenario.h"
 #include "fault_commands.h"
 #include "platform/host/dos/linux/fault_seams.h"
@@ -133,17 +135,50 @@ std::vector<unsigned> uses_of(const command& c) {
     return uses;
 }
 
-// Every use of every call the command makes, failing with the errors that
-// a failing disk gives there: each of the first uses, then every
-// later_use_step-th (a stream's many small reads and writes would make the
-// run long without finding more), and the last.
+// The calls by family: each family of each command is a test of its own,
+// so that the cases run side by side. Every call is in one family.
+struct call_family {
+    const char* what;
+    std::vector<host_call> calls;
+};
+const call_family families[] = {
+    {"opens and closes", {host_call::open, host_call::openat2, host_call::close, host_call::fcntl}},
+    {"reads writes and seeks", {host_call::read, host_call::write, host_call::lseek, host_call::ftruncate}},
+    {"names",
+     {host_call::stat, host_call::lstat, host_call::fstat, host_call::fstatat, host_call::access,
+      host_call::realpath, host_call::chdir, host_call::getcwd, host_call::renameat2, host_call::rename,
+      host_call::unlink, host_call::mkdir, host_call::rmdir}},
+    {"directories", {host_call::opendir, host_call::readdir, host_call::dirfd, host_call::closedir}},
+    {"attributes and times",
+     {host_call::getxattr, host_call::fgetxattr, host_call::getxattrat, host_call::setxattr,
+      host_call::fsetxattr, host_call::fremovexattr, host_call::futimens, host_call::chmod,
+      host_call::fchmod}},
+    {"file systems clock and processes",
+     {host_call::statvfs, host_call::statfs, host_call::poll, host_call::clock_gettime,
+      host_call::posix_spawn, host_call::waitpid, host_call::malloc_trim}},
+};
+
+TEST(fault_suite, every_call_is_in_one_family) {
+    for (int call = 0; call < call_count; ++call) {
+        int families_of_call = 0;
+        for (const call_family& family : families)
+            families_of_call += static_cast<int>(
+                std::count(family.calls.begin(), family.calls.end(), static_cast<host_call>(call)));
+        EXPECT_EQ(families_of_call, 1) << call_name(call);
+    }
+}
+
+// Every use of every call of the family that the command makes, failing
+// with the errors that a failing disk gives there: each of the first uses,
+// then every later_use_step-th (a stream's many small reads and writes
+// would make the run long without finding more), and the last.
 constexpr unsigned first_uses_each = 40;
 constexpr unsigned later_use_step = 25;
-std::vector<fault> every_fault(const std::vector<unsigned>& uses) {
+std::vector<fault> every_fault(const std::vector<unsigned>& uses, const call_family& family) {
     std::vector<fault> plan;
-    for (int call = 0; call < static_cast<int>(uses.size()); ++call) {
+    for (host_call which : family.calls) {
+        const int call = static_cast<int>(which);
         std::vector<int> errors = {EIO};
-        const auto which = static_cast<host_call>(call);
         // No disk makes these fail: the descriptor of an open directory
         // stream, the heap handed back, the clock.
         if (which == host_call::dirfd || which == host_call::malloc_trim || which == host_call::clock_gettime)
@@ -163,14 +198,37 @@ std::vector<fault> every_fault(const std::vector<unsigned>& uses) {
     return plan;
 }
 
-void every_fault_during(const command& c) {
-    const std::vector<unsigned> uses = uses_of(c);
+const command* const commands[] = {&copy_of_marked_files,   &tree_copy,       &binary_join, &split_by_size,
+                                   &delete_of_marked_files, &rename_of_a_file};
+
+struct command_and_family {
+    const command* c;
+    const call_family* family;
+};
+
+void PrintTo(const command_and_family& p, std::ostream* out) {
+    *out << p.c->what << ", the " << p.family->what;
+}
+
+std::vector<command_and_family> every_command_and_family() {
+    std::vector<command_and_family> list;
+    for (const command* c : commands)
+        for (const call_family& family : families)
+            list.push_back({c, &family});
+    return list;
+}
+
+class every_call_failing_in_turn : public testing::TestWithParam<command_and_family> {};
+
+TEST_P(every_call_failing_in_turn, leaves_the_program_whole_and_nothing_lost) {
+    const auto [c, family] = GetParam();
+    const std::vector<unsigned> uses = uses_of(*c);
     ASSERT_EQ(static_cast<int>(uses.size()), call_count) << "the dry run did not report";
-    const std::vector<fault> plan = every_fault(uses);
-    ASSERT_FALSE(plan.empty());
+    const std::vector<fault> plan = every_fault(uses, *family);
+    if (plan.empty()) GTEST_SKIP() << c->what << " makes no call of the " << family->what;
     for (const fault& f : plan) {
-        SCOPED_TRACE(std::string(c.what) + ": " + describe(f));
-        run_under(c, [f] {
+        SCOPED_TRACE(std::string(c->what) + ": " + describe(f));
+        run_under(*c, [f] {
             if (f.error == short_write) {
                 faults::write_short(f.nth, 100);
             } else {
@@ -183,29 +241,11 @@ void every_fault_during(const command& c) {
     }
 }
 
-TEST(fault_suite, every_call_failing_in_turn_during_a_copy_of_marked_files) {
-    every_fault_during(copy_of_marked_files);
-}
-
-TEST(fault_suite, every_call_failing_in_turn_during_a_tree_copy) {
-    every_fault_during(tree_copy);
-}
-
-TEST(fault_suite, every_call_failing_in_turn_during_a_join) {
-    every_fault_during(binary_join);
-}
-
-TEST(fault_suite, every_call_failing_in_turn_during_a_split) {
-    every_fault_during(split_by_size);
-}
-
-TEST(fault_suite, every_call_failing_in_turn_during_a_delete) {
-    every_fault_during(delete_of_marked_files);
-}
-
-TEST(fault_suite, every_call_failing_in_turn_during_a_rename) {
-    every_fault_during(rename_of_a_file);
-}
+INSTANTIATE_TEST_SUITE_P(during, every_call_failing_in_turn, testing::ValuesIn(every_command_and_family()),
+                         [](const testing::TestParamInfo<command_and_family>& info) {
+                             return case_name(std::string(info.param.c->what) + " " +
+                                              info.param.family->what);
+                         });
 
 // A write that the disk put off until the close (a network file system, a
 // quota met only when the data went out) fails the close: each command that
