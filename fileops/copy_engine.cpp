@@ -1,7 +1,5 @@
 #include "fileops/copy_engine.h"
 
-#include <cstring>
-
 #include "errors/error_codes.h"
 #include "fileops/transfer_state.h"
 
@@ -29,11 +27,11 @@ bool written_block_differs(uint16_t n) {
     uint32_t at = 0;
     if (dos_seek(transfer.target_handle, 2, 0, length).carry) return true;
     if (dos_seek(transfer.target_handle, 0, static_cast<int32_t>(length - n), at).carry) return true;
-    uint8_t* copy = transfer.buffer + transfer_block_bytes;
-    dos_result r = dos_read(transfer.target_handle, copy, n);
+    uint16_t segment = transfer.buffer_segment;
+    dos_result r = dos_read_to_block(transfer.target_handle, segment, transfer_block_bytes, n);
     bool critical = critical_error_pending();
     if (r.carry || critical || r.ax != n) return true;
-    return std::memcmp(copy, transfer.buffer, n) != 0;
+    return !block_equals_block(segment, transfer_block_bytes, segment, 0, n);
 }
 
 // The block loop; 255 or the code of the step that failed.
@@ -58,14 +56,13 @@ uint16_t target_attributes() {
 
 }  // namespace
 
-uint16_t copy_file(const char* source, const char* target, uint16_t verify, uint16_t preserve_attributes,
-                   uint16_t plain_attributes, uint16_t clear_target_first) {
+uint16_t copy_file(const char* source, const char* target, copy_options options) {
     transfer.source_name = source;
     transfer.target_name = target;
-    transfer.verify = verify & 1;
-    transfer.preserve_attributes = preserve_attributes & 1;
-    transfer.plain_attributes = plain_attributes & 1;
-    transfer.clear_target_first = clear_target_first & 1;
+    transfer.verify = options.verify;
+    transfer.preserve_attributes = options.preserve_attributes;
+    transfer.plain_attributes = options.plain_attributes;
+    transfer.clear_target_first = options.clear_target_first;
     begin_transfer();
     if (allocate_buffer(transfer.verify ? transfer_verify_paragraphs : transfer_paragraphs))
         return finish_transfer(error::insufficient_memory);
@@ -81,12 +78,12 @@ uint16_t copy_file(const char* source, const char* target, uint16_t verify, uint
     uint16_t code = copy_blocks();
     if (code != copied) {
         close_source();
-        close_target();
+        (void)close_target();
         return finish_transfer(code);
     }
     close_source();
     (void)dos_set_file_time(transfer.target_handle, transfer.source_time, transfer.source_date);
-    close_target();
+    if (close_target()) return finish_transfer(error::write_error);
     (void)dos_set_attributes(target, target_attributes());
     return finish_transfer(copied);
 }
@@ -96,6 +93,6 @@ uint16_t try_create(const char* path) {
     dos_result r = dos_create(path, 0);
     if (r.carry) return r.ax & 0x00FF;
     transfer.target_handle = r.ax;
-    close_target();
+    (void)close_target();
     return copied;
 }

@@ -4,13 +4,13 @@
 #include "fileops/delete_files.h"
 
 #include "core/core_state.h"
-#include "core/layout.h"
 #include "errors/error_codes.h"
 #include "errors/error_popup.h"
 #include "fileops/file_commands.h"
 #include "panel/disk_info.h"
 #include "panel/file_entries.h"
 #include "panel/file_list.h"
+#include "panel/layout.h"
 #include "panel/marks.h"
 #include "panel/paths.h"
 #include "panel/size_display.h"
@@ -56,7 +56,7 @@ void show_deleting(int index) {
 // machine tells a program waiting for a key, and it would then rest between
 // the entries.
 void delete_marked_entries() {
-    draw_cursor_line(cursor_index, 0, 1);
+    draw_cursor_line(cursor_index, same_page, with_bar);
     for (int i = 0; i < entry_count && error_code == no_error; ++i) {
         saved_cursor = static_cast<int16_t>(i);
         if (entry_table[i].mark == -1) continue;

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "screen/double_byte_text.h"
+
 extern char current_drive[4];  // "C:"
 extern char current_path[66];  // "\" or "\DIR\SUB", never a trailing backslash
 extern char resolved_drive[4];
@@ -17,15 +19,12 @@ constexpr int full_path_size = 80;
 // last_component's output: 12 characters and the NUL.
 constexpr int component_size = 13;
 
-// First byte of a Shift-JIS character: 81h to 9Fh or E0h to FCh.
-inline bool is_double_byte_lead(uint8_t byte) {
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
-// Bytes the character starting at text[i] takes: 2 for a lead byte with a
-// second byte behind it, else 1.
-inline int character_length(const char* text, int i) {
-    return is_double_byte_lead(static_cast<uint8_t>(text[i])) && text[i + 1] != '\0' ? 2 : 1;
+// Bytes of text before its NUL.
+inline int length_of(const char* text) {
+    int n = 0;
+    while (text[n] != '\0')
+        ++n;
+    return n;
 }
 
 // The routines that write into a buffer take its size. A text that would
@@ -43,6 +42,11 @@ void copy_cut(char* dest, const char* text, int max_bytes);
 // Appends text when all of it fits size with the NUL: 1; else 0, dest as
 // it was and error_code "Drive or Name Error".
 int append_text(char* dest, const char* text, int size = full_path_size);
+
+// dir, a backslash unless it ends with one, then name (none when it is
+// empty): the one join of a directory and a name. 0 with error_code "Drive
+// or Name Error" when it would not fit; out may not be dir.
+int join_path(char* out, const char* dir, const char* name, int size = full_path_size);
 
 int ends_with_backslash(const char* text);
 void append_backslash(char* text, int size = full_path_size);
@@ -64,6 +68,9 @@ int resolve_path(char* text);
 void commit_resolved();
 void reread_current_dir();
 int drive_ready(char letter, uint8_t* scratch);
-int path_kind(const char* dir, const char* name);
+// What a path names: nothing, a directory (a drive's root too) or a file.
+enum class path_is : uint8_t { nothing = 0, directory = 1, file = 3 };
+// What dir, with name joined to it when name is not empty, names.
+path_is path_kind(const char* dir, const char* name);
 int parent_is_directory(const char* path);
 int same_path_error(const char* a, const char* b);

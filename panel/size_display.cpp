@@ -2,13 +2,13 @@
 // the drive entries and the destination note.
 #include "panel/size_display.h"
 
-#include "core/layout.h"
 #include "errors/error_codes.h"
 #include "errors/error_popup.h"
 #include "panel/disk_info.h"
 #include "panel/file_entries.h"
 #include "panel/file_list.h"
 #include "panel/info_area.h"
+#include "panel/layout.h"
 #include "panel/paths.h"
 #include "panel/tree_size.h"
 #include "platform/dos.h"
@@ -34,7 +34,7 @@ bool is_long_format() {
     return display_mode != list_format::short_format;
 }
 
-void write_shown_figure(int highlight) {
+void write_shown_figure(bar_choice highlight) {
     if (shown_entry < 0 || !is_long_format()) return;
     if (shown_entry / page_size != current_page) return;
     put_entry_figure(shown_entry, shown_figure, highlight);

@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "core/core_state.h"
-#include "core/layout.h"
 #include "core/screen_handover.h"
+#include "panel/covered_rows.h"
 #include "panel/file_entries.h"
 #include "panel/file_list.h"
+#include "panel/layout.h"
 #include "platform/dos.h"
 #include "platform/host/pc_machine.h"
 #include "scenario.h"
@@ -38,6 +39,8 @@ uint16_t wait_for_key() {
 
 void driver() {
     start_text_screen(country_mode);
+    // The panel's repaint, registered as start-up does.
+    set_popup_repaint(repaint_covered_rows);
     script();
     for (;;)
         (void)wait_for_key();
@@ -80,8 +83,8 @@ void show_list(int count) {
     display_mode = list_format::long_format;
     compute_list_geometry();
     cursor_index = 0;
-    draw_page(0, 1);
-    draw_cursor_line(0, 1, 1);
+    draw_page(0, force_redraw);
+    draw_cursor_line(0, page_switch, with_bar);
 }
 
 // The frame pieces: code page 437's double lines, or the DOS/V driver's.
@@ -172,9 +175,9 @@ TEST(popup, closing_repaints_exactly_the_covered_rows) {
         constexpr int cursor_entry = 10;  // first column, row 15: under the window
         ASSERT_TRUE(start_driver(scratch, 25, [] {
             show_list(60);
-            draw_cursor_line(0, 0, 0);
+            draw_cursor_line(0, same_page, no_bar);
             cursor_index = cursor_entry;
-            draw_cursor_line(cursor_entry, 1, 1);
+            draw_cursor_line(cursor_entry, page_switch, with_bar);
             (void)wait_for_key();
             saved_cursor = cursor_entry;
             int x = 0, y = 0;

@@ -2,8 +2,11 @@
 #include "platform/host/dos/linux/host_calls.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -33,27 +36,47 @@ ssize_t getxattr_at(int dir, const char* path, const char* name, void* value, st
     return static_cast<ssize_t>(::syscall(SYS_getxattrat, dir, path, 0, name, &args, sizeof args));
 }
 
+// Opening a path under the kernel's rules for resolving it (beneath a
+// directory, say); no wrapper in older C libraries either. ENOSYS before
+// Linux 5.6.
+int open_resolved(int dir, const char* path, const open_how* how, std::size_t size) {
+    return static_cast<int>(::syscall(SYS_openat2, dir, path, how, size));
+}
+
 }  // namespace
 
 // constexpr, so that sys is set before any start-up code runs.
 constexpr host_call_table library_calls = {
     // open takes its mode through "...": a fixed form here.
     .open = [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
+    .close = ::close,
+    .openat2 = open_resolved,
+    .realpath = ::realpath,
     .read = ::read,
     .write = ::write,
+    .lseek = ::lseek,
     .ftruncate = ::ftruncate,
+    // fcntl takes its argument through "...": a fixed form here.
+    .fcntl = [](int fd, int command, int argument) { return ::fcntl(fd, command, argument); },
+    .poll = ::poll,
     .stat = ::stat,
     .lstat = ::lstat,
     .fstat = ::fstat,
     .fstatat = ::fstatat,
     .opendir = ::opendir,
     .readdir = ::readdir,
+    .dirfd = ::dirfd,
+    .closedir = ::closedir,
+    .access = ::access,
+    .chdir = ::chdir,
+    .getcwd = ::getcwd,
     .renameat2 = ::renameat2,
     .rename = ::rename,
     .unlink = ::unlink,
     .mkdir = ::mkdir,
     .rmdir = ::rmdir,
     .statvfs = ::statvfs,
+    .statfs = ::statfs,
     .getxattr = ::getxattr,
     .fgetxattr = ::fgetxattr,
     .getxattrat = getxattr_at,
@@ -63,6 +86,10 @@ constexpr host_call_table library_calls = {
     .futimens = ::futimens,
     .chmod = ::chmod,
     .fchmod = ::fchmod,
+    .clock_gettime = ::clock_gettime,
+    .posix_spawn = ::posix_spawn,
+    .waitpid = ::waitpid,
+    .malloc_trim = ::malloc_trim,
 };
 
 const host_call_table real_calls = library_calls;

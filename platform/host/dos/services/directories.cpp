@@ -3,13 +3,11 @@
 // current directory per drive; the host process's own working directory
 // follows the default drive's, so that programs started from here begin
 // there.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
 #include "platform/dos.h"
+#include "platform/host/dos/linux/errno_to_dos.h"
 #include "platform/host/dos/linux/host_calls.h"
 #include "platform/host/dos/naming/path_resolution.h"
 #include "platform/host/dos/services/console.h"
@@ -26,7 +24,7 @@ constexpr uint16_t current_dir_ok = 0x0100;
 void follow_with_host_directory() {
     const drive_state& drive = drives[default_drive];
     if (!drive.mapped) return;
-    if (chdir(host_path_of(drive, drive.cwd_host).c_str()) != 0) {
+    if (sys.chdir(host_path_of(drive, drive.cwd_host).c_str()) != 0) {
         // The directory has gone; the process stays where it was.
     }
 }
@@ -68,7 +66,7 @@ outcome make_dir(const char* path) {
     dos_location at;
     outcome o = resolve_dos_path(path, final_name::to_create, at);
     if (o.error || o.critical >= 0) return o;
-    if (at.name.empty() || at.exists) return failure(dos_error::access_denied);
+    if (at.name.empty() || at.exists || at.blocked) return failure(dos_error::access_denied);
     if (at.dos_path().size() > max_directory_text) return failure(dos_error::path_not_found);
     if (drives[at.drive].readonly) return write_protected(at.drive);
     if (!carry_found_name(at) && !new_host_name(at)) return failure(dos_error::path_not_found);
