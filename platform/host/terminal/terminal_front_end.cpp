@@ -57,9 +57,19 @@ public:
 
     void pump_input() override {
         present();
-        // A lone Esc is told from a sequence by the pause after it, and
-        // there is no pause while the terminal still holds input.
-        if (read_input() != read_result::some) decoder_.expire(device::now_ms());
+        // A program at work looks for a key between any two steps (a tree
+        // walk, between every two entries): the terminal is asked at most
+        // once a millisecond after it had nothing, which no one typing can
+        // tell, and at once after a wait.
+        const uint64_t now = device::now_ms();
+        if (now != last_empty_look_ms_) {
+            const read_result read = read_input();
+            if (read == read_result::nothing) last_empty_look_ms_ = now;
+            // A lone Esc is told from a sequence by the pause after it, and
+            // there is no pause while the terminal still holds input (nor
+            // where it was not asked).
+            if (read != read_result::some) decoder_.expire(now);
+        }
         set_held_shift_flags(decoder_.held_shift_flags());
         if (decoder_.take_refused_paste()) bell_pending_ = true;
         if (owned_ && presenter_.terminal_too_small()) drop_keys_unseen();
@@ -87,6 +97,7 @@ public:
         int escape_wait = decoder_.milliseconds_to_deadline(device::now_ms());
         if (escape_wait >= 0) timeout = std::min(timeout, escape_wait);
         if (timeout > 0) device::wait_for_input(timeout);
+        last_empty_look_ms_ = no_look;
     }
 
     void present() override { show(false); }
@@ -281,6 +292,8 @@ private:
     bool bell_pending_ = false;
     uint8_t lead_byte_ = 0;
     uint64_t last_frame_ms_ = 0;
+    static constexpr uint64_t no_look = ~uint64_t{0};
+    uint64_t last_empty_look_ms_ = no_look;
     std::string pending_;
     std::string input_;
     // The cell buffer as it was when the program last had no screen: a
