@@ -90,13 +90,16 @@ std::string numbered(const char* prefix, int i, const char* suffix = "") {
     return name;
 }
 
-// directories of files_each small files below top.
-void small_file_tree(const fs::path& top, int directories, int files_each) {
+// directories of files_each small files below top; empty ones where only
+// their entries count (a tree size walks the same entries either way, and
+// files without data blocks are removed in a moment).
+void small_file_tree(const fs::path& top, int directories, int files_each, bool empty = false) {
     for (int d = 0; d < directories; ++d) {
         const fs::path dir = top / numbered("d", d);
         fs::create_directories(dir);
         for (int f = 0; f < files_each; ++f)
-            small_file(dir / numbered("f", f, ".txt"), numbered("file ", d * files_each + f, "\n"));
+            small_file(dir / numbered("f", f, ".txt"),
+                       empty ? "" : numbered("file ", d * files_each + f, "\n"));
     }
 }
 
@@ -117,6 +120,8 @@ void remove_quietly(const fs::path& path) {
 // --- the tools ----------------------------------------------------------
 
 // The seconds a program took from its start to its end, -1 when it failed.
+// It runs under the filter TORV runs under, so that its system calls cost
+// what TORV's do.
 double timed_run(const std::vector<std::string>& arguments, const fs::path& output = {}) {
     std::vector<char*> argv;
     for (const std::string& a : arguments)
@@ -128,6 +133,7 @@ double timed_run(const std::vector<std::string>& arguments, const fs::path& outp
         const int out = output.empty() ? open("/dev/null", O_WRONLY)
                                        : open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out >= 0) dup2(out, 1);
+        if (!install_measuring_filter()) _exit(126);
         execvp(argv[0], argv.data());
         _exit(127);
     }
@@ -513,9 +519,9 @@ const bench_case all_cases[] = {
     {"verify", "big", make_big_file, [](const work_area& a, int runs) { copy_big_file(a, runs, true); }},
     {"split", "big", make_big_file, split_big_file},
     {"tree", "tree", make_tree_copy, tree_copy},
-    {"size", "size_10000", [](const work_area& a) { small_file_tree(a.c / "t", 100, 100); },
+    {"size", "size_10000", [](const work_area& a) { small_file_tree(a.c / "t", 100, 100, true); },
      [](const work_area& a, int runs) { tree_size(a, runs, "size_10000"); }},
-    {"size", "size_100000", [](const work_area& a) { small_file_tree(a.c / "t", 100, 1000); },
+    {"size", "size_100000", [](const work_area& a) { small_file_tree(a.c / "t", 100, 1000, true); },
      [](const work_area& a, int runs) { tree_size(a, runs, "size_100000"); }},
     {"many", "many", make_big_directory, into_a_big_directory},
     {"cat", "cat", make_catenation, catenation},

@@ -25,9 +25,10 @@ namespace {
 
 // Sleeps go to the supervisor as they are; a poll only when its time-out
 // (the third argument, an int) is neither 0 (a look) nor -1 (a wait for the
-// terminal to take output).
-bool install_filter(int& listener) {
-    static sock_filter filter[] = {
+// terminal to take output). handed is what the filter answers for those:
+// the supervisor's turn, or (for a program measured beside it) go on.
+std::vector<sock_filter> filter_program(uint32_t handed) {
+    return {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
@@ -36,19 +37,22 @@ bool install_filter(int& listener) {
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_clock_nanosleep, 2, 0),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_poll, 2, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
+        BPF_STMT(BPF_RET | BPF_K, handed),
         // A poll: its time-out's 32 bits.
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 2, 0),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0xFFFFFFFFu, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
+        BPF_STMT(BPF_RET | BPF_K, handed),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
-    sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
-    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return false;
-    listener = static_cast<int>(
-        syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER, &program));
-    return listener >= 0;
+}
+
+// The filter in force from here on; the listener's descriptor, or -1.
+int install_filter(uint32_t handed, unsigned flags) {
+    std::vector<sock_filter> filter = filter_program(handed);
+    sock_fprog program = {static_cast<unsigned short>(filter.size()), filter.data()};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return -1;
+    return static_cast<int>(syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, flags, &program));
 }
 
 bool send_descriptor(int socket, int fd) {
@@ -91,6 +95,10 @@ double seconds_of(const timespec& t) {
 
 }  // namespace
 
+bool install_measuring_filter() {
+    return install_filter(SECCOMP_RET_ALLOW, 0) == 0;
+}
+
 supervised_program::supervised_program(int columns, int rows)
     : pty_(columns, rows), rows_(rows), vt_(std::make_unique<virtual_terminal>(columns, rows)) {
     vt_->reply = [this](const char* bytes, size_t length) { pty_.send(std::string_view(bytes, length)); };
@@ -122,8 +130,8 @@ bool supervised_program::start_body(const std::function<void()>& body) {
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) return false;
     const bool started = pty_.start([&] {
         close(sockets[0]);
-        int listener = -1;
-        if (!install_filter(listener) || !send_descriptor(sockets[1], listener)) _exit(125);
+        const int listener = install_filter(SECCOMP_RET_USER_NOTIF, SECCOMP_FILTER_FLAG_NEW_LISTENER);
+        if (listener < 0 || !send_descriptor(sockets[1], listener)) _exit(125);
         close(listener);
         close(sockets[1]);
         body();

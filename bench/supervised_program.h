@@ -26,6 +26,10 @@
 
 class virtual_terminal;
 
+// The same filter with nothing handed on, for a program measured beside a
+// supervised one: every system call of both then costs the filter's look.
+bool install_measuring_filter();
+
 class supervised_program {
 public:
     using clock_type = std::chrono::steady_clock;

@@ -143,7 +143,10 @@ figures measure(const subject& who, const fs::path& directory, int columns, int 
         result.wake_ups_per_second = static_cast<double>(after.slices - before.slices) / seconds;
     }
     kill(pty.child(), SIGTERM);
-    pty.wait_for_end(5);
+    if (pty.wait_for_end(1) == -1) {
+        kill(pty.child(), SIGKILL);
+        pty.wait_for_end(5);
+    }
     return result;
 }
 
