@@ -17,8 +17,9 @@ struct drive_state {
     bool removable = false;
     bool remote = false;
     bool readonly = false;
-    bool upper = false;  // names created in upper case
-    std::string label;   // volume label in the code page, empty for none
+    bool upper = false;        // names created in upper case
+    bool short_names = false;  // no long-name services on this drive
+    std::string label;         // volume label in the code page, empty for none
     // DOS's current directory: the host names below the root, and the DOS
     // names they had when it was entered.
     std::vector<std::string> cwd_host;
