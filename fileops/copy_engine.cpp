@@ -1,7 +1,5 @@
 #include "fileops/copy_engine.h"
 
-#include <cstring>
-
 #include "errors/error_codes.h"
 #include "fileops/transfer_state.h"
 
@@ -29,11 +27,11 @@ bool written_block_differs(uint16_t n) {
     uint32_t at = 0;
     if (dos_seek(transfer.target_handle, 2, 0, length).carry) return true;
     if (dos_seek(transfer.target_handle, 0, static_cast<int32_t>(length - n), at).carry) return true;
-    uint8_t* copy = transfer.buffer + transfer_block_bytes;
-    dos_result r = dos_read(transfer.target_handle, copy, n);
+    uint16_t segment = transfer.buffer_segment;
+    dos_result r = dos_read_to_block(transfer.target_handle, segment, transfer_block_bytes, n);
     bool critical = critical_error_pending();
     if (r.carry || critical || r.ax != n) return true;
-    return std::memcmp(copy, transfer.buffer, n) != 0;
+    return !block_equals_block(segment, transfer_block_bytes, segment, 0, n);
 }
 
 // The block loop; 255 or the code of the step that failed.

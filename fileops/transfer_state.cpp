@@ -16,16 +16,16 @@ bool step_failed(const dos_result& r) {
 }  // namespace
 
 void begin_transfer() {
-    transfer.buffer = nullptr;
+    transfer.buffer_segment = no_buffer;
     transfer.previous_vector = critical_guard_begin();
 }
 
 bool allocate_buffer(uint16_t paragraphs) {
-    void* block = nullptr;
+    uint16_t segment = no_buffer;
     uint16_t largest = 0;
-    dos_result r = dos_allocate(paragraphs, block, largest);
+    dos_result r = dos_allocate(paragraphs, segment, largest);
     if (r.carry) return true;
-    transfer.buffer = static_cast<uint8_t*>(block);
+    transfer.buffer_segment = segment;
     return false;
 }
 
@@ -42,13 +42,13 @@ bool create_target() {
 }
 
 bool read_block(uint16_t count, uint16_t& got) {
-    dos_result r = dos_read(transfer.source_handle, transfer.buffer, count);
+    dos_result r = dos_read_to_block(transfer.source_handle, transfer.buffer_segment, 0, count);
     got = r.carry ? 0 : r.ax;
     return step_failed(r);
 }
 
 bool write_block(uint16_t count, uint16_t& written) {
-    dos_result r = dos_write(transfer.target_handle, transfer.buffer, count);
+    dos_result r = dos_write_from_block(transfer.target_handle, transfer.buffer_segment, 0, count);
     written = r.carry ? 0 : r.ax;
     return step_failed(r);
 }
@@ -71,9 +71,9 @@ void close_target() {
 }
 
 uint16_t finish_transfer(uint16_t code) {
-    if (transfer.buffer != nullptr) {
-        (void)dos_free(transfer.buffer);
-        transfer.buffer = nullptr;
+    if (transfer.buffer_segment != no_buffer) {
+        (void)dos_free(transfer.buffer_segment);
+        transfer.buffer_segment = no_buffer;
     }
     (void)critical_guard_end(transfer.previous_vector);
     return code & 0x00FF;

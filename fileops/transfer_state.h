@@ -12,11 +12,14 @@
 constexpr uint16_t transfer_block_bytes = 32768;
 constexpr uint16_t transfer_paragraphs = 2048;
 constexpr uint16_t transfer_verify_paragraphs = 4096;
+constexpr uint16_t no_buffer = 0;
 
 struct transfer_state {
     const char* source_name;
     const char* target_name;
-    uint8_t* buffer;  // the DOS memory block (48h); nullptr when none is held
+    // The DOS memory block (48h) by its segment; 0 when none is held (no
+    // block lies at segment 0, the interrupt vectors do).
+    uint16_t buffer_segment;
     uint8_t verify;
     uint8_t preserve_attributes;
     uint8_t plain_attributes;

@@ -187,10 +187,42 @@ dos_result dos_long_rename(const char* from, const char* to);  // 7156h
 
 // --- Memory ---------------------------------------------------------------
 
-// 48h: a block of paragraphs (16 bytes each); on failure largest gets the
-// largest block available.
-dos_result dos_allocate(uint16_t paragraphs, void*& block, uint16_t& largest);
-dos_result dos_free(void* block);  // 49h
+// A DOS memory block lies outside the program's data segment and is known by
+// its segment, as DOS gives it: no pointer reaches it. Its bytes are reached
+// only through the block services below, at an offset from the block's
+// start. Every range (offset, count) must lie inside the block; a block
+// holds at most 65,536 bytes, so offset + count is at most 65,536.
+
+// 48h: a block of paragraphs (16 bytes each); segment gets its segment (AX).
+// On failure (08h) largest gets the largest block available (BX).
+dos_result dos_allocate(uint16_t paragraphs, uint16_t& segment, uint16_t& largest);
+// 49h: gives the block back; 09h for a segment that is no block.
+dos_result dos_free(uint16_t segment);
+// 4Ah: the block grows or shrinks in place to paragraphs; on failure (08h)
+// largest gets the most it could have, and the block is unchanged.
+dos_result dos_resize(uint16_t segment, uint16_t paragraphs, uint16_t& largest);
+
+// --- Memory block services ---------------------------------------------------
+
+// 3Fh with DS:DX = segment:offset: reads up to count bytes from the handle
+// into the block; AX the count read.
+dos_result dos_read_to_block(uint16_t handle, uint16_t segment, uint16_t offset, uint16_t count);
+// 40h with DS:DX = segment:offset: writes count bytes of the block to the
+// handle (0 bytes sets the file's size); AX the count written.
+dos_result dos_write_from_block(uint16_t handle, uint16_t segment, uint16_t offset, uint16_t count);
+// True when count bytes at segment:offset equal count bytes at
+// other_segment:other_offset.
+bool block_equals_block(uint16_t segment, uint16_t offset, uint16_t other_segment, uint16_t other_offset,
+                        uint16_t count);
+// True when count bytes at segment:offset equal count bytes of a buffer in
+// the data segment.
+bool block_equals_near(uint16_t segment, uint16_t offset, const void* near_buffer, uint16_t count);
+// One byte of a block.
+uint8_t block_get_byte(uint16_t segment, uint16_t offset);
+void block_put_byte(uint16_t segment, uint16_t offset, uint8_t value);
+// count bytes between a block and a buffer in the data segment.
+void block_get(uint16_t segment, uint16_t offset, void* near_buffer, uint16_t count);
+void block_put(uint16_t segment, uint16_t offset, const void* near_buffer, uint16_t count);
 
 // --- Interrupt vectors ----------------------------------------------------
 

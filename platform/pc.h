@@ -38,19 +38,33 @@ void bios_set_blink(uint8_t bl);
 // 1009h: read all 16 palette registers and the overscan register.
 void bios_get_all_palette(uint8_t* registers);
 
-// FEh (DOS/V): video buffer address. Called with ES:DI = the default buffer;
-// returns ES:DI afterwards (unchanged without a DOS/V driver).
-uint8_t* bios_get_video_buffer(uint8_t* es_di);
-
-// FFh (DOS/V): the count cells from first on have changed.
-void bios_refresh_cells(const uint8_t* first, uint16_t count);
-
 // 1D02h (DOS/V): shift status line; returns BX.
 uint16_t bios_get_shift_status_line();
 
-// The default text buffer (B800h:0000h). The host gives the address of its
-// cell array; cell (column, row) lies at buffer + (row * columns + column) * 2.
-uint8_t* bios_default_text_buffer();
+// --- The text buffer ----------------------------------------------------------
+//
+// The text buffer lies outside the program's data segment (B800h:0000h, or
+// where a DOS/V driver puts it) and is reached only through these services,
+// never through a pointer. A cell is addressed by its number, row * columns
+// + column with the columns of the last mode query; each cell is a
+// character byte and an attribute byte. Writes beyond the buffer's last
+// cell are dropped.
+
+// FEh (DOS/V): asks for the video buffer address with ES:DI = B800h:0000h;
+// the cell writes go wherever the answer points from then on (B800h:0000h
+// without a DOS/V driver).
+void bios_get_video_buffer();
+
+// One cell.
+void text_put_cell(uint16_t cell, uint8_t character, uint8_t attribute);
+// count cells from cell on: characters[i] in cell + i, all in attribute.
+void text_put_cells(uint16_t cell, const char* characters, uint8_t attribute, uint16_t count);
+// count cells from cell on, all the same character and attribute.
+void text_fill_cells(uint16_t cell, uint8_t character, uint8_t attribute, uint16_t count);
+
+// FFh (DOS/V): the count cells from cell on have changed (ES:DI = the video
+// buffer address of cell). The program follows every write above with one.
+void bios_refresh_cells(uint16_t cell, uint16_t count);
 
 // --- Keyboard, interrupt 16h ----------------------------------------------
 

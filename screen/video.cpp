@@ -17,7 +17,6 @@ uint16_t video_rows = 25;
 uint16_t status_line_value = 0;
 uint16_t dbcs_mode = 0;
 uint16_t user_cursor_shape = 0x0607;
-uint8_t* screen_buffer = nullptr;
 
 constexpr int spaces_length = 254;
 constexpr char spaces[spaces_length + 1] =
@@ -54,19 +53,16 @@ int cells_inside_screen(int column, int row, int count) {
     return count < last - first ? count : last - first;
 }
 
-uint8_t* cell_address(int column, int row) {
-    return screen_buffer + (row * video_columns + column) * 2;
+uint16_t cell_number(int column, int row) {
+    return static_cast<uint16_t>(row * video_columns + column);
 }
 
 // A direct write of one character repeated, refreshed as one run.
 void put_run(int column, int row, uint8_t attribute, uint8_t character, int count) {
     count = cells_inside_screen(column, row, count);
     if (count == 0) return;
-    uint8_t* cell = cell_address(column, row);
-    for (int i = 0; i < count; ++i) {
-        cell[i * 2] = character;
-        cell[i * 2 + 1] = attribute;
-    }
+    uint16_t cell = cell_number(column, row);
+    text_fill_cells(cell, character, attribute, static_cast<uint16_t>(count));
     bios_refresh_cells(cell, static_cast<uint16_t>(count));
 }
 
@@ -101,7 +97,7 @@ uint8_t query_display(uint16_t& columns, uint16_t& rows, uint16_t& status_line, 
 
     uint8_t row = 0, column = 0;
     bios_get_cursor(video_page, user_cursor_shape, row, column);
-    screen_buffer = bios_get_video_buffer(bios_default_text_buffer());
+    bios_get_video_buffer();
 
     columns = video_columns;
     rows = video_rows;
@@ -119,11 +115,8 @@ const char* spaces_of(int n) {
 void put_cells(int column, int row, uint8_t attribute, const char* text, int count) {
     count = cells_inside_screen(column, row, count);
     if (count == 0) return;
-    uint8_t* cell = cell_address(column, row);
-    for (int i = 0; i < count; ++i) {
-        cell[i * 2] = static_cast<uint8_t>(text[i]);
-        cell[i * 2 + 1] = attribute;
-    }
+    uint16_t cell = cell_number(column, row);
+    text_put_cells(cell, text, attribute, static_cast<uint16_t>(count));
     bios_refresh_cells(cell, static_cast<uint16_t>(count));
 }
 

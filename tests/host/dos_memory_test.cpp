@@ -1,8 +1,6 @@
 // DOS memory blocks from the bounded pool.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "dos_fixture.h"
 
 namespace {
@@ -14,13 +12,16 @@ class dos_memory : public sandbox {};
 TEST_F(dos_memory, the_pool_runs_out_and_says_how_much_is_left) {
     start("C=c");
     host::dos_set_memory_limit(64 * 1024);  // 4096 paragraphs
-    void* first = nullptr;
-    void* second = nullptr;
-    void* third = nullptr;
+    uint16_t first = 0;
+    uint16_t second = 0;
+    uint16_t third = 0;
     uint16_t largest = 0;
     ASSERT_FALSE(dos_allocate(2048, first, largest).carry);
     ASSERT_FALSE(dos_allocate(1024, second, largest).carry);
-    std::memset(first, 0xAA, 2048 * 16);  // the whole block is the program's
+    EXPECT_EQ(second, first + 2048);  // segments, placed as DOS places them
+    // The whole block is the program's, up to its last byte.
+    block_put_byte(first, 0x7FFF, 0xAA);
+    EXPECT_EQ(block_get_byte(first, 0x7FFF), 0xAA);
     dos_result refused = dos_allocate(2048, third, largest);
     EXPECT_TRUE(refused.carry);
     EXPECT_EQ(refused.ax, dos_error::insufficient_memory);
@@ -37,21 +38,21 @@ TEST_F(dos_memory, the_pool_runs_out_and_says_how_much_is_left) {
     ASSERT_FALSE(dos_free(first).carry);
 
     // Only blocks from the pool can be freed, and only once.
-    int not_from_the_pool;
-    EXPECT_EQ(dos_free(&not_from_the_pool).ax, dos_error::invalid_block);
+    EXPECT_EQ(dos_free(0x0040).ax, dos_error::invalid_block);
+    EXPECT_EQ(dos_free(static_cast<uint16_t>(second + 1)).ax, dos_error::invalid_block);
     EXPECT_EQ(dos_free(first).ax, dos_error::invalid_block);
 }
 
 TEST_F(dos_memory, the_default_pool_is_a_dos_machine_with_drivers_loaded) {
     start("C=c");
     host::dos_set_memory_limit(550 * 1024);
-    void* block = nullptr;
+    uint16_t block = 0;
     uint16_t largest = 0;
     EXPECT_TRUE(dos_allocate(0xFFFF, block, largest).carry);
     EXPECT_EQ(largest, 550 * 1024 / 16);
     // Two copy buffers with read-back fit; a third does not.
-    void* a = nullptr;
-    void* b = nullptr;
+    uint16_t a = 0;
+    uint16_t b = 0;
     ASSERT_FALSE(dos_allocate(4096, a, largest).carry);
     ASSERT_FALSE(dos_allocate(4096, b, largest).carry);
     EXPECT_FALSE(dos_free(a).carry);

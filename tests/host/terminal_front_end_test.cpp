@@ -65,9 +65,8 @@ void have_typed(int n) {
 }
 
 void draw(uint8_t character) {
-    host::screen.cells[0] = character;
-    host::screen.cells[1] = 0x1F;
-    bios_refresh_cells(host::screen.cells, 1);
+    text_put_cell(0, character, 0x1F);
+    bios_refresh_cells(0, 1);
 }
 
 void child_script() {

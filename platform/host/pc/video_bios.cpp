@@ -43,6 +43,18 @@ int cell_count() {
     return screen.columns * screen.rows;
 }
 
+// Where count cells from cell on lie in the buffer; count shrinks to the
+// cells the current mode has.
+uint8_t* cells_from(uint16_t cell, uint16_t& count) {
+    int last = cell_count();
+    if (cell >= last) {
+        count = 0;
+        return screen.cells;
+    }
+    if (cell + count > last) count = static_cast<uint16_t>(last - cell);
+    return &screen.cells[cell * 2];
+}
+
 }  // namespace
 
 void bios_get_video_mode(uint8_t& mode, uint8_t& columns, uint8_t& page) {
@@ -113,19 +125,35 @@ void bios_get_all_palette(uint8_t* registers) {
     std::memcpy(registers, screen.palette, sizeof screen.palette);
 }
 
-uint8_t* bios_get_video_buffer(uint8_t* es_di) {
-    return es_di;
+void bios_get_video_buffer() {
+    // The host's buffer has one place: the answer is the default buffer.
 }
 
-void bios_refresh_cells(const uint8_t* first, uint16_t count) {
-    (void)first;
+void text_put_cell(uint16_t cell, uint8_t character, uint8_t attribute) {
+    text_fill_cells(cell, character, attribute, 1);
+}
+
+void text_put_cells(uint16_t cell, const char* characters, uint8_t attribute, uint16_t count) {
+    uint8_t* at = cells_from(cell, count);
+    for (uint16_t i = 0; i < count; ++i) {
+        at[i * 2] = static_cast<uint8_t>(characters[i]);
+        at[i * 2 + 1] = attribute;
+    }
+}
+
+void text_fill_cells(uint16_t cell, uint8_t character, uint8_t attribute, uint16_t count) {
+    uint8_t* at = cells_from(cell, count);
+    for (uint16_t i = 0; i < count; ++i) {
+        at[i * 2] = character;
+        at[i * 2 + 1] = attribute;
+    }
+}
+
+void bios_refresh_cells(uint16_t cell, uint16_t count) {
+    (void)cell;
     if (count != 0) screen.refresh_noted = true;
 }
 
 uint16_t bios_get_shift_status_line() {
     return screen.shift_status_line;
-}
-
-uint8_t* bios_default_text_buffer() {
-    return screen.cells;
 }
