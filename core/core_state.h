@@ -19,7 +19,7 @@ extern uint16_t extended_key_flag;
 extern uint16_t mask_selector;
 
 // The program's screen facts: query_display's result and outputs, written
-// only by find_screen_layout (core/layout.h); the layout and the screen
+// only by find_screen_layout (panel/layout.h); the layout and the screen
 // hand-over read them. The video layer keeps its own record privately.
 extern uint8_t screen_mode;
 extern uint16_t screen_columns;

@@ -6,7 +6,6 @@
 #include <cstddef>
 
 #include "core/core_state.h"
-#include "core/layout.h"
 #include "core/screen_handover.h"
 #include "errors/error_codes.h"
 #include "errors/error_popup.h"
@@ -15,6 +14,7 @@
 #include "panel/drive_change.h"
 #include "panel/file_entries.h"
 #include "panel/file_list.h"
+#include "panel/layout.h"
 #include "panel/marks.h"
 #include "panel/paths.h"
 #include "panel/size_display.h"

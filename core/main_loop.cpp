@@ -2,12 +2,12 @@
 
 #include "core/core_state.h"
 #include "core/key_dispatch.h"
-#include "core/layout.h"
 #include "core/screen_handover.h"
 #include "errors/error_codes.h"
 #include "panel/file_entries.h"
 #include "panel/file_list.h"
 #include "panel/info_area.h"
+#include "panel/layout.h"
 #include "panel/marks.h"
 #include "panel/sort.h"
 #include "screen/keyboard.h"

@@ -1,15 +1,17 @@
 // Start-up: find the screen and keyboard, keep what must be given back,
 // learn the drives and the current directory, take the screen.
 #include "core/core_state.h"
-#include "core/layout.h"
 #include "core/main_loop.h"
 #include "core/screen_handover.h"
 #include "core/torv_main.h"
+#include "panel/covered_rows.h"
 #include "panel/disk_info.h"
 #include "panel/file_entries.h"
+#include "panel/layout.h"
 #include "panel/paths.h"
 #include "platform/dos.h"
 #include "screen/keyboard.h"
+#include "screen/popup.h"
 #include "screen/video.h"
 #include "settings/settings_block.h"
 
@@ -55,6 +57,7 @@ void torv_main() {
     reread_current_dir();
     disk_info(current_drive[0], into_panel);
     remember_start_directory();
+    set_popup_repaint(repaint_covered_rows);
     enter_screen();
     redraw_level = 1;
     main_loop();

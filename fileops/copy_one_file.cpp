@@ -1,7 +1,6 @@
 #include "fileops/copy_one_file.h"
 
 #include "core/core_state.h"
-#include "core/layout.h"
 #include "errors/error_codes.h"
 #include "fileops/copy_engine.h"
 #include "fileops/find_file.h"
@@ -10,6 +9,7 @@
 #include "panel/disk_info.h"
 #include "panel/file_entries.h"
 #include "panel/file_list.h"
+#include "panel/layout.h"
 #include "panel/paths.h"
 #include "panel/size_display.h"
 #include "platform/dos.h"

@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "core/core_state.h"
-#include "core/layout.h"
 #include "core/screen_handover.h"
 #include "panel/drive_change.h"
 #include "panel/file_entries.h"
+#include "panel/layout.h"
 #include "panel/paths.h"
 #include "platform/dos.h"
 #include "screen/keyboard.h"

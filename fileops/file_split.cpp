@@ -7,11 +7,11 @@
 #include <cstring>
 
 #include "core/core_state.h"
-#include "core/layout.h"
 #include "errors/error_codes.h"
 #include "fileops/file_split.h"
 #include "fileops/find_file.h"
 #include "panel/file_list.h"
+#include "panel/layout.h"
 #include "platform/dos.h"
 #include "platform/dos_stream.h"
 #include "screen/video.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "core/core_state.h"
-#include "core/layout.h"
 #include "panel/file_list.h"
+#include "panel/layout.h"
 #include "panel/paths.h"
 #include "screen/video.h"
 #include "settings/settings_block.h"

@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "core/core_state.h"
-#include "core/layout.h"
 #include "errors/error_codes.h"
 #include "panel/disk_info.h"
 #include "panel/file_entries.h"
 #include "panel/info_area.h"
+#include "panel/layout.h"
 #include "panel/marks.h"
 #include "panel/paths.h"
 #include "panel/size_display.h"

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "core/layout.h"
 #include "panel/file_entries.h"
 #include "panel/file_list.h"
+#include "panel/layout.h"
 #include "panel/marks.h"
 #include "panel/paths.h"
 #include "platform/dos.h"

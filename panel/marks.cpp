@@ -2,11 +2,11 @@
 // which commands take the files.
 #include "panel/marks.h"
 
-#include "core/layout.h"
 #include "panel/disk_info.h"
 #include "panel/file_entries.h"
 #include "panel/file_list.h"
 #include "panel/info_area.h"
+#include "panel/layout.h"
 #include "screen/keyboard.h"
 #include "screen/number_output.h"
 #include "screen/speaker.h"

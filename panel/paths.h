@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "screen/double_byte_text.h"
+
 extern char current_drive[4];  // "C:"
 extern char current_path[66];  // "\" or "\DIR\SUB", never a trailing backslash
 extern char resolved_drive[4];
@@ -16,17 +18,6 @@ extern char resolved_path[66];
 constexpr int full_path_size = 80;
 // last_component's output: 12 characters and the NUL.
 constexpr int component_size = 13;
-
-// First byte of a Shift-JIS character: 81h to 9Fh or E0h to FCh.
-inline bool is_double_byte_lead(uint8_t byte) {
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
-// Bytes the character starting at text[i] takes: 2 for a lead byte with a
-// second byte behind it, else 1.
-inline int character_length(const char* text, int i) {
-    return is_double_byte_lead(static_cast<uint8_t>(text[i])) && text[i + 1] != '\0' ? 2 : 1;
-}
 
 // The routines that write into a buffer take its size. A text that would
 // not fit leaves the buffer as it was and sets error_code to "Drive or Name

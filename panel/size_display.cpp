@@ -2,13 +2,13 @@
 // the drive entries and the destination note.
 #include "panel/size_display.h"
 
-#include "core/layout.h"
 #include "errors/error_codes.h"
 #include "errors/error_popup.h"
 #include "panel/disk_info.h"
 #include "panel/file_entries.h"
 #include "panel/file_list.h"
 #include "panel/info_area.h"
+#include "panel/layout.h"
 #include "panel/paths.h"
 #include "panel/tree_size.h"
 #include "platform/dos.h"

@@ -2,6 +2,7 @@
 
 #include "platform/dos.h"
 #include "platform/pc.h"
+#include "screen/double_byte_text.h"
 #include "screen/speaker.h"
 
 namespace {
@@ -77,10 +78,6 @@ uint8_t get_break_state() {
 
 void set_break_state(uint8_t state) {
     dos_set_break_state(state);
-}
-
-bool is_dbcs_lead(uint8_t byte) {
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xEF);
 }
 
 void upcase_text(char* text) {

@@ -79,4 +79,3 @@ void upcase_text(char* text);
 constexpr char upper(char letter) {
     return (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 'a' + 'A') : letter;
 }
-bool is_dbcs_lead(uint8_t byte);

@@ -5,9 +5,8 @@
 
 #include <cstring>
 
-#include "panel/file_entries.h"
-#include "panel/paths.h"
 #include "platform/dos.h"
+#include "screen/double_byte_text.h"
 #include "screen/keyboard.h"
 #include "screen/popup.h"
 #include "screen/speaker.h"
@@ -293,7 +292,7 @@ int edit_line(const char* prompt, int column, int row, char* text, int max_lengt
 }
 
 int prompt_input(const char* prompt) {
-    saved_cursor = cursor_index;
+    saved_cursor = bar_entry;
     int x = 0;
     int y = 0;
     popup_open(prompt_window_width, 1, x, y);
@@ -317,7 +316,7 @@ int confirm(const char* text1, const char* text2, const char* text3, int default
     append_cut(question, text3, room);
     append_cut(question, question_tail, question_cells);
 
-    saved_cursor = cursor_index;
+    saved_cursor = bar_entry;
     int x = 0;
     int y = 0;
     popup_open(prompt_window_width, 1, x, y);

@@ -1,15 +1,21 @@
-// Windows over the file list. They save nothing: closing one blanks the
-// rows it covered and draws the list entries of those rows again.
+// Windows over the file list. They save nothing: closing one hands the
+// rows it covered to the repaint the panel registered.
 #include "screen/popup.h"
 
-#include "core/layout.h"
-#include "panel/file_entries.h"
-#include "panel/file_list.h"
 #include "screen/keyboard.h"
+#include "screen/screen_layout.h"
 #include "screen/video.h"
 #include "settings/settings_block.h"
 
 int16_t saved_cursor = 0;
+
+namespace {
+covered_rows_repaint registered_repaint = nullptr;
+}  // namespace
+
+void set_popup_repaint(covered_rows_repaint repaint) {
+    registered_repaint = repaint;
+}
 
 namespace {
 
@@ -20,24 +26,6 @@ constexpr int menu_items = 4;
 
 int window_top(int height) {
     return (screen_layout.rows + separator_row) / 2 - height / 2 - 1;
-}
-
-// A 13-row window on a 24-row screen covers the bottom edge of the panel.
-void redraw_bottom_edge_if_covered(int height) {
-    if (screen_layout.rows == 24 && height == 13) {
-        draw_hline(screen_layout.offset + 1, screen_layout.bottom_edge_row, screen_layout.frame_right - 1,
-                   attribute_of(settings_block.attr_frame), hline_ends::none);
-    }
-}
-
-// Every entry of the current page that stands on a list row.
-void redraw_list_row(int row) {
-    int rows_per_column = screen_layout.list_rows;
-    if (rows_per_column <= 0) return;
-    int page_end = (current_page + 1) * page_size;
-    for (int index = (row - screen_layout.list_top_row) + current_page * page_size;
-         index < entry_count && index < page_end; index += rows_per_column)
-        draw_entry(index, no_bar);
 }
 
 void draw_item(int column, int first_row, int item, const char* const items[menu_items], uint8_t attribute) {
@@ -61,15 +49,7 @@ void popup_open(int width, int height, int& first_column, int& first_row) {
 void popup_close(int height) {
     show_cursor(cursor_hidden);
     int top = window_top(height);
-    int bottom = top + height + 1;
-    for (int row = top; row <= bottom; ++row)
-        clear_list_row(row);
-    redraw_bottom_edge_if_covered(height);
-    int first = top > screen_layout.list_top_row ? top : screen_layout.list_top_row;
-    int last = bottom < screen_layout.list_bottom_row ? bottom : screen_layout.list_bottom_row;
-    for (int row = first; row <= last; ++row)
-        redraw_list_row(row);
-    draw_cursor_line(saved_cursor, page_switch, with_bar);
+    if (registered_repaint != nullptr) registered_repaint(top, top + height + 1, saved_cursor);
 }
 
 int choice_menu(int height, const menu_header_line* headers, int header_count, int hint_row, int item_column,

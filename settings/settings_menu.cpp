@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "core/core_state.h"
-#include "core/layout.h"
 #include "panel/file_entries.h"
 #include "panel/info_area.h"
+#include "panel/layout.h"
 #include "panel/sort.h"
 #include "screen/keyboard.h"
 #include "screen/popup.h"

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "core/core_state.h"
-#include "core/layout.h"
 #include "panel/file_entries.h"
+#include "panel/layout.h"
 #include "panel/marks.h"
 #include "panel/paths.h"
 #include "panel_scenario.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/core_state.h"
-#include "core/layout.h"
 #include "core/screen_handover.h"
+#include "panel/layout.h"
 #include "scenario.h"
 #include "screen/keyboard.h"
 #include "screen/line_editor.h"

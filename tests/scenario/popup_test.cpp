@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "core/core_state.h"
-#include "core/layout.h"
 #include "core/screen_handover.h"
+#include "panel/covered_rows.h"
 #include "panel/file_entries.h"
 #include "panel/file_list.h"
+#include "panel/layout.h"
 #include "platform/dos.h"
 #include "platform/host/pc_machine.h"
 #include "scenario.h"
@@ -38,6 +39,8 @@ uint16_t wait_for_key() {
 
 void driver() {
     start_text_screen(country_mode);
+    // The panel's repaint, registered as start-up does.
+    set_popup_repaint(repaint_covered_rows);
     script();
     for (;;)
         (void)wait_for_key();

@@ -12,9 +12,9 @@
 #include <fstream>
 
 #include "core/core_state.h"
-#include "core/layout.h"
 #include "core/screen_handover.h"
 #include "core/torv_main.h"
+#include "panel/layout.h"
 #include "screen/keyboard.h"
 #include "screen/video.h"
 #include "settings/settings_block.h"

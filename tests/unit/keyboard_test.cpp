@@ -4,6 +4,7 @@
 #include <string>
 
 #include "recording_pc.h"
+#include "screen/double_byte_text.h"
 #include "screen/keyboard.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/core_state.h"
-#include "core/layout.h"
 #include "panel/file_entries.h"
+#include "panel/layout.h"
 #include "panel/sort.h"
 #include "recording_pc.h"
 #include "screen/video.h"

@@ -1,7 +1,7 @@
-// The fixed places of the screen for the text mode's width: one of three
-// layouts, centred, computed once into screen_layout for all drawing code.
-// Owns screen_layout (written only by compute_layout); reads the screen
-// facts and the mask state of core_state.h and the settings block.
+// The fixed places of the screen for the text mode's width: which of the
+// three layouts is in force and where each element of the panel stands.
+// Everything that draws reads it; the panel's layout (panel/layout.h)
+// computes it and is its only writer.
 #pragma once
 
 #include <cstdint>
@@ -64,15 +64,3 @@ struct screen_layout_record {
     uint16_t popup_centre_column;
 };
 extern screen_layout_record screen_layout;
-
-void compute_layout();
-// query_display with the settings' country mode into the screen facts, then
-// compute_layout: at start-up and whenever a program may have changed the
-// text mode.
-void find_screen_layout();
-// Draws the whole key-label row; highlight is the upper-row label to show
-// as active (the mask selector, or 4 for the wild card).
-void draw_key_labels(int highlight);
-// Draws lower-row label index as active, only while a modifier is down.
-void highlight_shift_label(int index);
-void draw_mask_field();

@@ -1,6 +1,6 @@
 // The three layouts of the screen and the drawing of the key-label row and
 // the mask field.
-#include "core/layout.h"
+#include "panel/layout.h"
 
 #include "core/core_state.h"
 #include "panel/file_entries.h"
