@@ -27,7 +27,7 @@ tree_snapshot snapshot_of(const std::string& root) {
     std::error_code error;
     for (auto it = fs::recursive_directory_iterator(root, error);
          !error && it != fs::recursive_directory_iterator(); it.increment(error))
-        tree[fs::relative(it->path(), root).string()] = state_of(*it);
+        tree[it->path().lexically_relative(root).string()] = state_of(*it);
     return tree;
 }
 

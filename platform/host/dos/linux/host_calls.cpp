@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -33,12 +34,21 @@ ssize_t getxattr_at(int dir, const char* path, const char* name, void* value, st
     return static_cast<ssize_t>(::syscall(SYS_getxattrat, dir, path, 0, name, &args, sizeof args));
 }
 
+// Opening a path under the kernel's rules for resolving it (beneath a
+// directory, say); no wrapper in older C libraries either. ENOSYS before
+// Linux 5.6.
+int open_resolved(int dir, const char* path, const open_how* how, std::size_t size) {
+    return static_cast<int>(::syscall(SYS_openat2, dir, path, how, size));
+}
+
 }  // namespace
 
 // constexpr, so that sys is set before any start-up code runs.
 constexpr host_call_table library_calls = {
     // open takes its mode through "...": a fixed form here.
     .open = [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
+    .openat2 = open_resolved,
+    .realpath = ::realpath,
     .read = ::read,
     .write = ::write,
     .ftruncate = ::ftruncate,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <dirent.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/types.h>
@@ -16,6 +17,8 @@
 // a test uses and the seams cannot drift apart.
 #define TORV_HOST_CALLS(X)                                                                                 \
     X(open, int, (const char* path, int flags, mode_t mode))                                               \
+    X(openat2, int, (int dir, const char* path, const open_how* how, std::size_t size))                    \
+    X(realpath, char*, (const char* path, char* resolved))                                                 \
     X(read, ssize_t, (int fd, void* buffer, std::size_t count))                                            \
     X(write, ssize_t, (int fd, const void* buffer, std::size_t count))                                     \
     X(ftruncate, int, (int fd, off_t length))                                                              \

@@ -242,6 +242,8 @@ outcome locate_new_long_name(const char* path, dos_location& at, std::string& sh
     at.host_name = std::move(host_name);
     at.exists = false;
     at.carried = false;
+    at.blocked = false;
+    at.link = false;
     return success();
 }
 

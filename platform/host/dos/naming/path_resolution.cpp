@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/host/dos/linux/host_calls.h"
+#include "platform/host/dos/linux/link_target.h"
 #include "platform/host/dos/naming/code_page.h"
 #include "platform/host/dos/naming/dos_name.h"
 #include "platform/host/dos/services/drive_map.h"
@@ -66,13 +67,22 @@ outcome listing_of(int drive, const std::string& host_dir, const just_seen& seen
     return from_errno(error, static_cast<uint8_t>(drive), false, dos_error::path_not_found);
 }
 
+outcome missing_or_failing(int drive, int error) {
+    if (error == ENOENT || error == ENOTDIR) return failure(dos_error::path_not_found);
+    return from_errno(error, static_cast<uint8_t>(drive), false, dos_error::path_not_found);
+}
+
 // A directory on the way down: a name that is not one is a missing path,
 // but a disk that fails to say is a device error, never "not there".
 outcome directory_step(int drive, const std::string& path, just_seen& seen) {
     seen.path.clear();
-    if (sys.stat(path.c_str(), &seen.st) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return failure(dos_error::path_not_found);
-        return from_errno(errno, static_cast<uint8_t>(drive), false, dos_error::path_not_found);
+    if (sys.lstat(path.c_str(), &seen.st) != 0) return missing_or_failing(drive, errno);
+    if (S_ISLNK(seen.st.st_mode)) {
+        int error;
+        link_use use = use_of_link(drive, path, error);
+        if (use == link_use::not_an_entry) return failure(dos_error::path_not_found);
+        if (use == link_use::failed) return missing_or_failing(drive, error);
+        if (sys.stat(path.c_str(), &seen.st) != 0) return missing_or_failing(drive, errno);
     }
     if (!S_ISDIR(seen.st.st_mode)) return failure(dos_error::path_not_found);
     seen.path = path;
@@ -150,6 +160,8 @@ outcome name_final(dos_location& location, const std::vector<std::string>& pendi
     location.name.clear();
     location.host_name.clear();
     location.exists = false;
+    location.blocked = false;
+    location.link = false;
     if (pending.empty()) {
         // The path names a directory already known: the root, or one on the
         // way from the current directory.
@@ -171,6 +183,28 @@ outcome name_final(dos_location& location, const std::vector<std::string>& pendi
     return success();
 }
 
+// A final name that is a link: followed, or no entry of the drive. A name
+// gone since the directory was read is no entry either.
+outcome check_final_link(dos_location& location) {
+    std::string path = location.path();
+    struct stat st;
+    if (sys.lstat(path.c_str(), &st) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR)
+            return from_errno(errno, static_cast<uint8_t>(location.drive), false, dos_error::file_not_found);
+        location.exists = false;
+        return success();
+    }
+    if (!S_ISLNK(st.st_mode)) return success();
+    int error;
+    link_use use = use_of_link(location.drive, path, error);
+    if (use == link_use::failed)
+        return from_errno(error, static_cast<uint8_t>(location.drive), false, dos_error::file_not_found);
+    location.link = use == link_use::follow;
+    location.blocked = !location.link;
+    location.exists = location.link;
+    return success();
+}
+
 // Step four: the final directory's listing, and the final name in it.
 outcome look_up_final(dos_location& location, bool named_in_path, final_name kind, const just_seen& seen) {
     outcome o = listing_of(location.drive, location.directory_path(), seen, location.listing);
@@ -180,6 +214,7 @@ outcome look_up_final(dos_location& location, bool named_in_path, final_name kin
         if (entry >= 0) {
             location.exists = true;
             location.host_name = location.listing->host_name(location.listing->entries[entry]);
+            return check_final_link(location);
         }
     }
     return success();
@@ -206,6 +241,20 @@ std::string dos_location::dos_path() const {
     std::string text = dos_directory();
     if (name.empty()) return text;
     return text.empty() ? name : text + '\\' + name;
+}
+
+link_use use_of_link(int drive, const std::string& path, int& error) {
+    error = 0;
+    const drive_state& d = drives[drive];
+    if (d.outside) return link_use::follow;
+    switch (where_link_leads(d.root, path, error)) {
+        case link_way::inside:
+            return link_use::follow;
+        case link_way::unknown:
+            return link_use::failed;
+        default:
+            return link_use::not_an_entry;
+    }
 }
 
 outcome drive_of(const char* path, int& drive) {

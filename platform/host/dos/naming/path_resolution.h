@@ -3,6 +3,13 @@
 // component is looked up among the DOS names of its host directory, in upper
 // case. DOS's limits hold: 8.3 components, at most 63 characters of
 // directory path after the root's backslash, at most 127 bytes of text.
+//
+// The drive is the boundary: a symbolic link on the way, or as the final
+// name, is followed only while its target lies inside the drive's
+// directory (unless the drive lets links lead out). A link that leaves the
+// drive, one whose target is missing and one that goes round a loop are
+// no entries of the drive: a path through them is not found, and their
+// names cannot be written through.
 #pragma once
 
 #include <string>
@@ -27,6 +34,10 @@ struct dos_location {
     std::string host_name;                 // of the final name, when it exists
     directory_listing* listing = nullptr;  // of the directory
     bool carried = false;                  // host_name carried over from a source, see carry_host_name
+    // The final name is held by a link that is no entry of the drive
+    // (exists is false then): nothing may be made under that name.
+    bool blocked = false;
+    bool link = false;  // the final name is a link that is followed
 
     std::string directory_path() const;  // host path of the directory
     std::string path() const;            // host path of the final name
@@ -40,6 +51,14 @@ enum class final_name {
     to_create,  // must be a valid name: 03h otherwise
     pattern,    // may hold wild cards
 };
+
+enum class link_use {
+    follow,        // its target lies inside the drive, or the drive lets links out
+    not_an_entry,  // it leaves the drive, its target is missing, or it loops
+    failed,        // the disk could not say: error holds errno's value
+};
+// The symbolic link at path, a host path of the drive.
+link_use use_of_link(int drive, const std::string& path, int& error);
 
 // The drive of a path (its letter, or the default drive): 0Fh for a letter
 // that is not a drive.

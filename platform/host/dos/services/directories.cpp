@@ -70,7 +70,7 @@ outcome make_dir(const char* path) {
     dos_location at;
     outcome o = resolve_dos_path(path, final_name::to_create, at);
     if (o.error || o.critical >= 0) return o;
-    if (at.name.empty() || at.exists) return failure(dos_error::access_denied);
+    if (at.name.empty() || at.exists || at.blocked) return failure(dos_error::access_denied);
     if (at.dos_path().size() > max_directory_text) return failure(dos_error::path_not_found);
     if (drives[at.drive].readonly) return write_protected(at.drive);
     if (!carry_found_name(at) && !new_host_name(at)) return failure(dos_error::path_not_found);

@@ -17,7 +17,10 @@ struct drive_state {
     bool removable = false;
     bool remote = false;
     bool readonly = false;
-    bool upper = false;        // names created in upper case
+    bool upper = false;  // names created in upper case
+    // Symbolic links followed wherever they lead, out of the drive too;
+    // otherwise only while their targets stay inside it.
+    bool outside = false;
     bool short_names = false;  // no long-name services on this drive
     std::string label;         // volume label in the code page, empty for none
     // DOS's current directory: the host names below the root, and the DOS

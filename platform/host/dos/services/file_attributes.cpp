@@ -162,23 +162,27 @@ bool read_file_info(const std::string& path, std::string_view host_name, file_in
 bool read_file_info_at(int dir_fd, const std::string& dir_path, std::string_view host_name, file_info& info,
                        int& error) {
     char name[256];
+    info.is_link = false;
+    struct stat st;
     if (dir_fd < 0 || host_name.size() >= sizeof name || !has_proc_fds()) {
         std::string path = dir_path;
         if (path.back() != '/') path += '/';
-        return read_file_info(path.append(host_name), host_name, info, error);
+        path.append(host_name);
+        if (sys.lstat(path.c_str(), &st) != 0) {
+            error = errno;
+            return false;
+        }
+        info.is_link = S_ISLNK(st.st_mode);
+        return info.is_link || read_file_info(path, host_name, info, error);
     }
     std::memcpy(name, host_name.data(), host_name.size());
     name[host_name.size()] = '\0';
-    struct stat st;
-    bool dangling = false;
-    if (sys.fstatat(dir_fd, name, &st, 0) != 0) {
+    if (sys.fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
         error = errno;
-        if (error != ENOENT || sys.fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISLNK(st.st_mode))
-            return false;
-        dangling = true;
+        return false;
     }
-    describe(st, dangling, dangling ? -1 : stored_at(st, dir_fd, name).stored, host_name, info);
+    info.is_link = S_ISLNK(st.st_mode);
+    if (!info.is_link) describe(st, false, stored_at(st, dir_fd, name).stored, host_name, info);
     return true;
 }
 

@@ -20,7 +20,8 @@ struct file_info {
     time_t mtime;
     mode_t mode;
     uint8_t attr;
-    bool stored;  // a stored value is there (one that cannot be read too)
+    bool stored;   // a stored value is there (one that cannot be read too)
+    bool is_link;  // read_file_info_at only: a symbolic link, nothing else read
 };
 
 // The entry host_name at path; false with errno's value when it does not
@@ -30,7 +31,8 @@ struct file_info {
 bool read_file_info(const std::string& path, std::string_view host_name, file_info& info, int& error,
                     bool stored = true);
 // The same for an entry of the directory open as dir_fd (at dir_path), by
-// calls relative to it.
+// calls relative to it; a symbolic link is not followed but only shown to
+// be one (is_link), so that the caller decides whether it may be.
 bool read_file_info_at(int dir_fd, const std::string& dir_path, std::string_view host_name, file_info& info,
                        int& error);
 

@@ -132,7 +132,9 @@ outcome open_existing(const dos_location& at, const open_request& request, int& 
     if (request.truncate && held_open(at.path())) return failure(dos_error::access_denied);
     if (writing && drives[at.drive].readonly)
         return device_error(drive, critical_code::write_protected, true);
-    int flags = open_flags(request.access) | (request.truncate ? O_TRUNC : 0);
+    // A name checked to be no link is opened as no link: one put there since
+    // is not followed out of the drive.
+    int flags = open_flags(request.access) | (request.truncate ? O_TRUNC : 0) | (at.link ? 0 : O_NOFOLLOW);
     outcome o = open_regular(at.path(), flags, drive, writing, fd);
     if (o.error == 0 && o.critical < 0 && request.set_attributes)
         set_created_attributes(fd, request.attr, false);
@@ -240,6 +242,7 @@ outcome open_dos_file(const char* path, const open_request& request, int& fd, do
     if (at.name.empty()) return failure(dos_error::access_denied);
     if (at.exists) return open_existing(at, request, fd);
     if (!request.create) return failure(dos_error::file_not_found);
+    if (at.blocked) return failure(dos_error::access_denied);
     return open_new(at, request, fd);
 }
 

@@ -101,7 +101,7 @@ outcome rename_entry(const char* from, const char* to) {
     dos_location target;
     o = resolve_dos_path(to, final_name::to_create, target);
     if (o.error || o.critical >= 0) return o;
-    if (target.name.empty() || target.exists) return failure(dos_error::access_denied);
+    if (target.name.empty() || target.exists || target.blocked) return failure(dos_error::access_denied);
     return move_entry(source, info, target, true);
 }
 

@@ -128,6 +128,29 @@ bool fill_special(uint32_t position, const drive_state& drive, bool at_root, con
     return true;
 }
 
+enum class entry_kind { described, not_an_entry, failed };
+
+// An entry as a search shows it: a link as what it leads to, when it may be
+// followed; failed with errno's value in error.
+entry_kind describe_entry(const directory_listing& listing, int drive, int dir_fd, const listing_entry& entry,
+                          file_info& info, int& error) {
+    std::string_view name = listing.host_name(entry);
+    if (!read_file_info_at(dir_fd, listing.host_dir, name, info, error)) return entry_kind::failed;
+    if (!info.is_link) return entry_kind::described;
+    std::string path = listing.host_dir;
+    if (path.back() != '/') path += '/';
+    path.append(name);
+    switch (use_of_link(drive, path, error)) {
+        case link_use::not_an_entry:
+            return entry_kind::not_an_entry;
+        case link_use::failed:
+            return entry_kind::failed;
+        case link_use::follow:
+            break;
+    }
+    return read_file_info(path, name, info, error) ? entry_kind::described : entry_kind::failed;
+}
+
 // Fills the record with the next entry from its position on that the
 // pattern and the attributes let through. Only those entries are asked
 // for their attributes and sizes, relative to the open directory.
@@ -162,8 +185,10 @@ outcome advance(directory_listing& listing, const drive_state& drive, dos_find_r
         if (dir_fd < 0) dir_fd = directory_fd(listing);
         file_info info;
         int error;
-        if (!read_file_info_at(dir_fd, listing.host_dir, listing.host_name(entry), info, error)) {
-            int drive = (record.reserved[at_drive] & drive_bits) - 1;
+        int drive = (record.reserved[at_drive] & drive_bits) - 1;
+        entry_kind kind = describe_entry(listing, drive, dir_fd, entry, info, error);
+        if (kind == entry_kind::not_an_entry) continue;
+        if (kind == entry_kind::failed) {
             // Gone since the listing was read: passed over, unless the
             // whole medium went (its root with it), which is a drive not
             // ready: passed over, every entry would make the walk of a

@@ -1,0 +1,241 @@
+// The drive is the boundary: every service that writes or describes, met
+// with every shape of symbolic link, leaves the directory beside the drive
+// as it was, and answers with the error DOS gives for a name that is not
+// there (or cannot be made). Links that stay inside the drive are followed;
+// a drive mapped with "outside" follows every link, as the user chose.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "dos_fixture.h"
+#include "tree_snapshot.h"
+
+namespace {
+
+using namespace dos_test;
+
+class dos_boundary : public sandbox {
+protected:
+    fs::path c, outside;
+
+    void SetUp() override {
+        sandbox::SetUp();
+        c = dir("c");
+        outside = dir("outside");
+        write_host_file(outside / "secret.txt", "outside the drive");
+        write_host_file(dir("outside/dir") / "deep.txt", "deep outside");
+        write_host_file(c / "real.txt", "inside");
+        dir("c/sub");
+        write_host_file(c / "sub" / "in.txt", "in sub");
+    }
+
+    void start_drive(const std::string& flags = "") { start("C=c" + flags); }
+
+    void link(const std::string& name, const fs::path& target) { fs::create_symlink(target, c / name); }
+};
+
+struct link_shape {
+    const char* name;
+    std::function<fs::path(const fs::path& outside)> target;
+    bool to_directory;
+};
+
+const link_shape shapes[] = {
+    {"file out", [](const fs::path& o) { return o / "secret.txt"; }, false},
+    {"file out, relative", [](const fs::path&) { return fs::path("../outside/secret.txt"); }, false},
+    {"directory out", [](const fs::path& o) { return o / "dir"; }, true},
+    {"directory out, relative", [](const fs::path&) { return fs::path("../outside/dir"); }, true},
+    {"dangling", [](const fs::path& o) { return o / "missing.txt"; }, false},
+    {"dangling inside", [](const fs::path&) { return fs::path("nothing.txt"); }, false},
+    {"loop", [](const fs::path&) { return fs::path("link"); }, false},
+    // Stands for a link to "/", which a fault here must not be able to
+    // write into: a directory that holds the drive and more.
+    {"a directory above the drive", [](const fs::path& o) { return o.parent_path(); }, true},
+};
+
+struct service_case {
+    const char* what;
+    std::function<dos_result()> call;
+    uint16_t error;
+    bool directories_only;  // only a link to a directory has a path through it
+};
+
+uint16_t write_via_open(uint8_t mode) {
+    dos_result h = dos_open("C:\\LINK", mode);
+    if (!h.carry) {
+        (void)dos_write(h.ax, "x", 1);
+        (void)dos_close(h.ax);
+    }
+    return h.carry ? h.ax : 0;
+}
+
+dos_result as_result(uint16_t error) {
+    return {error, error != 0};
+}
+
+dos_result set_time_via_handle() {
+    dos_result h = dos_open("C:\\LINK", 0);
+    if (h.carry) return h;
+    dos_result r = dos_set_file_time(h.ax, 0, 0x21);
+    (void)dos_close(h.ax);
+    return r;
+}
+
+dos_result find_the_link() {
+    dos_find_record record{};
+    dos_set_dta(&record);
+    dos_result r = dos_find_first("C:\\LINK", dos_attr::directory | dos_attr::hidden | dos_attr::system);
+    dos_set_dta(nullptr);
+    return r;
+}
+
+const service_case services[] = {
+    {"create over", [] { return dos_create("C:\\LINK", 0); }, dos_error::access_denied, false},
+    {"open for writing", [] { return as_result(write_via_open(1)); }, dos_error::file_not_found, false},
+    {"open for both", [] { return as_result(write_via_open(2)); }, dos_error::file_not_found, false},
+    {"date and time", set_time_via_handle, dos_error::file_not_found, false},
+    {"delete", [] { return dos_delete("C:\\LINK"); }, dos_error::file_not_found, false},
+    {"get attributes", [] { return dos_get_attributes("C:\\LINK"); }, dos_error::file_not_found, false},
+    {"set attributes", [] { return dos_set_attributes("C:\\LINK", dos_attr::read_only); },
+     dos_error::file_not_found, false},
+    {"rename away", [] { return dos_rename("C:\\LINK", "C:\\AWAY"); }, dos_error::file_not_found, false},
+    {"rename onto", [] { return dos_rename("C:\\REAL.TXT", "C:\\LINK"); }, dos_error::access_denied, false},
+    {"make directory as", [] { return dos_make_dir("C:\\LINK"); }, dos_error::access_denied, false},
+    {"remove directory", [] { return dos_remove_dir("C:\\LINK"); }, dos_error::path_not_found, false},
+    {"change directory", [] { return dos_change_dir("C:\\LINK"); }, dos_error::path_not_found, false},
+    {"find first", find_the_link, dos_error::no_more_files, false},
+    {"create in", [] { return dos_create("C:\\LINK\\NEW.TXT", 0); }, dos_error::path_not_found, true},
+    {"open in", [] { return dos_open("C:\\LINK\\DEEP.TXT", 2); }, dos_error::path_not_found, true},
+    {"delete in", [] { return dos_delete("C:\\LINK\\DEEP.TXT"); }, dos_error::path_not_found, true},
+    {"make directory in", [] { return dos_make_dir("C:\\LINK\\NEW"); }, dos_error::path_not_found, true},
+    {"rename into", [] { return dos_rename("C:\\REAL.TXT", "C:\\LINK\\A.TXT"); }, dos_error::path_not_found,
+     true},
+    {"set attributes in", [] { return dos_set_attributes("C:\\LINK\\DEEP.TXT", 0); },
+     dos_error::path_not_found, true},
+    {"search in", [] { return dos_find_first("C:\\LINK\\*.*", dos_attr::directory); },
+     dos_error::path_not_found, true},
+};
+
+TEST_F(dos_boundary, no_service_reaches_outside_through_a_link_that_leaves_dangles_or_loops) {
+    start_drive();
+    for (const link_shape& shape : shapes) {
+        for (const service_case& service : services) {
+            if (service.directories_only && !shape.to_directory) continue;
+            SCOPED_TRACE(std::string(service.what) + " / " + shape.name);
+            link("link", shape.target(outside));
+            tree_snapshot before = snapshot_of(outside.string());
+            tree_snapshot drive_before = snapshot_of(c.string());
+            dos_result r = service.call();
+            EXPECT_TRUE(r.carry);
+            EXPECT_EQ(r.ax, service.error);
+            EXPECT_EQ(snapshot_differences(before, snapshot_of(outside.string())), "");
+            EXPECT_EQ(snapshot_differences(drive_before, snapshot_of(c.string())), "");
+            fs::remove(c / "link");
+        }
+    }
+}
+
+TEST_F(dos_boundary, a_search_passes_over_links_it_may_not_follow_and_lists_every_later_entry) {
+    link("aaloop", "aaloop");
+    link("abdang", outside / "missing.txt");
+    link("acout", outside / "secret.txt");
+    link("adroot", "/");
+    link("aein", "real.txt");
+    link("afsub", c / "sub");
+    write_host_file(c / "zlast.txt", "the last");
+    start_drive();
+    uint16_t end = 0;
+    auto found = find_all("C:\\*.*", dos_attr::directory, &end);
+    EXPECT_EQ(names_of(found), (std::vector<std::string>{"AEIN", "AFSUB", "REAL.TXT", "SUB", "ZLAST.TXT"}));
+    EXPECT_EQ(end, dos_error::no_more_files);
+    // Links inside are what they point to: a file of its size, a directory.
+    ASSERT_EQ(found.size(), 5u);
+    EXPECT_EQ(found[0].size, 6u);
+    EXPECT_EQ(found[1].attr & dos_attr::directory, dos_attr::directory);
+    EXPECT_EQ(names_of(find_all("C:\\AFSUB\\*.*", 0)), std::vector<std::string>{"IN.TXT"});
+}
+
+TEST_F(dos_boundary, links_inside_the_drive_are_followed_for_reading_and_writing) {
+    link("inrel", "real.txt");
+    link("inabs", c / "real.txt");
+    link("insub", "sub");
+    link("insub2", c / "sub");
+    start_drive();
+    for (const char* path : {"C:\\INREL", "C:\\INABS"}) {
+        SCOPED_TRACE(path);
+        dos_result h = dos_create(path, 0);
+        ASSERT_FALSE(h.carry) << h.ax;
+        EXPECT_EQ(dos_write(h.ax, path, 8).ax, 8);
+        EXPECT_FALSE(dos_close(h.ax).carry);
+        EXPECT_EQ(read_host_file(c / "real.txt"), std::string(path, 8));
+    }
+    EXPECT_TRUE(fs::is_symlink(c / "inrel"));
+    EXPECT_TRUE(fs::is_symlink(c / "inabs"));
+    for (const char* path : {"C:\\INSUB\\MADE.TXT", "C:\\INSUB2\\MADE2.TXT"}) {
+        SCOPED_TRACE(path);
+        dos_result h = dos_create(path, 0);
+        ASSERT_FALSE(h.carry) << h.ax;
+        EXPECT_FALSE(dos_close(h.ax).carry);
+    }
+    EXPECT_TRUE(fs::exists(c / "sub" / "made.txt"));
+    EXPECT_TRUE(fs::exists(c / "sub" / "made2.txt"));
+    EXPECT_FALSE(dos_change_dir("C:\\INSUB2").carry);
+}
+
+TEST_F(dos_boundary, a_loop_inside_the_drive_ends_at_the_path_limit) {
+    link("again", ".");
+    start_drive();
+    std::string path = "C:";
+    uint16_t error = 0;
+    for (int depth = 0; depth < 40 && error == 0; ++depth) {
+        path += "\\AGAIN";
+        dos_result r = dos_find_first((path + "\\*.*").c_str(), 0);
+        if (r.carry && r.ax != dos_error::no_more_files) error = r.ax;
+    }
+    EXPECT_EQ(error, dos_error::path_not_found);
+    EXPECT_LE(path.size(), 2u + 1 + 63 + 6);
+}
+
+TEST_F(dos_boundary, a_drive_mapped_with_outside_follows_every_link_as_the_user_chose) {
+    link("out", outside / "secret.txt");
+    link("outdir", outside / "dir");
+    start_drive(",outside");
+    EXPECT_EQ(names_of(find_all("C:\\*.*", dos_attr::directory)),
+              (std::vector<std::string>{"OUT", "OUTDIR", "REAL.TXT", "SUB"}));
+    dos_result h = dos_create("C:\\OUTDIR\\NEW.TXT", 0);
+    ASSERT_FALSE(h.carry) << h.ax;
+    EXPECT_FALSE(dos_close(h.ax).carry);
+    EXPECT_TRUE(fs::exists(outside / "dir" / "new.txt"));
+    h = dos_open("C:\\OUT", 2);
+    ASSERT_FALSE(h.carry) << h.ax;
+    EXPECT_EQ(dos_write(h.ax, "OUT", 3).ax, 3);
+    EXPECT_FALSE(dos_close(h.ax).carry);
+    EXPECT_EQ(read_host_file(outside / "secret.txt"), "OUTside the drive");
+}
+
+fs::path swapped_name, swapped_target;
+
+void swap_for_link() {
+    fs::remove(swapped_name);
+    fs::create_symlink(swapped_target, swapped_name);
+}
+
+TEST_F(dos_boundary, a_name_replaced_by_a_link_after_the_lookup_is_not_followed) {
+    start_drive();
+    // Between the lookup and the open another program swaps the file for a
+    // link out of the drive: the open refuses to follow it.
+    swapped_name = c / "real.txt";
+    swapped_target = outside / "secret.txt";
+    tree_snapshot before = snapshot_of(outside.string());
+    host::dos::faults::before_use(host::dos::host_call::open, 1, swap_for_link);
+    dos_result h = dos_open("C:\\REAL.TXT", 2);
+    if (!h.carry) {
+        (void)dos_write(h.ax, "x", 1);
+        (void)dos_close(h.ax);
+    }
+    EXPECT_TRUE(h.carry);
+    EXPECT_TRUE(fs::is_symlink(c / "real.txt")) << "the swap ran";
+    EXPECT_EQ(snapshot_differences(before, snapshot_of(outside.string())), "");
+}
+
+}  // namespace
