@@ -79,12 +79,12 @@ uint16_t copy_file(const char* source, const char* target, uint16_t verify, uint
     uint16_t code = copy_blocks();
     if (code != copied) {
         close_source();
-        close_target();
+        (void)close_target();
         return finish_transfer(code);
     }
     close_source();
     (void)dos_set_file_time(transfer.target_handle, transfer.source_time, transfer.source_date);
-    close_target();
+    if (close_target()) return finish_transfer(error::write_error);
     (void)dos_set_attributes(target, target_attributes());
     return finish_transfer(copied);
 }
@@ -94,6 +94,6 @@ uint16_t try_create(const char* path) {
     dos_result r = dos_create(path, 0);
     if (r.carry) return r.ax & 0x00FF;
     transfer.target_handle = r.ax;
-    close_target();
+    (void)close_target();
     return copied;
 }

@@ -1,6 +1,7 @@
 // The entry table, the drive entries, the masks and reading a directory.
 #include "panel/file_entries.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "core/core_state.h"
@@ -62,18 +63,37 @@ bool passes_mask(const file_entry& e) {
 
 // A level-3 re-read keeps the marks: the marked files are remembered by
 // name before the read and find their numbers again afterwards, wherever
-// DOS now returns them.
+// DOS now returns them. The records come from the heap for the one re-read
+// and are given back after it: they share the heap with the split's work
+// buffer, which is never live at the same time, so the program's data
+// keeps no table for them.
 struct remembered_mark {
     char name[9];
     char ext[4];
     int16_t mark;
 };
-remembered_mark remembered[entry_table_slots];
+remembered_mark* remembered = nullptr;
 int remembered_count = 0;
+
+int marked_entries() {
+    int count = 0;
+    for (int i = drive_entry_count; i < entry_count; ++i)
+        if (entry_table[i].mark >= 0) ++count;
+    return count;
+}
 
 void remember_marks() {
     remembered_count = 0;
     if (marked_count <= 0) return;
+    int marked = marked_entries();
+    if (marked == 0) return;
+    remembered = static_cast<remembered_mark*>(std::malloc(sizeof(remembered_mark) * marked));
+    if (remembered == nullptr) {
+        // Marks that cannot be carried over are gone, totals and all, so
+        // that nothing counts files that no longer show a mark.
+        reset_marks(clear_marks);
+        return;
+    }
     for (int i = drive_entry_count; i < entry_count; ++i) {
         const file_entry& e = entry_table[i];
         if (e.mark < 0) continue;
@@ -108,6 +128,8 @@ void recount_marks() {
         marked_bytes += allocated_size(i);
     }
     remembered_count = 0;
+    std::free(remembered);
+    remembered = nullptr;
 }
 
 void take_found_entry(const dos_find_record& found, int slot) {

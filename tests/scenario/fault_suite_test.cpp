@@ -127,6 +127,10 @@ std::vector<fault> every_fault(const std::vector<unsigned>& uses) {
     for (int call = 0; call < static_cast<int>(uses.size()); ++call) {
         std::vector<int> errors = {EIO};
         const auto which = static_cast<host_call>(call);
+        // No disk makes these fail: the descriptor of an open directory
+        // stream, the heap handed back, the clock.
+        if (which == host_call::dirfd || which == host_call::malloc_trim || which == host_call::clock_gettime)
+            continue;
         if (which == host_call::write || which == host_call::ftruncate) errors.push_back(ENOSPC);
         if (which == host_call::open || which == host_call::mkdir) errors.push_back(EROFS);
         if (which == host_call::open || which == host_call::read || which == host_call::opendir ||

@@ -23,6 +23,7 @@ struct plan {
 plan plans[static_cast<std::size_t>(host_call::count)];
 unsigned short_at = 0;
 std::size_t short_bytes = 0;
+int64_t clock_ahead = 0;
 
 // Counts a use, running the action planned before it; true with errno set
 // when that use must fail.
@@ -55,7 +56,13 @@ struct seam<call, member> {
     static Result use(Args... args) {
         if (failing(call)) return failed<Result>();
         if constexpr (call == host_call::write) return short_write(args...);
+        if constexpr (call == host_call::clock_gettime) return moved_clock(args...);
         return (real_calls.*member)(args...);
+    }
+    static int moved_clock(clockid_t clock, timespec* now) {
+        int result = real_calls.clock_gettime(clock, now);
+        if (result == 0 && clock == CLOCK_REALTIME) now->tv_sec += clock_ahead;
+        return result;
     }
     static Result short_write(int fd, const void* buffer, std::size_t count) {
         unsigned nth = plans[static_cast<std::size_t>(host_call::write)].uses;
@@ -76,6 +83,7 @@ void start_counting() {
     for (plan& p : plans)
         p = plan{};
     short_at = 0;
+    clock_ahead = 0;
     sys = seams;
 }
 
@@ -105,6 +113,11 @@ void before_use(host_call call, unsigned nth, void (*action)()) {
     p.action = action;
 }
 
+void move_clock(int64_t seconds) {
+    start_counting();
+    clock_ahead += seconds;
+}
+
 unsigned uses(host_call call) {
     return plans[static_cast<std::size_t>(call)].uses;
 }
@@ -114,6 +127,7 @@ void reset() {
     for (plan& p : plans)
         p = plan{};
     short_at = 0;
+    clock_ahead = 0;
 }
 
 }  // namespace host::dos::faults

@@ -1,11 +1,10 @@
 // Resolving DOS paths inside their drives.
 #include "platform/host/dos/naming/path_resolution.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 
+#include "platform/host/dos/linux/errno_to_dos.h"
 #include "platform/host/dos/linux/host_calls.h"
 #include "platform/host/dos/linux/link_target.h"
 #include "platform/host/dos/naming/code_page.h"

@@ -3,13 +3,11 @@
 // current directory per drive; the host process's own working directory
 // follows the default drive's, so that programs started from here begin
 // there.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
 #include "platform/dos.h"
+#include "platform/host/dos/linux/errno_to_dos.h"
 #include "platform/host/dos/linux/host_calls.h"
 #include "platform/host/dos/naming/long_names.h"
 #include "platform/host/dos/naming/path_resolution.h"
@@ -28,7 +26,7 @@ constexpr uint16_t current_dir_ok = 0x0100;
 void follow_with_host_directory() {
     const drive_state& drive = drives[default_drive];
     if (!drive.mapped) return;
-    if (chdir(host_path_of(drive, drive.cwd_host).c_str()) != 0) {
+    if (sys.chdir(host_path_of(drive, drive.cwd_host).c_str()) != 0) {
         // The directory has gone; the process stays where it was.
     }
 }

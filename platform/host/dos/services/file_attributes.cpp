@@ -3,10 +3,6 @@
 // that begins so is read the same way.
 #include "platform/host/dos/services/file_attributes.h"
 
-#include <fcntl.h>
-#include <sys/xattr.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -138,7 +134,7 @@ store_read stored_at(const struct stat& st, int dir_fd, const char* name) {
 }
 
 bool has_proc_fds() {
-    static const bool there = access("/proc/self/fd", F_OK) == 0;
+    static const bool there = sys.access("/proc/self/fd", F_OK) == 0;
     return there;
 }
 

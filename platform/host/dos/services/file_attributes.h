@@ -5,11 +5,11 @@
 // (DOS marks every file it writes), a directory is not.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "platform/host/dos/linux/host_calls.h"
 
 namespace host::dos {
 

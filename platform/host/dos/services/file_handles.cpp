@@ -6,14 +6,11 @@
 // full disk is no critical error: the write is short, as DOS makes it.
 #include "platform/host/dos/services/file_handles.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 
 #include "platform/dos.h"
 #include "platform/host/dos/linux/dos_time.h"
+#include "platform/host/dos/linux/errno_to_dos.h"
 #include "platform/host/dos/linux/host_calls.h"
 #include "platform/host/dos/naming/path_resolution.h"
 #include "platform/host/dos/services/console.h"
@@ -89,12 +86,12 @@ outcome open_regular(const std::string& path, int flags, uint8_t drive, bool wri
     if (fd < 0) return from_errno(errno, drive, writing, dos_error::file_not_found);
     struct stat st;
     if (sys.fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
+        sys.close(fd);
         fd = -1;
         return failure(dos_error::access_denied);
     }
     // Back to waiting reads and writes; the open set no other status flag.
-    fcntl(fd, F_SETFL, 0);
+    sys.fcntl(fd, F_SETFL, 0);
     return success();
 }
 
@@ -198,10 +195,22 @@ outcome transfer(open_file& file, bool writing, uint8_t* buffer, uint16_t count)
 
 // A write of zero bytes sets the file's size to the current position.
 outcome set_size_here(open_file& file) {
-    off_t here = lseek(file.fd, 0, SEEK_CUR);
+    off_t here = sys.lseek(file.fd, 0, SEEK_CUR);
     if (here < 0 || sys.ftruncate(file.fd, here) != 0)
         return from_errno(errno, file.drive, true, dos_error::access_denied);
     return success(0);
+}
+
+// A write that the file system put off (a network file system, a disk
+// found full only when the data went out) fails at the close, and its
+// error is a write's. The descriptor is gone either way: a retry has
+// nothing left to try.
+outcome close_host_file(const open_file& file) {
+    if (file.device || sys.close(file.fd) == 0 || errno == EINTR) return success();
+    outcome o = from_errno(errno, file.drive, true, dos_error::access_denied);
+    if (o.critical < 0) return o;
+    answer a = raise_critical_error(file.drive, static_cast<uint8_t>(o.critical), true, true);
+    return a == answer::ignore ? success() : failure(failed_error(o.critical));
 }
 
 void note_written(open_file& file) {
@@ -248,7 +257,7 @@ outcome open_dos_file(const char* path, const open_request& request, int& fd, do
 
 void close_all_handles() {
     for (open_file& file : handles)
-        if (file.open && !file.device) close(file.fd);
+        if (file.open && !file.device) sys.close(file.fd);
     for (open_file& file : handles)
         file = open_file{};
     open_devices();
@@ -280,9 +289,9 @@ dos_result dos_close(uint16_t handle) {
     note_disk_activity();
     open_file* file = file_of(handle);
     if (file == nullptr) return {dos_error::invalid_handle, true};
-    if (!file->device) close(file->fd);
+    outcome o = close_host_file(*file);
     *file = open_file{};
-    return {0, false};
+    return to_result(o);
 }
 
 dos_result dos_read(uint16_t handle, void* buffer, uint16_t count) {
@@ -318,7 +327,7 @@ dos_result dos_seek(uint16_t handle, uint8_t method, int32_t offset, uint32_t& p
     }
     // From the start, DOS takes CX:DX as an unsigned 32-bit position.
     off_t distance = method == 0 ? static_cast<off_t>(static_cast<uint32_t>(offset)) : offset;
-    off_t at = lseek(file->fd, distance, method == 0 ? SEEK_SET : method == 1 ? SEEK_CUR : SEEK_END);
+    off_t at = sys.lseek(file->fd, distance, method == 0 ? SEEK_SET : method == 1 ? SEEK_CUR : SEEK_END);
     if (at < 0) return {seek_error, true};
     position = dos_size(static_cast<uint64_t>(at));
     return {static_cast<uint16_t>(position), false};
@@ -329,7 +338,7 @@ dos_result dos_get_file_time(uint16_t handle, uint16_t& time, uint16_t& date) {
     open_file* file = file_of(handle);
     if (file == nullptr) return {dos_error::invalid_handle, true};
     struct stat st;
-    time_t when = file->device || sys.fstat(file->fd, &st) != 0 ? ::time(nullptr) : st.st_mtim.tv_sec;
+    time_t when = file->device || sys.fstat(file->fd, &st) != 0 ? host_clock_now().tv_sec : st.st_mtim.tv_sec;
     pack_dos_time(when, time, date);
     return {time, false};
 }

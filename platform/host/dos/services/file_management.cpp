@@ -1,15 +1,13 @@
 // Files by name: delete (41h), rename (56h), attributes (4300h, 4301h), and
 // streams over DOS paths.
-#include <fcntl.h>
-#include <stdio.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
 #include "platform/dos.h"
 #include "platform/dos_stream.h"
+#include "platform/host/dos/linux/errno_to_dos.h"
 #include "platform/host/dos/linux/host_calls.h"
+#include "platform/host/dos/linux/host_stream.h"
 #include "platform/host/dos/naming/long_names.h"
 #include "platform/host/dos/naming/path_resolution.h"
 #include "platform/host/dos/services/console.h"
@@ -59,7 +57,7 @@ outcome delete_file(const char* path) {
 int rename_no_replace(const std::string& from, const std::string& to) {
     if (sys.renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return errno;
-    if (access(to.c_str(), F_OK) == 0 || errno != ENOENT) return EEXIST;
+    if (sys.access(to.c_str(), F_OK) == 0 || errno != ENOENT) return EEXIST;
     return sys.rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
@@ -230,8 +228,8 @@ std::FILE* dos_stream_open(const char* path, const char* mode) {
             o.error == dos_error::file_not_found || o.error == dos_error::path_not_found ? ENOENT : EACCES;
         return nullptr;
     }
-    if (append) lseek(fd, 0, SEEK_END);
-    std::FILE* stream = fdopen(fd, mode);
-    if (stream == nullptr) close(fd);
+    if (append) sys.lseek(fd, 0, SEEK_END);
+    std::FILE* stream = stream_over(fd, mode);
+    if (stream == nullptr) sys.close(fd);
     return stream;
 }

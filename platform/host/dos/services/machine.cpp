@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "platform/dos.h"
+#include "platform/host/dos/linux/dos_time.h"
 #include "platform/host/dos/naming/code_page.h"
 #include "platform/host/dos/services/drive_map.h"
 #include "platform/host/host_dos.h"
@@ -25,10 +26,8 @@ uint8_t list_of_lists[0x40];
 
 host::dos_clock now() {
     if (clock_fixed) return fixed_clock;
-    timespec ts;
-    clock_gettime(CLOCK_REALTIME, &ts);
-    tm local;
-    localtime_r(&ts.tv_sec, &local);
+    timespec ts = host::dos::host_clock_now();
+    tm local = host::dos::local_time_of(ts.tv_sec);
     return {static_cast<uint16_t>(local.tm_year + 1900),  static_cast<uint8_t>(local.tm_mon + 1),
             static_cast<uint8_t>(local.tm_mday),          static_cast<uint8_t>(local.tm_hour),
             static_cast<uint8_t>(local.tm_min),           static_cast<uint8_t>(local.tm_sec),
