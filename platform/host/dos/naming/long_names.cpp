@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "platform/host/dos/linux/errno_to_dos.h"
 #include "platform/host/dos/naming/code_page.h"
 #include "platform/host/dos/naming/dos_name.h"
 
