@@ -125,15 +125,24 @@ copy_outcome single_branch(const char* source_dir, int variant) {
     return copy_outcome::done;
 }
 
+void clear_marks_on_screen() {
+    reset_marks(clear_marks);
+    draw_page_marks();
+    draw_mark_totals();
+}
+
 void end_of_copy(copy_outcome outcome) {
     if (outcome == copy_outcome::done) show_destination_free(input_line);
     beep();
     if (outcome == copy_outcome::user_break) error_code = error::user_break;
     show_error();
+    if (outcome != copy_outcome::nothing) redraw_level = input_line[0] == current_drive[0] ? 2 : 3;
+    // The marks that the next pass clears go from the screen before the
+    // pause: a key struck after it must not meet marks that are gone.
+    if (redraw_level == 2) clear_marks_on_screen();
     settle_keys(end_pause_ticks);
     clear_destination_free();
     blank_message_line();
-    if (outcome != copy_outcome::nothing) redraw_level = input_line[0] == current_drive[0] ? 2 : 3;
 }
 
 bool is_tree_entry(int index) {

@@ -132,7 +132,7 @@ void draw_file_fields(int index, int x, int y, uint8_t a) {
     if (tag != nullptr) {
         put_text(x + list_geometry.size_offset, y, a, tag, keep_cursor);
     } else {
-        put_ulong(e.size, list_geometry.size_width, x + list_geometry.size_offset, y, a);
+        put_size_figure(e.size, list_geometry.size_width, x + list_geometry.size_offset, y, a);
     }
     put_dos_date(e.date, x + list_geometry.date_offset, y, a);
     put_dos_time(e.time, list_geometry.time_width, x + list_geometry.time_offset, y, a);

@@ -65,6 +65,9 @@ struct console_hooks {
     // side can tell a program waiting for a key from one polling the
     // keyboard between two files.
     void (*activity)();
+    // Called by the services a working program calls that do no disk work
+    // (the clock), so that the PC side can show the screen as it changes.
+    void (*host_call)();
 };
 void dos_set_console_hooks(const console_hooks& hooks);
 

@@ -20,9 +20,15 @@ void standard_output(uint8_t character) {
 void nothing() {}
 void terminate_returns(uint8_t) {}
 
-console_hooks current = {
-    standard_output, standard_read_char, standard_poll_char, nothing, nothing, nothing, terminate_returns,
-    nothing};
+console_hooks current = {standard_output,
+                         standard_read_char,
+                         standard_poll_char,
+                         nothing,
+                         nothing,
+                         nothing,
+                         terminate_returns,
+                         nothing,
+                         nothing};
 
 }  // namespace
 
@@ -42,6 +48,7 @@ void host::dos_set_console_hooks(const console_hooks& given) {
     current.resume = given.resume ? given.resume : nothing;
     current.terminate = given.terminate ? given.terminate : terminate_returns;
     current.activity = given.activity ? given.activity : nothing;
+    current.host_call = given.host_call ? given.host_call : nothing;
 }
 
 void dos_direct_console_output(uint8_t character) {

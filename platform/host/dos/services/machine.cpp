@@ -6,6 +6,7 @@
 #include "platform/dos.h"
 #include "platform/host/dos/linux/dos_time.h"
 #include "platform/host/dos/naming/code_page.h"
+#include "platform/host/dos/services/console.h"
 #include "platform/host/dos/services/drive_map.h"
 #include "platform/host/host_dos.h"
 
@@ -54,6 +55,7 @@ void host::dos_use_real_clock() {
 }
 
 void dos_get_date(uint16_t& year, uint8_t& month, uint8_t& day, uint8_t& weekday) {
+    host::dos::hooks().host_call();
     host::dos_clock c = now();
     year = c.year;
     month = c.month;
@@ -62,6 +64,7 @@ void dos_get_date(uint16_t& year, uint8_t& month, uint8_t& day, uint8_t& weekday
 }
 
 void dos_get_time(uint8_t& hour, uint8_t& minute, uint8_t& second, uint8_t& hundredths) {
+    host::dos::hooks().host_call();
     host::dos_clock c = now();
     hour = c.hour;
     minute = c.minute;
