@@ -3,12 +3,12 @@
 #include "core/core_state.h"
 #include "errors/error_codes.h"
 #include "fileops/copy_engine.h"
-#include "fileops/find_file.h"
 #include "fileops/message_line.h"
 #include "fileops/same_name_prompts.h"
 #include "panel/disk_info.h"
 #include "panel/file_entries.h"
 #include "panel/file_list.h"
+#include "panel/find_file.h"
 #include "panel/layout.h"
 #include "panel/paths.h"
 #include "panel/size_display.h"
@@ -42,16 +42,6 @@ found_file look_up(const char* path) {
     dos_find_record record{};
     if (!find_file(path, record)) return {false, 0, 0, 0, 0};
     return {true, record.attr, record.time, record.date, record.size};
-}
-
-// dir, a backslash unless it ends with one, then name; 0 with error_code
-// set when it would not fit.
-int join_path(char* out, const char* dir, const char* name, int size) {
-    copy_text(out, "", 0);
-    if (!append_text(out, dir, size)) return 0;
-    append_backslash(out, size);
-    if (error_code != no_error) return 0;
-    return name[0] == '\0' ? 1 : append_text(out, name, size);
 }
 
 bool typed_target() {

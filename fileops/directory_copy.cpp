@@ -4,12 +4,12 @@
 
 #include "errors/error_codes.h"
 #include "fileops/copy_one_file.h"
-#include "fileops/find_file.h"
 #include "fileops/message_line.h"
 #include "fileops/path_compare.h"
 #include "panel/destination_prompts.h"
 #include "panel/disk_info.h"
 #include "panel/file_entries.h"
+#include "panel/find_file.h"
 #include "panel/paths.h"
 #include "panel/size_display.h"
 #include "platform/dos.h"
@@ -32,10 +32,6 @@ int kind_at(const char* path) {
     dos_result r = dos_get_attributes(path);
     if (r.carry) return 0;
     return (r.ax & dos_attr::directory) != 0 ? 1 : 3;
-}
-
-int length_of(const char* text) {
-    return static_cast<int>(std::strlen(text));
 }
 
 // The next backslash after position from, double-byte aware; -1 when none.

@@ -130,9 +130,7 @@ int accept_new_name(int length, const char* dir, const char* name, int mode) {
     if (mode == -1) return 1;
     if (path_kind(dir, name) == 3) return 0;
     char path[full_path_size] = "";
-    if (!append_text(path, dir, sizeof path)) return 0;
-    append_backslash(path, sizeof path);
-    if (!append_text(path, name, sizeof path)) return 0;
+    if (!join_path(path, dir, name, sizeof path)) return 0;
     uint16_t result = try_create(path);
     if (result == 255) return 1;
     if (result == dos_error::too_many_open_files) error_code = error::insufficient_memory;

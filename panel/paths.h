@@ -19,6 +19,14 @@ constexpr int full_path_size = 80;
 // last_component's output: 12 characters and the NUL.
 constexpr int component_size = 13;
 
+// Bytes of text before its NUL.
+inline int length_of(const char* text) {
+    int n = 0;
+    while (text[n] != '\0')
+        ++n;
+    return n;
+}
+
 // The routines that write into a buffer take its size. A text that would
 // not fit leaves the buffer as it was and sets error_code to "Drive or Name
 // Error": a cut path would name something else.
@@ -34,6 +42,11 @@ void copy_cut(char* dest, const char* text, int max_bytes);
 // Appends text when all of it fits size with the NUL: 1; else 0, dest as
 // it was and error_code "Drive or Name Error".
 int append_text(char* dest, const char* text, int size = full_path_size);
+
+// dir, a backslash unless it ends with one, then name (none when it is
+// empty): the one join of a directory and a name. 0 with error_code "Drive
+// or Name Error" when it would not fit; out may not be dir.
+int join_path(char* out, const char* dir, const char* name, int size = full_path_size);
 
 int ends_with_backslash(const char* text);
 void append_backslash(char* text, int size = full_path_size);

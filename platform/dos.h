@@ -51,6 +51,8 @@ constexpr uint8_t system = 0x04;
 constexpr uint8_t volume_label = 0x08;
 constexpr uint8_t directory = 0x10;
 constexpr uint8_t archive = 0x20;
+// The search attribute that finds every entry, whatever its bits.
+constexpr uint8_t any = 0xFF;
 }  // namespace dos_attr
 
 // The 43-byte find record that 4Eh and 4Fh fill in the disk transfer area.
