@@ -179,9 +179,9 @@ dos_result dos_set_file_time(uint16_t handle, uint16_t time, uint16_t date);    
 constexpr int short_path_size = 128;
 dos_result dos_get_short_path_name(const char* path, char* buffer);
 // 7160h with CL = 02h (CH = 80h): the full long form of a path (long or
-// short components) into a 261-byte buffer. On this machine's host DOS, ax
-// on success is 1 when a component kept its 8.3 name because the code page
-// cannot show its long name, else 0; another DOS leaves ax undefined.
+// short components) into a 261-byte buffer. ax on success is 1 when a
+// component kept its 8.3 name because the code page cannot show its long
+// name; 0 otherwise, and always where the DOS does not say.
 constexpr int long_path_size = 261;
 dos_result dos_get_long_path_name(const char* path, char* buffer);
 dos_result dos_long_make_dir(const char* path);                // 7139h
