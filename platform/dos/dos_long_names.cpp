@@ -44,10 +44,5 @@ dos_result dos_long_make_dir(const char* path) {
 }
 
 dos_result dos_long_rename(const char* from, const char* to) {
-    registers r;
-    r.ax = 0x7156;
-    r.dx = near_address(from);
-    r.di = near_address(to);  // ES:DI
-    call_interrupt<0x21>(r);
-    return long_name_result(r);
+    return long_name_result(two_path_call(0x7156, from, to));
 }
