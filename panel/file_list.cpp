@@ -254,7 +254,7 @@ void draw_cursor_line(int index, page_choice allow_page_switch, bar_choice highl
     put_text(x, y, blank, spaces_of(list_geometry.column_width), keep_cursor);
     draw_entry(index, highlight);
     show_cursor_details(index);
-    if (highlight != 0) show_long_name(index);
+    if (highlight == with_bar) show_long_name(index);
     redraw_size_figure(index);
 }
 
