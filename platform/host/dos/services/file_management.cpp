@@ -14,6 +14,7 @@
 #include "platform/host/dos/services/drive_map.h"
 #include "platform/host/dos/services/file_attributes.h"
 #include "platform/host/dos/services/file_handles.h"
+#include "platform/host/dos/services/open_streams.h"
 
 namespace host::dos {
 
