@@ -49,6 +49,14 @@ bool ask_new_name(const char* dir, const char* name) {
     return confirm(text, "to ", input_line, 1) != 0;
 }
 
+// Every failure of the rename, a device error too, is a name error.
+void guarded_rename(dos_result (*service)(const char*, const char*), const char* from, const char* to) {
+    dos_vector previous = critical_guard_begin();
+    dos_result renamed = service(from, to);
+    error_code = static_cast<int16_t>(critical_guard_end(previous));
+    if (renamed.carry) error_code = error::drive_or_name;
+}
+
 void rename_to_long_name(const char* dir, const char* name) {
     char old_path[full_path_size];
     char new_path[long_path_size];
@@ -58,10 +66,7 @@ void rename_to_long_name(const char* dir, const char* name) {
         error_code = error::drive_or_name;
         return;
     }
-    dos_vector previous = critical_guard_begin();
-    dos_result renamed = dos_long_rename(old_path, new_path);
-    error_code = static_cast<int16_t>(critical_guard_end(previous));
-    if (renamed.carry) error_code = error::drive_or_name;
+    guarded_rename(dos_long_rename, old_path, new_path);
 }
 
 void rename_entry(const char* dir, const char* name) {
@@ -77,10 +82,7 @@ void rename_entry(const char* dir, const char* name) {
         error_code = error::drive_or_name;
         return;
     }
-    dos_vector previous = critical_guard_begin();
-    dos_result renamed = dos_rename(old_path, new_path);
-    error_code = static_cast<int16_t>(critical_guard_end(previous));
-    if (renamed.carry) error_code = error::drive_or_name;
+    guarded_rename(dos_rename, old_path, new_path);
 }
 
 }  // namespace

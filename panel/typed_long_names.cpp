@@ -64,7 +64,7 @@ bool short_directory_of(const char* text, int name_start, char* directory) {
 }  // namespace
 
 bool is_long_component(const char* name) {
-    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
+    if (name[0] == '\0' || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
     int base = 0;
     int ext = 0;
     bool dot = false;

@@ -5,7 +5,7 @@
 // none, the text goes on as typed, as it always did.
 #pragma once
 
-// Whether name is no 8.3 name: more than eight characters before the dot
+// Whether name (not empty) is no 8.3 name: more than eight characters before the dot
 // or three after it, a second dot, or a character that 8.3 names do not
 // hold (a blank among them). Wild cards are 8.3 characters here: a
 // pattern is DOS's business.
