@@ -9,7 +9,7 @@
 //
 //   bench_terminal_bench [idle seconds, default 20] [TORV.EXE to measure]
 //                        [samples a figure, default 7] [only this program]
-// With one program named (TORV, nnn or mc), only 80 x 25 in 16 colours is
+// With one program named (TORV, TORV-8.3, nnn or mc), only 80 x 25 in 16 colours is
 // measured, so that bench/run can measure the programs side by side.
 #include <dirent.h>
 #include <signal.h>
