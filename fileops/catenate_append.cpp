@@ -26,15 +26,16 @@ bool open_target() {
 }
 
 // Positions the target at its end, or on its final end-of-file mark in text
-// mode so that the first byte appended replaces it. What these steps report
-// is not looked at; a device error among them is dropped, not blamed on the
-// source's first read.
-void position_at_end() {
+// mode so that the first byte appended replaces it. True when the target
+// could not be placed there: appending from anywhere else would overwrite
+// what it holds. The last byte's read is not looked at; a device error
+// there is dropped, not blamed on the source's first read.
+bool position_at_end() {
     uint16_t handle = transfer.target_handle;
     uint32_t length = 0;
     uint32_t at = 0;
-    (void)dos_seek(handle, from_end, 0, length);
-    if (length > 0) {
+    bool failed = dos_seek(handle, from_end, 0, length).carry;
+    if (!failed && length > 0) {
         (void)dos_seek(handle, from_start, static_cast<int32_t>(length - 1), at);
         transfer.target_last_byte = 0;
         (void)dos_read(handle, &transfer.target_last_byte, 1);
@@ -42,9 +43,10 @@ void position_at_end() {
         // that failed leaves the position on the last byte, and the first
         // block appended would overwrite it.
         bool on_mark = transfer.catenate_mode != binary_mode && transfer.target_last_byte == end_of_file_mark;
-        (void)dos_seek(handle, from_start, static_cast<int32_t>(on_mark ? length - 1 : length), at);
+        failed = dos_seek(handle, from_start, static_cast<int32_t>(on_mark ? length - 1 : length), at).carry;
     }
     (void)critical_error_pending();
+    return failed;
 }
 
 uint16_t append_blocks() {
@@ -70,9 +72,8 @@ uint16_t catenate_append(const char* source, const char* target, int mode) {
         close_source();
         return finish_transfer(error::write_error);
     }
-    position_at_end();
-    uint16_t code = append_blocks();
+    uint16_t code = position_at_end() ? error::write_error : append_blocks();
     close_source();
-    close_target();
+    if (close_target() && code == no_error) code = error::write_error;
     return finish_transfer(code);
 }

@@ -4,7 +4,7 @@
 
 #include "errors/error_codes.h"
 #include "fileops/file_split.h"
-#include "fileops/find_file.h"
+#include "panel/find_file.h"
 #include "platform/dos.h"
 #include "screen/number_output.h"
 

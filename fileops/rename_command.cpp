@@ -26,11 +26,7 @@ bool is_plain_attribute(uint8_t attr) {
 
 // dir, a backslash and name; false (a name error) when it does not fit.
 bool path_in(char* path, const char* dir, const char* name) {
-    copy_text(path, dir, full_path_size - 1);
-    append_backslash(path);
-    if (error_code != no_error || std::strlen(path) + std::strlen(name) >= full_path_size) return false;
-    std::strcat(path, name);
-    return true;
+    return join_path(path, dir, name) != 0;
 }
 
 // The new name asked for, upper-cased and confirmed; false when the user

@@ -40,15 +40,9 @@ constexpr int count_max_length = 6;
 
 // The destination, a backslash and the cursor entry's name part.
 void piece_base_name(char* path) {
-    copy_text(path, input_line, full_path_size - 1);
-    append_backslash(path);
     char name[sizeof entry_table[0].name];
     copy_text(name, entry_table[cursor_index].name, sizeof name - 1);
-    if (std::strlen(path) + std::strlen(name) >= full_path_size) {
-        error_code = error::drive_or_name;
-        return;
-    }
-    std::strcat(path, name);
+    (void)join_path(path, input_line, name);
 }
 
 // What was typed, read as a decimal number from its start (blanks and a

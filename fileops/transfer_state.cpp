@@ -66,8 +66,8 @@ void close_source() {
     (void)dos_close(transfer.source_handle);
 }
 
-void close_target() {
-    (void)dos_close(transfer.target_handle);
+bool close_target() {
+    return step_failed(dos_close(transfer.target_handle));
 }
 
 uint16_t finish_transfer(uint16_t code) {

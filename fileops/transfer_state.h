@@ -60,7 +60,8 @@ bool write_block(uint16_t count, uint16_t& written);
 // a write that stores fewer bytes than it was given (a full disk) failed.
 uint16_t transfer_block(uint16_t& written);
 void close_source();
-void close_target();
+// True when the close failed: a write the disk put off until then.
+bool close_target();
 
 // Frees the buffer (when one is held), puts interrupt 24h back and returns
 // code with its high byte cleared. The code recorded by the handler is not

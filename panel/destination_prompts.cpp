@@ -8,20 +8,16 @@
 #include "errors/error_codes.h"
 #include "panel/disk_info.h"
 #include "panel/file_entries.h"
+#include "panel/find_file.h"
 #include "panel/paths.h"
 #include "platform/dos.h"
 #include "screen/line_editor.h"
 
 namespace {
 
-constexpr uint16_t all_entries = 0xFF;
 constexpr int root_text_length = 3;  // "A:\"
 constexpr int drive_text_length = 2;
 constexpr uint8_t plain_archive = dos_attr::archive;
-
-int length_of(const char* text) {
-    return static_cast<int>(std::strlen(text));
-}
 
 // A text typed without a drive is relative to the panel's directory; an
 // answer that would not fit the buffer is a name error, not a cut path.
@@ -41,12 +37,9 @@ bool make_relative_to_panel() {
 // The attribute of what path names; false when nothing is there.
 bool find_attribute(const char* path, uint8_t& attr) {
     dos_find_record record = {};
-    void* caller_dta = dos_get_dta();
-    dos_set_dta(&record);
-    dos_result found = dos_find_first(path, all_entries);
-    dos_set_dta(caller_dta);
+    bool found = find_file(path, record);
     attr = record.attr;
-    return !found.carry;
+    return found;
 }
 
 bool is_marked_file_of_panel(const char* directory, const char* name, const char* ext) {
@@ -108,7 +101,7 @@ int check_output_path(const char* path) {
     if (length_of(directory) == drive_text_length) append_backslash(directory);
 
     if (is_marked_file_of_panel(directory, name, ext)) return error::drive_or_name;
-    if (path_kind(directory, "") != 1) return error::drive_or_name;
+    if (path_kind(directory, "") != path_is::directory) return error::drive_or_name;
     disk_info(path[0], 1);
     if (marked_size_total() > disk_query.free) return error::disk_full;
 

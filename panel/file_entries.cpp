@@ -27,7 +27,6 @@ namespace {
 
 constexpr int drive_pairs = 26;
 constexpr int preset_pairs = 3;  // A:, B: and C: come with a class
-constexpr uint8_t every_kind = 0xFF;
 constexpr uint8_t dos_bit_7 = 0x80;
 constexpr int name_chars = 8;
 constexpr int ext_chars = 3;
@@ -250,7 +249,7 @@ void read_directory() {
     // test gets the program's handling, not DOS's prompt over the panel.
     dos_vector previous = critical_guard_begin();
     int slot = drive_entry_count;
-    for (dos_result r = dos_find_first(search, every_kind); !r.carry; r = dos_find_next()) {
+    for (dos_result r = dos_find_first(search, dos_attr::any); !r.carry; r = dos_find_next()) {
         if (slot >= entry_table_slots) break;
         take_found_entry(found, slot);
         if (!is_plain_file(slot) || passes_mask(entry_table[slot])) ++slot;

@@ -10,6 +10,7 @@
 #include "panel/file_entries.h"
 #include "panel/info_area.h"
 #include "panel/layout.h"
+#include "panel/long_name_line.h"
 #include "panel/marks.h"
 #include "panel/paths.h"
 #include "panel/size_display.h"
@@ -132,7 +133,7 @@ void draw_file_fields(int index, int x, int y, uint8_t a) {
     if (tag != nullptr) {
         put_text(x + list_geometry.size_offset, y, a, tag, keep_cursor);
     } else {
-        put_ulong(e.size, list_geometry.size_width, x + list_geometry.size_offset, y, a);
+        put_size_figure(e.size, list_geometry.size_width, x + list_geometry.size_offset, y, a);
     }
     put_dos_date(e.date, x + list_geometry.date_offset, y, a);
     put_dos_time(e.time, list_geometry.time_width, x + list_geometry.time_offset, y, a);
@@ -201,7 +202,7 @@ void entry_position(int index, int& x, int& y) {
     y = screen_layout.list_top_row + p % rows;
 }
 
-uint8_t entry_attribute(int index, int highlight) {
+uint8_t entry_attribute(int index, bar_choice highlight) {
     uint8_t kind = entry_table[index].attr;
     uint16_t slot = settings_block.attr_file;
     if ((kind & entry_kind::special) != 0) {
@@ -214,17 +215,17 @@ uint8_t entry_attribute(int index, int highlight) {
         slot = settings_block.attr_directory;
     }
     uint8_t a = attribute_of(slot);
-    return highlight != 0 ? swap_halves(a) : a;
+    return highlight == with_bar ? swap_halves(a) : a;
 }
 
-void put_entry_figure(int index, uint64_t figure, int highlight) {
+void put_entry_figure(int index, uint64_t figure, bar_choice highlight) {
     int x = 0;
     int y = 0;
     entry_position(index, x, y);
     put_line_figure(figure, x, y, entry_attribute(index, highlight));
 }
 
-void draw_entry(int index, int highlight) {
+void draw_entry(int index, bar_choice highlight) {
     int x = 0;
     int y = 0;
     entry_position(index, x, y);
@@ -240,25 +241,26 @@ void draw_entry(int index, int highlight) {
     }
 }
 
-void draw_cursor_line(int index, int allow_page_switch, int highlight) {
+void draw_cursor_line(int index, page_choice allow_page_switch, bar_choice highlight) {
     if (page_of(index) != current_page) {
-        if (allow_page_switch == 0) return;
+        if (allow_page_switch == same_page) return;
         draw_page(index, force_redraw);
     }
     int x = 0;
     int y = 0;
     entry_position(index, x, y);
-    uint8_t blank =
-        highlight != 0 ? entry_attribute(index, with_bar) : attribute_of(settings_block.attr_background);
+    uint8_t blank = highlight == with_bar ? entry_attribute(index, with_bar)
+                                          : attribute_of(settings_block.attr_background);
     put_text(x, y, blank, spaces_of(list_geometry.column_width), keep_cursor);
     draw_entry(index, highlight);
     show_cursor_details(index);
+    if (highlight == with_bar) show_long_name(index);
     redraw_size_figure(index);
 }
 
-void draw_page(int index, int force) {
+void draw_page(int index, redraw_choice force) {
     uint16_t p = page_of(index);
-    if (p == current_page && force == 0) return;
+    if (p == current_page && force == if_other_page) return;
     current_page = p;
     update_last_page();
     clear_list_area();
@@ -289,6 +291,7 @@ void clear_list_area() {
 }
 
 void clear_message_row() {
+    long_name_overwritten();
     put_text(0, screen_layout.message_row, attribute_of(settings_block.attr_background),
              spaces_of(screen_columns), keep_cursor);
 }
@@ -302,9 +305,7 @@ void show_message(const char* prefix, const char* text) {
     for (const char* part : parts) {
         // Cut at a character's start: half a double-byte character at the
         // row's end would show as another character.
-        int shown = 0;
-        while (part[shown] != '\0' && shown + character_length(part, shown) <= room)
-            shown += character_length(part, shown);
+        int shown = fitting_bytes(part, room);
         if (shown <= 0) return;
         put_cells(column, screen_layout.message_row, a, part, shown);
         if (part[shown] != '\0') return;  // cut: nothing may follow it

@@ -119,6 +119,30 @@ const char* file_class_text(int index) {
     return none;
 }
 
+// value in whole K, M or G (by the 1K option), the letter in the field's
+// last cell; the smallest unit whose count fits(count) accepts, G at most.
+template <class fits_test>
+void put_in_units(uint64_t value, int width, int column, int row, uint8_t attribute, fits_test fits) {
+    uint64_t unit = settings_block.opt_kilo_1024 != 0 ? 1024 : 1000;
+    for (const char& letter : unit_letters) {
+        value /= unit;
+        if (fits(value) || &letter == &unit_letters[sizeof unit_letters - 1]) {
+            put_ulong(value > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(value), width - 1, column,
+                      row, attribute);
+            put_cells(column + width - 1, row, attribute, &letter, 1);
+            return;
+        }
+    }
+}
+
+// Cells that put_ulong needs for value with its thousands separators.
+int grouped_cells(uint32_t value) {
+    int digits = 1;
+    for (uint32_t rest = value / 10; rest != 0; rest /= 10)
+        ++digits;
+    return digits + (digits - 1) / 3;
+}
+
 }  // namespace
 
 void put_byte_figure(uint64_t value, int width, int column, int row, uint8_t attribute) {
@@ -126,16 +150,27 @@ void put_byte_figure(uint64_t value, int width, int column, int row, uint8_t att
         put_ulong(static_cast<uint32_t>(value), width, column, row, attribute);
         return;
     }
-    uint64_t unit = settings_block.opt_kilo_1024 != 0 ? 1024 : 1000;
-    for (const char& letter : unit_letters) {
-        value /= unit;
-        if (fits_cells(value, width - 1) || &letter == &unit_letters[sizeof unit_letters - 1]) {
-            put_ulong(value > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(value), width - 1, column,
-                      row, attribute);
-            put_cells(column + width - 1, row, attribute, &letter, 1);
-            return;
-        }
+    put_in_units(value, width, column, row, attribute,
+                 [width](uint64_t count) { return fits_cells(count, width - 1); });
+}
+
+void put_size_figure(uint32_t size, int width, int column, int row, uint8_t attribute) {
+    if (grouped_cells(size) <= width) {
+        put_ulong(size, width, column, row, attribute);
+        return;
     }
+    // The directory record's ceiling: the file is that large or larger.
+    if (size == 0xFFFFFFFFu) {
+        constexpr char at_least[] = ">4G";
+        constexpr int length = sizeof at_least - 1;
+        put_text(column, row, attribute, spaces_of(width - length), keep_cursor);
+        put_text(column + width - length, row, attribute, at_least, keep_cursor);
+        return;
+    }
+    // A blank cell is kept in front of the count: the name stays apart.
+    put_in_units(size, width, column, row, attribute, [width](uint64_t count) {
+        return grouped_cells(static_cast<uint32_t>(count)) <= width - 2;
+    });
 }
 
 void put_free_figure(uint64_t value, int width, int column, int row, uint8_t attribute) {
@@ -222,7 +257,7 @@ void show_cursor_details(int index) {
         if (tag != nullptr) {
             put_text(column + file_size, info_row_3, a, tag, keep_cursor);
         } else {
-            put_ulong(e.size, file_size_width, column + file_size, info_row_3, a);
+            put_size_figure(e.size, file_size_width, column + file_size, info_row_3, a);
         }
         put_dos_date(e.date, column + file_date, info_row_3, a);
         put_dos_time(e.time, file_time_width, column + file_time, info_row_3, a);

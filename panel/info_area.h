@@ -22,3 +22,8 @@ void put_free_figure(uint64_t value, int width, int column, int row, uint8_t att
 // whole K, then M, then G (units of 1,024 or 1,000 by the 1K option), the
 // unit letter in the field's last cell.
 void put_byte_figure(uint64_t value, int width, int column, int row, uint8_t attribute);
+// An entry's size in width cells: in bytes where it fits with its thousands
+// separators; else in whole K, M or G as above, with a blank before the
+// count so that it never runs into the name before the field; ">4G" for the
+// largest size a directory record holds, which larger files report too.
+void put_size_figure(uint32_t size, int width, int column, int row, uint8_t attribute);

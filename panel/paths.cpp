@@ -7,6 +7,7 @@
 
 #include "errors/error_codes.h"
 #include "panel/file_entries.h"
+#include "panel/find_file.h"
 #include "platform/dos.h"
 #include "screen/keyboard.h"
 
@@ -17,7 +18,6 @@ char resolved_path[66] = "\\";
 
 namespace {
 
-constexpr uint16_t all_entries = 0xFF;
 // 47h writes at most 63 characters and the NUL.
 constexpr int dos_directory_size = 64;
 constexpr int root_text_length = 3;  // "A:\"
@@ -43,10 +43,6 @@ int find_first(const char* text, char c) {
     for (int i = 0; text[i] != '\0'; i += character_length(text, i))
         if (text[i] == c) return i;
     return -1;
-}
-
-int length_of(const char* text) {
-    return static_cast<int>(std::strlen(text));
 }
 
 // Appends text when all of it fits with the NUL; otherwise dest stays and
@@ -133,6 +129,14 @@ void strip_backslash(char* text) {
     if (ends_with_backslash(text)) text[length_of(text) - 1] = '\0';
 }
 
+int join_path(char* out, const char* dir, const char* name, int size) {
+    copy_text(out, "", 0);
+    if (!append_text(out, dir, size)) return 0;
+    append_backslash(out, size);
+    if (error_code != no_error) return 0;
+    return name[0] == '\0' ? 1 : append_text(out, name, size);
+}
+
 bool append_search_text(char* path, int size) {
     return append_bounded(path, ends_with_backslash(path) ? "*.*" : "\\*.*", size);
 }
@@ -157,6 +161,13 @@ void split_name_ext(char* name, char* ext) {
         name[dot] = '\0';
     }
     copy_cut(name, name, 8);
+}
+
+int fitting_bytes(const char* text, int room) {
+    int shown = 0;
+    while (text[shown] != '\0' && shown + character_length(text, shown) <= room)
+        shown += character_length(text, shown);
+    return shown;
 }
 
 int last_component(const char* path, char* out) {
@@ -231,7 +242,7 @@ int drive_ready(char letter, uint8_t* scratch) {
     void* caller_dta = dos_get_dta();
     dos_set_dta(scratch);
     dos_vector previous = critical_guard_begin();
-    dos_result found = dos_find_first(search, all_entries);
+    dos_result found = dos_find_first(search, dos_attr::any);
     uint16_t critical = critical_guard_end(previous);
     dos_set_dta(caller_dta);
     // A critical error counts even when the search failed: a drive that
@@ -243,21 +254,15 @@ int drive_ready(char letter, uint8_t* scratch) {
     return no_error;
 }
 
-int path_kind(const char* dir, const char* name) {
+path_is path_kind(const char* dir, const char* name) {
     char path[full_path_size];
-    if (!copy_bounded(path, dir, sizeof path)) return 0;
-    if (name[0] != '\0') {
-        append_backslash(path, sizeof path);
-        if (!append_bounded(path, name, sizeof path)) return 0;
-    }
-    if (length_of(path) == root_text_length) return 1;
+    bool fits =
+        name[0] == '\0' ? copy_bounded(path, dir, sizeof path) : join_path(path, dir, name, sizeof path) != 0;
+    if (!fits) return path_is::nothing;
+    if (length_of(path) == root_text_length) return path_is::directory;
     dos_find_record record;
-    void* caller_dta = dos_get_dta();
-    dos_set_dta(&record);
-    dos_result found = dos_find_first(path, all_entries);
-    dos_set_dta(caller_dta);
-    if (found.carry) return 0;
-    return (record.attr & dos_attr::directory) != 0 ? 1 : 3;
+    if (!find_file(path, record)) return path_is::nothing;
+    return (record.attr & dos_attr::directory) != 0 ? path_is::directory : path_is::file;
 }
 
 int parent_is_directory(const char* path) {
@@ -265,7 +270,7 @@ int parent_is_directory(const char* path) {
     if (!copy_bounded(parent, path, sizeof parent)) return 0;
     cut_last_component(parent);
     if (length_of(parent) == 2) append_backslash(parent, sizeof parent);
-    return path_kind(parent, "") == 1 ? 1 : 0;
+    return path_kind(parent, "") == path_is::directory ? 1 : 0;
 }
 
 int same_path_error(const char* a, const char* b) {

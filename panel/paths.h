@@ -19,6 +19,14 @@ constexpr int full_path_size = 80;
 // last_component's output: 12 characters and the NUL.
 constexpr int component_size = 13;
 
+// Bytes of text before its NUL.
+inline int length_of(const char* text) {
+    int n = 0;
+    while (text[n] != '\0')
+        ++n;
+    return n;
+}
+
 // The routines that write into a buffer take its size. A text that would
 // not fit leaves the buffer as it was and sets error_code to "Drive or Name
 // Error": a cut path would name something else.
@@ -35,6 +43,11 @@ void copy_cut(char* dest, const char* text, int max_bytes);
 // it was and error_code "Drive or Name Error".
 int append_text(char* dest, const char* text, int size = full_path_size);
 
+// dir, a backslash unless it ends with one, then name (none when it is
+// empty): the one join of a directory and a name. 0 with error_code "Drive
+// or Name Error" when it would not fit; out may not be dir.
+int join_path(char* out, const char* dir, const char* name, int size = full_path_size);
+
 int ends_with_backslash(const char* text);
 void append_backslash(char* text, int size = full_path_size);
 void strip_backslash(char* text);
@@ -45,6 +58,9 @@ void append_entry_name(char* dest, int index, int size = full_path_size);
 void copy_entry_name(char* dest, int index, int size = full_path_size);
 // name becomes at most 8 bytes, ext (4 bytes) at most 3.
 void split_name_ext(char* name, char* ext);
+// The bytes of text's longest start of whole characters that fits room
+// cells (a double-byte character takes two).
+int fitting_bytes(const char* text, int room);
 // out holds component_size bytes.
 int last_component(const char* path, char* out);
 void cut_last_component(char* path);
@@ -55,6 +71,9 @@ int resolve_path(char* text);
 void commit_resolved();
 void reread_current_dir();
 int drive_ready(char letter, uint8_t* scratch);
-int path_kind(const char* dir, const char* name);
+// What a path names: nothing, a directory (a drive's root too) or a file.
+enum class path_is : uint8_t { nothing = 0, directory = 1, file = 3 };
+// What dir, with name joined to it when name is not empty, names.
+path_is path_kind(const char* dir, const char* name);
 int parent_is_directory(const char* path);
 int same_path_error(const char* a, const char* b);

@@ -15,7 +15,6 @@ uint64_t tree_clusters = 0;
 namespace {
 
 constexpr uint8_t directories_and_files = 0x10;
-constexpr uint8_t every_kind = 0xFF;
 constexpr uint32_t directory_entry_bytes = 32;
 // The largest figure there is; the one above it means "no figures".
 constexpr uint64_t largest_figure = disk_failed - 1;
@@ -72,7 +71,7 @@ void count_files(char* path, std::size_t base, uint32_t cluster) {
     if (error_code != no_error || !append_search_text(path)) return;
     dos_find_record found;
     dos_set_dta(&found);
-    dos_result r = dos_find_first(path, every_kind);
+    dos_result r = dos_find_first(path, dos_attr::any);
     path[base] = '\0';
     uint32_t files = 0;
     while (!r.carry && still_going()) {

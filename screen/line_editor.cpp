@@ -42,6 +42,8 @@ struct edit_state {
     int mode;
     int pending_lead;
     int field_column;
+    int field_cells;  // what the window leaves for the text
+    int first;        // the byte shown in the field's first cell
     int row;
     int maximum;
 };
@@ -65,22 +67,44 @@ int text_length(const char* text) {
     return static_cast<int>(std::strlen(text));
 }
 
-void place_cursor(const edit_state& s) {
-    set_cursor_pos(s.field_column + s.p, s.row);
+// A text longer than its field scrolls: the cursor's cell always stays
+// inside the field, which ends where the window does.
+void scroll_to_cursor(edit_state& s) {
+    if (s.p < s.first) s.first = s.p;
+    while (s.p - s.first > s.field_cells - 1)
+        s.first += character_length(s.text, s.first);
 }
 
-void write_text(const edit_state& s) {
-    put_text(s.field_column, s.row, text_attribute(), s.text, 0);
+void place_cursor(edit_state& s) {
+    scroll_to_cursor(s);
+    set_cursor_pos(s.field_column + s.p - s.first, s.row);
 }
 
-// The cells that a text shorter by one or two bytes leaves behind.
-void blank_cell(const edit_state& s, int offset) {
-    if (offset >= 0) put_text(s.field_column + offset, s.row, text_attribute(), " ", 0);
+// The part of the text in view, the field's other cells blank; a
+// double-byte character that the field's end would cut is not shown.
+void write_text(edit_state& s) {
+    scroll_to_cursor(s);
+    char view[work_size + 1];
+    int n = 0;
+    for (int i = s.first; i < s.length;) {
+        int size = character_length(s.text, i);
+        if (n + size > s.field_cells) break;
+        for (int k = 0; k < size; ++k)
+            view[n++] = s.text[i + k];
+        i += size;
+    }
+    uint8_t a = text_attribute();
+    if (n > 0) put_cells(s.field_column, s.row, a, view, n);
+    if (n < s.field_cells) put_text(s.field_column + n, s.row, a, spaces_of(s.field_cells - n), 0);
 }
 
-void blank_last_cells(const edit_state& s) {
-    blank_cell(s, s.length - 1);
-    if (s.length > 1) blank_cell(s, s.length - 2);
+// The field of an edit that starts at column: room for the longest text
+// and the cursor after it, but never past the open window's last column.
+int field_cells_from(int column, int maximum) {
+    int cells = maximum + 1;
+    int last = popup_last_column();
+    if (last >= 0 && last - column + 1 < cells) cells = last - column + 1;
+    return cells < 1 ? 1 : cells;
 }
 
 void remove_bytes(edit_state& s, int start, int count) {
@@ -144,7 +168,6 @@ void toggle_mode(edit_state& s) {
 // The character under the cursor goes; the cursor stays where it was, or
 // at the new end when that was the text's last character.
 void delete_at_cursor(edit_state& s) {
-    blank_last_cells(s);
     if (s.p < s.length) {
         int start = position_class(s.text, s.p) == second_position ? s.p - 1 : s.p;
         remove_bytes(s, start, character_length(s.text, start));
@@ -158,7 +181,6 @@ void delete_before_cursor(edit_state& s) {
         beep();
         return;
     }
-    blank_last_cells(s);
     int count = position_class(s.text, s.p - 1) == second_position ? 2 : 1;
     s.p -= count;
     remove_bytes(s, s.p, count);
@@ -168,9 +190,6 @@ void delete_before_cursor(edit_state& s) {
 void take_second_byte(edit_state& s, uint16_t key_code) {
     const char pair[2] = {static_cast<char>(s.pending_lead), static_cast<char>(key_code & 0xFF)};
     s.pending_lead = no_pending_lead;
-    // Typed over a one-byte and a double-byte character, the text gets
-    // shorter: the cells it leaves must not keep half a character.
-    blank_last_cells(s);
     store_character(s, pair, 2);
     write_text(s);
     s.p = s.p + 2 < s.length ? s.p + 2 : s.length;
@@ -186,7 +205,6 @@ void type_character(edit_state& s, uint16_t key_code) {
         s.pending_lead = byte;
         return;
     }
-    blank_cell(s, s.length - 1);
     const char single = static_cast<char>(byte);
     store_character(s, &single, 1);
     write_text(s);
@@ -265,8 +283,10 @@ int edit_line(const char* prompt, int column, int row, char* text, int max_lengt
     s.mode = insert_mode;
     s.pending_lead = no_pending_lead;
     s.field_column = column + text_length(prompt);
+    s.first = 0;
     s.row = row;
     s.maximum = max_length < 0 ? 0 : (max_length > longest_edit ? longest_edit : max_length);
+    s.field_cells = field_cells_from(s.field_column, s.maximum);
 
     put_text(column, row, text_attribute(), prompt, 0);
     write_text(s);
@@ -276,6 +296,10 @@ int edit_line(const char* prompt, int column, int row, char* text, int max_lengt
 
     uint16_t key_code = wait_for_key();
     while (edit_key(s, key_code)) {
+        // A cursor move may have scrolled the text in view.
+        int shown_first = s.first;
+        scroll_to_cursor(s);
+        if (s.first != shown_first) write_text(s);
         place_cursor(s);
         key_code = wait_for_key();
     }

@@ -19,6 +19,8 @@ void set_popup_repaint(covered_rows_repaint repaint) {
 
 namespace {
 
+int open_last_column = -1;
+
 // The separator row above the list, which the vertical centring counts from.
 constexpr int separator_row = 4;
 constexpr int menu_width = 30;
@@ -44,9 +46,15 @@ void popup_open(int width, int height, int& first_column, int& first_row) {
     show_cursor(cursor_shown);
     first_column = left;
     first_row = top + 1;
+    open_last_column = left + width - 1;
+}
+
+int popup_last_column() {
+    return open_last_column;
 }
 
 void popup_close(int height) {
+    open_last_column = -1;
     show_cursor(cursor_hidden);
     int top = window_top(height);
     if (registered_repaint != nullptr) registered_repaint(top, top + height + 1, saved_cursor);

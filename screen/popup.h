@@ -17,6 +17,9 @@ void set_popup_repaint(covered_rows_repaint repaint);
 
 void popup_open(int width, int height, int& first_column, int& first_row);
 void popup_close(int height);
+// The last column inside the open window, or -1 when none is open: what is
+// written in a window must end there.
+int popup_last_column();
 
 struct menu_header_line {
     int row_offset;

@@ -31,6 +31,10 @@ void dos_set_command_line(int argc, char** argv);
 // Bytes in the pool that 48h allocates from (about 550 KiB by default).
 void dos_set_memory_limit(std::size_t bytes);
 
+// Whether the long-name services (71xxh) answer; they do unless a test
+// plays a DOS without them. A drive may also be mapped without them.
+void dos_set_long_names(bool available);
+
 // The clock of 2Ah and 2Ch: real local time by default; the test machine
 // fixes it.
 struct dos_clock {
@@ -61,6 +65,9 @@ struct console_hooks {
     // side can tell a program waiting for a key from one polling the
     // keyboard between two files.
     void (*activity)();
+    // Called by the services a working program calls that do no disk work
+    // (the clock), so that the PC side can show the screen as it changes.
+    void (*host_call)();
 };
 void dos_set_console_hooks(const console_hooks& hooks);
 

@@ -75,6 +75,9 @@ public:
     virtual void bell() = 0;
     // The program did disk, file or keyboard work (not an empty poll).
     virtual void activity() {}
+    // The program made a host call that is no work of its own (the clock):
+    // while it works, a chance to show what it changed.
+    virtual void host_call() {}
     // DOS console output (06h): onto the user's screen while the program has
     // handed the screen back, else into the text buffer at the cursor.
     virtual void console_output(uint8_t character) = 0;
@@ -94,6 +97,7 @@ front_end& current_front_end();
 // ends the run.
 void note_empty_poll();
 void note_activity();
+void note_host_call();
 
 // Connects the DOS console services and the command interpreter to this PC.
 void connect_console_to_pc();

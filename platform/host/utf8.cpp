@@ -4,32 +4,38 @@
 
 namespace host {
 
+bool utf8_reader::begins(uint8_t b) {
+    if (b < 0xC2 || b > 0xF4) return false;
+    left = b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+    value = b & (0x3F >> left);
+    minimum = left == 1 ? 0x80 : left == 2 ? 0x800 : 0x10000;
+    return true;
+}
+
+int utf8_reader::next(uint8_t b, char32_t& character) {
+    if ((b & 0xC0) != 0x80) return -1;
+    value = (value << 6) | (b & 0x3F);
+    if (--left > 0) return 0;
+    character = value;
+    return value >= minimum && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF) ? 1 : 0;
+}
+
 char32_t decode_utf8(std::string_view text, std::size_t i, std::size_t& length) {
     length = 1;
-    auto byte = [&](std::size_t k) { return static_cast<uint8_t>(text[k]); };
-    uint8_t first = byte(i);
+    auto first = static_cast<uint8_t>(text[i]);
     if (first < 0x80) return first;
-    std::size_t need;
-    char32_t c;
-    char32_t minimum;
-    if ((first & 0xE0) == 0xC0) {
-        need = 1, c = first & 0x1F, minimum = 0x80;
-    } else if ((first & 0xF0) == 0xE0) {
-        need = 2, c = first & 0x0F, minimum = 0x800;
-    } else if ((first & 0xF8) == 0xF0) {
-        need = 3, c = first & 0x07, minimum = 0x10000;
-    } else {
-        return invalid_utf8;
+    utf8_reader reader;
+    if (!reader.begins(first)) return invalid_utf8;
+    for (std::size_t k = i + 1; k < text.size(); ++k) {
+        char32_t c = 0;
+        int read = reader.next(static_cast<uint8_t>(text[k]), c);
+        if (read < 0) return invalid_utf8;
+        if (reader.left > 0) continue;
+        if (read == 0) return invalid_utf8;
+        length = k - i + 1;
+        return c;
     }
-    if (i + need >= text.size()) return invalid_utf8;
-    for (std::size_t k = 1; k <= need; ++k) {
-        uint8_t next = byte(i + k);
-        if ((next & 0xC0) != 0x80) return invalid_utf8;
-        c = (c << 6) | (next & 0x3F);
-    }
-    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return invalid_utf8;
-    length = need + 1;
-    return c;
+    return invalid_utf8;
 }
 
 void append_utf8(char32_t c, std::string& out) {

@@ -4,6 +4,7 @@
 #include <sys/statvfs.h>
 
 #include "dos_fixture.h"
+#include "platform/host/dos/linux/file_system_kind.h"
 #include "platform/host/dos/services/disk_figures.h"
 
 namespace {

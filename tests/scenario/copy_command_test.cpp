@@ -315,6 +315,43 @@ TEST(copy_command, the_panels_own_directory_is_refused_however_it_is_named) {
     });
 }
 
+// Whether the list shows any mark (a number or the mark symbol, left of a
+// name) at the moment of the look.
+bool marks_on_screen = false;
+void look_for_marks() {
+    for (int row = 5; row <= machine::rows() - 4; ++row)
+        for (int x : {1, 2, 40, 41})
+            if (machine::character_at(x, row) != ' ') marks_on_screen = true;
+}
+// The last wait (by the machine's count) during which marks showed.
+int last_wait_with_marks = 0;
+void note_waits_with_marks() {
+    marks_on_screen = false;
+    look_for_marks();
+    if (marks_on_screen) last_wait_with_marks = machine::delay_ticks();
+}
+
+TEST(copy_command, the_marks_leave_the_screen_before_the_end_pause) {
+    run_scenario([](const scratch_directory& scratch) {
+        ASSERT_TRUE(start_torv(three_files(scratch)));
+        mark("C.TXT");
+        mark("A.TXT");
+        look_for_marks();
+        ASSERT_TRUE(marks_on_screen) << "the marks are seen where they are drawn";
+        type_destination("C:\\DST");
+        int waits_before = machine::delay_ticks();
+        machine::watch_program(note_waits_with_marks);
+        press_and_wait(enter);
+        machine::watch_program(nullptr);
+        EXPECT_EQ(read_file(dst(scratch, "c.txt")), "CCC");
+        int waits_after = machine::delay_ticks();
+        ASSERT_GE(waits_after - waits_before, 30) << "the end pause ran";
+        // The pause's 30 waits are the command's last.
+        EXPECT_LE(last_wait_with_marks, waits_after - 30);
+        EXPECT_EQ(marked_count, 0);
+    });
+}
+
 TEST(copy_command, another_drive_keeps_the_marks) {
     run_scenario([](const scratch_directory& scratch) {
         machine::options o = three_files(scratch);

@@ -44,6 +44,7 @@ public:
     const char* name() const override { return "tmux"; }
 
     bool start(const terminal_launch& launch) override {
+        if (launch.body) return false;  // tmux runs programs, not functions
         tmux_ = "tmux -u -L torv-driver-" + std::to_string(getpid()) + "-" + std::to_string(++servers_) +
                 " -f /dev/null ";
         std::string command = "cd " + shell_quoted(launch.directory) + " && env";
@@ -160,6 +161,7 @@ public:
             pty_->send(std::string_view(bytes, length));
         };
         rows_ = launch.rows;
+        if (launch.body) return pty_->start(launch.body);
         return pty_->start_program(launch.program, launch.directory, launch.environment);
     }
     void key(pc_key k, bool shift) override {

@@ -5,6 +5,7 @@
 // as a terminal emulator in memory shows it). The same steps run on both.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,6 +47,9 @@ struct terminal_launch {
     std::string directory;                                         // the start directory
     std::vector<std::pair<std::string, std::string>> environment;  // set for TORV.EXE
     std::string program = TORV_EXE_PATH;                           // which build of it
+    // Run in the terminal's child instead of program (the pseudo-terminal
+    // only): the program in-process, with the host's fault seams at hand.
+    std::function<void()> body;
 };
 
 class terminal_driver {

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
@@ -15,6 +14,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "source_text.h"
 
 namespace {
 
@@ -151,47 +152,6 @@ bool project_header_allowed(const std::string& folder, const std::string& header
     return target != "customiser" && contains(program_folders, target);
 }
 
-// The text with comments, string and character literals blanked, lines
-// kept, so that a word in a comment or a message is not taken for code.
-std::string code_only(const std::string& text) {
-    std::string out = text;
-    size_t i = 0;
-    auto blank = [&](size_t from, size_t to) {
-        for (size_t k = from; k < to && k < out.size(); ++k)
-            if (out[k] != '\n') out[k] = ' ';
-    };
-    while (i < text.size()) {
-        if (text.compare(i, 2, "//") == 0) {
-            size_t end = text.find('\n', i);
-            if (end == std::string::npos) end = text.size();
-            blank(i, end);
-            i = end;
-        } else if (text.compare(i, 2, "/*") == 0) {
-            size_t end = text.find("*/", i + 2);
-            end = end == std::string::npos ? text.size() : end + 2;
-            blank(i, end);
-            i = end;
-        } else if (text.compare(i, 2, "R\"") == 0) {
-            size_t open = text.find('(', i);
-            std::string close = ")" + text.substr(i + 2, open - i - 2) + "\"";
-            size_t end = text.find(close, open);
-            end = end == std::string::npos ? text.size() : end + close.size();
-            blank(i, end);
-            i = end;
-        } else if (text[i] == '"' || text[i] == '\'') {
-            char quote = text[i];
-            size_t end = i + 1;
-            while (end < text.size() && text[end] != quote && text[end] != '\n')
-                end += text[end] == '\\' ? 2 : 1;
-            blank(i, end + 1);
-            i = end + 1;
-        } else {
-            ++i;
-        }
-    }
-    return out;
-}
-
 // Every breach of the rule in one file; path is relative to the source
 // tree ("panel/paths.cpp").
 std::vector<std::string> layering_faults(const std::string& path, const std::string& text) {
@@ -299,13 +259,6 @@ private:
 
 std::vector<std::string> circle_faults(const std::map<std::string, std::string>& files) {
     return circle_finder(files).faults();
-}
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 TEST(layering, the_check_finds_what_breaks_the_rule) {
@@ -460,7 +413,7 @@ TEST(layering, every_program_file_keeps_the_rule) {
             const std::string extension = entry.path().extension().string();
             if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
             const std::string relative = fs::relative(entry.path(), root).generic_string();
-            files[relative] = read_text(entry.path());
+            files[relative] = source_text(entry.path());
             for (const std::string& fault : layering_faults(relative, files[relative]))
                 faults.push_back(fault);
         }

@@ -90,6 +90,7 @@ void connect_console_to_pc() {
         .resume = resume,
         .terminate = terminate,
         .activity = note_activity,
+        .host_call = note_host_call,
     });
 }
 

@@ -50,4 +50,8 @@ void note_activity() {
     active->activity();
 }
 
+void note_host_call() {
+    active->host_call();
+}
+
 }  // namespace host

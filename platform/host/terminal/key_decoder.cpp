@@ -64,22 +64,6 @@ uint8_t key_decoder::held_shift_flags() const {
     return flags;
 }
 
-bool key_decoder::utf8_reader::begins(uint8_t b) {
-    if (b < 0xC2 || b > 0xF4) return false;
-    left = b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
-    value = b & (0x3F >> left);
-    minimum = left == 1 ? 0x80 : left == 2 ? 0x800 : 0x10000;
-    return true;
-}
-
-int key_decoder::utf8_reader::next(uint8_t b, char32_t& character) {
-    if ((b & 0xC0) != 0x80) return -1;
-    value = (value << 6) | (b & 0x3F);
-    if (--left > 0) return 0;
-    character = value;
-    return value >= minimum && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF) ? 1 : 0;
-}
-
 void key_decoder::byte(uint8_t b) {
     switch (state_) {
         case state::ground:

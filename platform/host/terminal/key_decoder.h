@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/host/pc/pc_keyboard.h"
+#include "platform/host/utf8.h"
 
 namespace host::terminal {
 
@@ -60,19 +61,6 @@ private:
     struct parameter {
         uint32_t value[max_subparams];
         int count;  // sub-parameters seen; 0 when the parameter is empty
-    };
-
-    // UTF-8 being read, a byte at a time.
-    struct utf8_reader {
-        char32_t value = 0;
-        int left = 0;
-        char32_t minimum = 0;
-        // A byte that begins a character of more than one byte.
-        bool begins(uint8_t b);
-        // A following byte: 1 with the character when it completes one, 0
-        // when more are to come, -1 when b does not belong (the character
-        // is dropped, b is to be read afresh).
-        int next(uint8_t b, char32_t& character);
     };
 
     void byte(uint8_t b);

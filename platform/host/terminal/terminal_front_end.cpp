@@ -27,6 +27,10 @@ namespace device = terminal::device;
 // program has taken some: a huge paste does not pile up here.
 constexpr std::size_t most_queued_keys = 4096;
 constexpr uint16_t fallback_columns = 80, fallback_rows = 25;
+// While the program works (copies, searches, reads the clock) what it wrote
+// is shown at most this often: often enough to follow a percentage, rarely
+// enough that drawing costs the work nothing worth measuring.
+constexpr uint64_t frame_interval_ms = 50;
 
 std::vector<terminal::lead_byte_range> lead_byte_ranges() {
     std::vector<terminal::lead_byte_range> ranges;
@@ -86,6 +90,9 @@ public:
     }
 
     void present() override { show(false); }
+
+    void activity() override { present_if_due(); }
+    void host_call() override { present_if_due(); }
 
     void bell() override { bell_pending_ = true; }
 
@@ -191,9 +198,20 @@ private:
         screen.refresh_noted = screen.cursor_changed = false;
         if (bell_pending_) out += '\a';
         bell_pending_ = false;
-        if (!out.empty()) device::write_all(out);
+        if (out.empty()) return;
+        device::write_all(out);
+        last_frame_ms_ = device::now_ms();
     }
     void present_all() { show(true); }
+
+    // A frame in the middle of the program's work, once the last one is a
+    // frame interval old; nothing at all while the screen has not changed.
+    void present_if_due() {
+        if (!screen.refresh_noted && !screen.cursor_changed) return;
+        uint64_t now = device::now_ms();
+        if (now - last_frame_ms_ < frame_interval_ms) return;
+        show(false);
+    }
 
     bool program_has_drawn() const {
         return std::memcmp(handed_back_cells_.data(), screen.cells, handed_back_cells_.size()) != 0;
@@ -262,6 +280,7 @@ private:
     bool keyboard_asked_ = false;
     bool bell_pending_ = false;
     uint8_t lead_byte_ = 0;
+    uint64_t last_frame_ms_ = 0;
     std::string pending_;
     std::string input_;
     // The cell buffer as it was when the program last had no screen: a

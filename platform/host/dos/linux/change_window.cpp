@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/host/dos/linux/dos_time.h"
+
 namespace host::dos {
 
 namespace {
@@ -22,8 +24,7 @@ int64_t nanoseconds(const timespec& t) {
 }  // namespace
 
 bool changed_long_ago(const timespec& when, bool fine) {
-    timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
+    timespec now = host_clock_now();
     return nanoseconds(now) - nanoseconds(when) >= (fine ? fine_racy_window_ns : racy_window_ns);
 }
 

@@ -1,12 +1,26 @@
 // Packing host times the DOS way.
 #include "platform/host/dos/linux/dos_time.h"
 
+#include "platform/host/dos/linux/host_calls.h"
+
 namespace host::dos {
 
 namespace {
 constexpr int first_year = 1980;
 constexpr int last_year = 2107;
 }  // namespace
+
+timespec host_clock_now() {
+    timespec now{};
+    if (sys.clock_gettime(CLOCK_REALTIME, &now) != 0) now = timespec{};
+    return now;
+}
+
+tm local_time_of(time_t when) {
+    tm local{};
+    localtime_r(&when, &local);
+    return local;
+}
 
 void pack_dos_time(time_t when, uint16_t& time, uint16_t& date) {
     tm local;

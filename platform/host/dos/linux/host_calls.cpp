@@ -2,9 +2,11 @@
 #include "platform/host/dos/linux/host_calls.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -47,23 +49,34 @@ int open_resolved(int dir, const char* path, const open_how* how, std::size_t si
 constexpr host_call_table library_calls = {
     // open takes its mode through "...": a fixed form here.
     .open = [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
+    .close = ::close,
     .openat2 = open_resolved,
     .realpath = ::realpath,
     .read = ::read,
     .write = ::write,
+    .lseek = ::lseek,
     .ftruncate = ::ftruncate,
+    // fcntl takes its argument through "...": a fixed form here.
+    .fcntl = [](int fd, int command, int argument) { return ::fcntl(fd, command, argument); },
+    .poll = ::poll,
     .stat = ::stat,
     .lstat = ::lstat,
     .fstat = ::fstat,
     .fstatat = ::fstatat,
     .opendir = ::opendir,
     .readdir = ::readdir,
+    .dirfd = ::dirfd,
+    .closedir = ::closedir,
+    .access = ::access,
+    .chdir = ::chdir,
+    .getcwd = ::getcwd,
     .renameat2 = ::renameat2,
     .rename = ::rename,
     .unlink = ::unlink,
     .mkdir = ::mkdir,
     .rmdir = ::rmdir,
     .statvfs = ::statvfs,
+    .statfs = ::statfs,
     .getxattr = ::getxattr,
     .fgetxattr = ::fgetxattr,
     .getxattrat = getxattr_at,
@@ -73,6 +86,10 @@ constexpr host_call_table library_calls = {
     .futimens = ::futimens,
     .chmod = ::chmod,
     .fchmod = ::fchmod,
+    .clock_gettime = ::clock_gettime,
+    .posix_spawn = ::posix_spawn,
+    .waitpid = ::waitpid,
+    .malloc_trim = ::malloc_trim,
 };
 
 const host_call_table real_calls = library_calls;

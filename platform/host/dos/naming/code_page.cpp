@@ -1,12 +1,12 @@
 // Code pages 437 and 932 and the crossing of names between them and UTF-8.
 #include "platform/host/dos/naming/code_page.h"
-#include "platform/host/utf8.h"
-
-#include <iconv.h>
 
 #include <algorithm>
 #include <array>
 #include <utility>
+
+#include "platform/host/dos/linux/sjis_conversion.h"
+#include "platform/host/utf8.h"
 
 namespace host::dos {
 
@@ -174,27 +174,6 @@ const reverse_table& cp437_reverse() {
 }
 
 int code_page = 437;
-iconv_t to_sjis = reinterpret_cast<iconv_t>(-1);
-iconv_t from_sjis = reinterpret_cast<iconv_t>(-1);
-
-// Runs one character through an iconv descriptor; false when it has no form
-// on the other side.
-bool convert(iconv_t descriptor, std::string_view in, std::string& out) {
-    iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
-    char input[8];
-    char output[16];
-    std::copy(in.begin(), in.end(), input);
-    char* in_pointer = input;
-    char* out_pointer = output;
-    std::size_t in_left = in.size();
-    std::size_t out_left = sizeof output;
-    if (iconv(descriptor, &in_pointer, &in_left, &out_pointer, &out_left) == static_cast<std::size_t>(-1))
-        return false;
-    if (in_left != 0) return false;
-    out.assign(output, out_pointer);
-    return true;
-}
-
 // The Shift-JIS bytes of one character, only when they lead back to it.
 bool unicode_to_sjis(char32_t c, std::string& bytes) {
     if (c < 0x80) {
@@ -204,9 +183,9 @@ bool unicode_to_sjis(char32_t c, std::string& bytes) {
     std::string utf8;
     append_utf8(c, utf8);
     std::string back;
-    if (!convert(to_sjis, utf8, bytes) || bytes.empty() || bytes.size() > 2) return false;
+    if (!utf8_to_sjis(utf8, bytes) || bytes.empty() || bytes.size() > 2) return false;
     if (bytes.size() == 1 && static_cast<uint8_t>(bytes[0]) < 0x80) return false;
-    return convert(from_sjis, bytes, back) && back == utf8;
+    return sjis_to_utf8(bytes, back) && back == utf8;
 }
 
 }  // namespace
@@ -220,17 +199,9 @@ bool select_code_page(int page, std::string& error) {
         error = "code page " + std::to_string(page) + " is not supported (437 or 932)";
         return false;
     }
-    if (to_sjis == reinterpret_cast<iconv_t>(-1)) {
-        // CP932 keeps 5Ch a backslash and 7Eh a tilde, as DOS/V does.
-        to_sjis = iconv_open("CP932", "UTF-8");
-        from_sjis = iconv_open("UTF-8", "CP932");
-        if (to_sjis == reinterpret_cast<iconv_t>(-1) || from_sjis == reinterpret_cast<iconv_t>(-1)) {
-            if (to_sjis != reinterpret_cast<iconv_t>(-1)) iconv_close(to_sjis);
-            if (from_sjis != reinterpret_cast<iconv_t>(-1)) iconv_close(from_sjis);
-            to_sjis = from_sjis = reinterpret_cast<iconv_t>(-1);
-            error = "code page 932 needs the host's CP932 conversion (iconv)";
-            return false;
-        }
+    if (!open_sjis_conversion()) {
+        error = "code page 932 needs the host's CP932 conversion (iconv)";
+        return false;
     }
     code_page = 932;
     return true;
@@ -319,8 +290,8 @@ bool dos_name_to_host(std::string_view dos_bytes, std::string& host_name) {
         std::string_view character = dos_bytes.substr(i, length);
         std::string utf8;
         std::string back;
-        if (!convert(from_sjis, character, utf8)) return false;
-        if (!convert(to_sjis, utf8, back) || back != character) return false;
+        if (!sjis_to_utf8(character, utf8)) return false;
+        if (!utf8_to_sjis(utf8, back) || back != character) return false;
         host_name += utf8;
         i += length;
     }

@@ -1,11 +1,6 @@
 // The listings of host directories, kept for the run, and their reads.
 #include "platform/host/dos/naming/directory_listing.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <malloc.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
@@ -110,21 +105,21 @@ bool read_again(directory_listing& listing, const struct stat& expected, int& er
     // The stamp is taken before the names: a change while reading shows as
     // a different stamp on the next use.
     struct stat st;
-    if (sys.fstat(dirfd(dir), &st) != 0) {
+    if (sys.fstat(sys.dirfd(dir), &st) != 0) {
         error = errno;
-        closedir(dir);
+        sys.closedir(dir);
         return false;
     }
     // The path was taken by another directory since it was looked at: a
     // race that the next use sees.
     if (st.st_ino != expected.st_ino || st.st_dev != expected.st_dev) {
-        closedir(dir);
+        sys.closedir(dir);
         error = ESTALE;
         return false;
     }
     listing.begin_read();
     bool ok = read_names(listing, dir, error);
-    closedir(dir);
+    sys.closedir(dir);
     if (ok) {
         listing.end_read();
     } else {
@@ -132,7 +127,7 @@ bool read_again(directory_listing& listing, const struct stat& expected, int& er
     }
     listing.stamp = stamp_of(st);
     listing.trusted = ok && settled(listing.stamp);
-    if (listing.entries.size() >= big_read) malloc_trim(0);
+    if (listing.entries.size() >= big_read) sys.malloc_trim(0);
     return ok;
 }
 
@@ -369,14 +364,14 @@ int directory_fd(directory_listing& listing) {
     if (fd < 0) return -1;
     open_directory& slot = opened[next_to_close];
     next_to_close = (next_to_close + 1) % open_directories;
-    if (slot.fd >= 0) close(slot.fd);
+    if (slot.fd >= 0) sys.close(slot.fd);
     slot = {listing.number, fd};
     return fd;
 }
 
 void forget_listings() {
     for (open_directory& o : opened) {
-        if (o.fd >= 0) close(o.fd);
+        if (o.fd >= 0) sys.close(o.fd);
         o = open_directory{};
     }
     listings.clear();

@@ -12,14 +12,13 @@
 // deletes update the listing in place instead.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/host/dos/linux/host_calls.h"
 #include "platform/host/dos/naming/alias_table.h"
 
 namespace host::dos {

@@ -4,13 +4,6 @@
 // as a positional parameter, never as part of the command text, so that
 // nothing in it can change what runs. A default tool that the host lacks
 // gives way to the user's own pager or editor.
-#include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -18,11 +11,11 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/host/dos/linux/host_calls.h"
+#include "platform/host/dos/linux/host_process.h"
 #include "platform/host/dos/naming/path_resolution.h"
 #include "platform/host/dos/services/console.h"
 #include "platform/host/dos/services/drive_map.h"
-
-extern char** environ;
 
 namespace host::dos {
 
@@ -48,7 +41,7 @@ std::string interpreter() {
     if (comspec == nullptr || comspec[0] != '/') return posix_shell;
     std::string path = comspec;
     struct stat st;
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || access(path.c_str(), X_OK) != 0)
+    if (sys.stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || sys.access(path.c_str(), X_OK) != 0)
         return posix_shell;
     for (const char* dos_suffix : {".com", ".exe", ".bat"})
         if (ends_with_any_case(path, dos_suffix)) return posix_shell;
@@ -58,55 +51,6 @@ std::string interpreter() {
 std::string current_host_directory() {
     const drive_state& drive = drives[default_drive];
     return drive.mapped ? host_path_of(drive, drive.cwd_host) : std::string{};
-}
-
-// Runs argv[0] with argv in DOS's current directory and waits, as system()
-// does: interrupt and quit belong to the child meanwhile.
-int run(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    for (const std::string& a : arguments)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    std::string directory = current_host_directory();
-    if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGINT);
-    sigaddset(&defaults, SIGQUIT);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-
-    struct sigaction ignore = {}, old_interrupt, old_quit;
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGINT, &ignore, &old_interrupt);
-    sigaction(SIGQUIT, &ignore, &old_quit);
-
-    std::fflush(nullptr);
-    hooks().suspend();
-    pid_t child;
-    int status = -1;
-    int spawn_error = posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), environ);
-    if (spawn_error == 0) {
-        int wait_status;
-        pid_t done;
-        do {
-            done = waitpid(child, &wait_status, 0);
-        } while (done < 0 && errno == EINTR);
-        if (done == child)
-            status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-    }
-    hooks().resume();
-
-    sigaction(SIGINT, &old_interrupt, nullptr);
-    sigaction(SIGQUIT, &old_quit, nullptr);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    return status;
 }
 
 // The file as the tool is to receive it: its bare host name when it lies
@@ -128,7 +72,7 @@ bool tool_argument_for(const char* file_name, std::string& argument) {
 
 bool is_executable_file(const std::string& path) {
     struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+    return sys.stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && sys.access(path.c_str(), X_OK) == 0;
 }
 
 // Whether the first word of a command names a program the shell can start:
@@ -189,7 +133,7 @@ using namespace host::dos;
 
 int dos_run_command(const char* command_line) {
     note_disk_activity();
-    return run({interpreter(), "-c", command_line});
+    return run_program({interpreter(), "-c", command_line}, current_host_directory());
 }
 
 int dos_run_tool(const char* tool_command, const char* file_name, int stand_in) {
@@ -202,5 +146,5 @@ int dos_run_tool(const char* tool_command, const char* file_name, int stand_in) 
     const char* instead = user_program(stand_in);
     if (instead != nullptr && !program_found(command, current_host_directory())) command = instead;
     // The POSIX shell always: "$1" must mean the positional parameter.
-    return run({posix_shell, "-c", command + " \"$1\"", "sh", argument});
+    return run_program({posix_shell, "-c", command + " \"$1\"", "sh", argument}, current_host_directory());
 }

@@ -3,50 +3,32 @@
 // the standard streams.
 #include "platform/host/dos/services/console.h"
 
-#include <poll.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/dos.h"
+#include "platform/host/dos/linux/standard_input.h"
 
 namespace host::dos {
 
 namespace {
 
-// DOS reads end of file from the console as Ctrl-Z.
-constexpr uint8_t end_of_file = 0x1A;
-
 void standard_output(uint8_t character) {
     std::fputc(character, stdout);
-}
-
-uint8_t standard_read_char() {
-    std::fflush(stdout);
-    uint8_t character;
-    for (;;) {
-        ssize_t n = read(STDIN_FILENO, &character, 1);
-        if (n == 1) return character;
-        if (n == 0 || errno != EINTR) return end_of_file;
-    }
-}
-
-bool standard_poll_char(uint8_t& character) {
-    std::fflush(stdout);
-    pollfd fd{STDIN_FILENO, POLLIN, 0};
-    if (poll(&fd, 1, 0) != 1 || (fd.revents & (POLLIN | POLLHUP)) == 0) return false;
-    character = standard_read_char();
-    return true;
 }
 
 void nothing() {}
 void terminate_returns(uint8_t) {}
 
-console_hooks current = {
-    standard_output, standard_read_char, standard_poll_char, nothing, nothing, nothing, terminate_returns,
-    nothing};
+console_hooks current = {standard_output,
+                         standard_read_char,
+                         standard_poll_char,
+                         nothing,
+                         nothing,
+                         nothing,
+                         terminate_returns,
+                         nothing,
+                         nothing};
 
 }  // namespace
 
@@ -66,6 +48,7 @@ void host::dos_set_console_hooks(const console_hooks& given) {
     current.resume = given.resume ? given.resume : nothing;
     current.terminate = given.terminate ? given.terminate : terminate_returns;
     current.activity = given.activity ? given.activity : nothing;
+    current.host_call = given.host_call ? given.host_call : nothing;
 }
 
 void dos_direct_console_output(uint8_t character) {

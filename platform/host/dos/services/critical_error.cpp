@@ -1,8 +1,6 @@
 // The interrupt vectors and the call of the critical-error handler.
 #include "platform/host/dos/services/critical_error.h"
 
-#include <cerrno>
-
 #include "platform/host/host_dos.h"
 
 namespace host::dos {
@@ -31,51 +29,6 @@ dos_vector vectors[256];
 void reset_vectors() {
     for (dos_vector& v : vectors)
         v = nullptr;
-}
-
-outcome from_errno(int error, uint8_t drive, bool write, uint16_t not_found) {
-    switch (error) {
-        case EROFS:
-            return device_error(drive, critical_code::write_protected, true);
-        case EIO:
-            return device_error(drive, write ? critical_code::write_fault : critical_code::read_fault, write);
-        case ENOMEDIUM:
-        case ENOTCONN:
-        case ENODEV:
-        case ENXIO:
-        case ETIMEDOUT:
-        case EHOSTDOWN:
-        case EHOSTUNREACH:
-            return device_error(drive, critical_code::drive_not_ready, write);
-        case ENOENT:
-        case ENOTDIR:
-        case ESTALE:
-            return failure(not_found);
-        case ENAMETOOLONG:
-        case ELOOP:
-            return failure(dos_error::path_not_found);
-        case EMFILE:
-        case ENFILE:
-            return failure(dos_error::too_many_open_files);
-        case EXDEV:
-            return failure(dos_error::not_same_device);
-        case ENOMEM:
-            return failure(dos_error::insufficient_memory);
-        case EACCES:
-        case EPERM:
-        case EEXIST:
-        case ENOTEMPTY:
-        case EISDIR:
-        case EBUSY:
-        case ETXTBSY:
-        case ENOSPC:
-        case EDQUOT:
-        case EMLINK:
-        case EFBIG:
-            return failure(dos_error::access_denied);
-        default:
-            return failure(dos_error::general_failure);
-    }
 }
 
 answer raise_critical_error(uint8_t drive, uint8_t code, bool write, bool ignore_allowed) {

@@ -28,11 +28,6 @@ inline outcome device_error(uint8_t drive, uint8_t code, bool write) {
     return {0, code, write, drive, 0};
 }
 
-// A failed host call by its errno: device errors (read-only file system, I/O
-// error, a medium or server gone) become critical errors of drive, the rest
-// DOS errors; a missing file or directory gives not_found.
-outcome from_errno(int error, uint8_t drive, bool write, uint16_t not_found);
-
 enum class answer : uint8_t { ignore = 0, retry = 1, abort = 2, fail = 3 };
 
 // Calls the handler of vector 24h as DOS does (AH: bit 0 write, the area,

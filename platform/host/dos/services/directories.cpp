@@ -3,19 +3,20 @@
 // current directory per drive; the host process's own working directory
 // follows the default drive's, so that programs started from here begin
 // there.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
 #include "platform/dos.h"
+#include "platform/host/dos/linux/errno_to_dos.h"
 #include "platform/host/dos/linux/host_calls.h"
+#include "platform/host/dos/naming/long_names.h"
 #include "platform/host/dos/naming/path_resolution.h"
 #include "platform/host/dos/services/console.h"
 #include "platform/host/dos/services/critical_error.h"
 #include "platform/host/dos/services/drive_map.h"
+#include "platform/host/dos/services/file_attributes.h"
 #include "platform/host/dos/services/find_search.h"
+#include "platform/host/dos/services/long_name_support.h"
 
 namespace host::dos {
 
@@ -26,7 +27,7 @@ constexpr uint16_t current_dir_ok = 0x0100;
 void follow_with_host_directory() {
     const drive_state& drive = drives[default_drive];
     if (!drive.mapped) return;
-    if (chdir(host_path_of(drive, drive.cwd_host).c_str()) != 0) {
+    if (sys.chdir(host_path_of(drive, drive.cwd_host).c_str()) != 0) {
         // The directory has gone; the process stays where it was.
     }
 }
@@ -54,14 +55,15 @@ bool is_some_current_directory(const std::string& host_path) {
     return false;
 }
 
-// A tree copy keeps the host names of its directories: one made under the
-// DOS name of the directory the last search returned takes its host name,
-// where safe.
-bool carry_found_name(dos_location& at) {
+// A tree copy makes the namesake of the directory its last search
+// returned: that directory's host path, or "" when the name is another.
+std::string source_of_copy(const dos_location& at, std::string_view& host_name) {
     const directory_listing* listing;
-    std::string_view host_name, dos_name;
-    return last_found_directory(listing, host_name, dos_name) && dos_name == at.name &&
-           carry_host_name(at, host_name);
+    std::string_view dos_name;
+    if (!last_found_directory(listing, host_name, dos_name) || dos_name != at.name) return {};
+    std::string path = listing->host_dir;
+    if (path.back() != '/') path += '/';
+    return path.append(host_name);
 }
 
 outcome make_dir(const char* path) {
@@ -71,11 +73,38 @@ outcome make_dir(const char* path) {
     if (at.name.empty() || at.exists || at.blocked) return failure(dos_error::access_denied);
     if (at.dos_path().size() > max_directory_text) return failure(dos_error::path_not_found);
     if (drives[at.drive].readonly) return write_protected(at.drive);
-    if (!carry_found_name(at) && !new_host_name(at)) return failure(dos_error::path_not_found);
+    // The copy of a directory keeps its host name and permission bits.
+    std::string_view source_host;
+    std::string source = source_of_copy(at, source_host);
+    bool carried = !source.empty() && carry_host_name(at, source_host);
+    if (!carried && !new_host_name(at)) return failure(dos_error::path_not_found);
     if (sys.mkdir(at.path().c_str(), 0777) != 0)
         return from_errno(errno, static_cast<uint8_t>(at.drive), true, dos_error::path_not_found);
     note_added(at);
+    struct stat st;
+    if (!source.empty() && sys.stat(source.c_str(), &st) == 0)
+        take_directory_permissions(at.path(), st.st_mode);
     return success();
+}
+
+// A directory made under the long name typed: an 8.3 name is made as 39h
+// makes it.
+outcome make_long_dir(const char* path) {
+    dos_location at;
+    std::string short_path;
+    bool plain = false;
+    outcome o = locate_new_long_name(path, at, short_path, plain);
+    if (o.error || o.critical >= 0) return o;
+    if (plain) return make_dir(short_path.c_str());
+    if (drives[at.drive].readonly) return write_protected(at.drive);
+    if (sys.mkdir(at.path().c_str(), 0777) != 0)
+        return from_errno(errno, static_cast<uint8_t>(at.drive), true, dos_error::path_not_found);
+    note_added(at);
+    if (new_long_name_fits(at)) return success();
+    // Deeper than DOS can name: not made after all.
+    (void)sys.rmdir(at.path().c_str());
+    note_removed(at);
+    return failure(dos_error::path_not_found);
 }
 
 outcome remove_dir(const char* path) {
@@ -134,6 +163,12 @@ uint8_t dos_get_default_drive() {
 dos_result dos_make_dir(const char* path) {
     note_disk_activity();
     return to_result(guarded([&] { return make_dir(path); }));
+}
+
+dos_result dos_long_make_dir(const char* path) {
+    note_disk_activity();
+    if (!long_names_serve(path)) return {dos_error::no_long_names, true};
+    return to_result(guarded([&] { return make_long_dir(path); }));
 }
 
 dos_result dos_remove_dir(const char* path) {

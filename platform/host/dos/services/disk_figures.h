@@ -4,8 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <string_view>
 
 namespace host::dos {
 
@@ -28,13 +26,5 @@ struct extended_figures {
     uint32_t free_clusters;
 };
 extended_figures extended_figures_for(uint64_t block_bytes, uint64_t total_blocks, uint64_t free_blocks);
-
-// A network file system (NFS, SMB/CIFS, 9P, AFS, Ceph, a FUSE network
-// file system such as sshfs, ...) holds host_dir.
-bool is_network_directory(const std::string& host_dir);
-
-// One line of /proc/self/mountinfo: when it describes the mount of device
-// ("major:minor"), its file-system type and source.
-bool mount_line_names(std::string_view line, std::string_view device, std::string& type, std::string& source);
 
 }  // namespace host::dos

@@ -1,13 +1,11 @@
 // Starting the host's DOS: the code page, the drive map, and the start
 // drive and directory taken from the host's current directory.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "platform/host/dos/linux/host_calls.h"
 #include "platform/host/dos/naming/code_page.h"
 #include "platform/host/dos/naming/directory_listing.h"
 #include "platform/host/dos/naming/path_resolution.h"
@@ -64,7 +62,7 @@ bool blank(const char* text) {
 
 std::string host_working_directory() {
     char buffer[PATH_MAX];
-    return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string{};
+    return sys.getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string{};
 }
 
 // How much of cwd lies below root: the length of root's part, or -1.
@@ -120,7 +118,7 @@ void choose_start() {
     for (int d = 0; d < letters && !cwd.empty(); ++d) {
         if (!drives[d].mapped) continue;
         std::string roots[2] = {drives[d].root, {}};
-        if (char* real = realpath(drives[d].root.c_str(), nullptr)) {
+        if (char* real = sys.realpath(drives[d].root.c_str(), nullptr)) {
             roots[1] = real;
             std::free(real);
         }
@@ -145,8 +143,8 @@ void choose_start() {
 
 bool same_directory(const std::string& a, const std::string& b) {
     struct stat first, second;
-    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
+    return sys.stat(a.c_str(), &first) == 0 && sys.stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 // A letter for a drive of the start directory's own: the one after the

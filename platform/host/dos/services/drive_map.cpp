@@ -1,9 +1,6 @@
 // The drive map of TORV_DRIVES.
 #include "platform/host/dos/services/drive_map.h"
 
-#include <strings.h>
-#include <sys/stat.h>
-
 #include <cstdio>
 
 #include "platform/host/dos/linux/host_calls.h"
@@ -60,21 +57,28 @@ bool label_from(std::string_view text, std::string& label, std::string& why) {
     return true;
 }
 
+// A flag's word in either case: ASCII letters only.
+bool same_word(std::string_view text, std::string_view word) {
+    if (text.size() != word.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
+        if (c != word[i]) return false;
+    }
+    return true;
+}
+
 bool parse_flag(std::string_view flag, drive_state& drive, std::string& why) {
-    if (flag.size() >= 6 && strncasecmp(flag.data(), "label=", 6) == 0)
-        return label_from(flag.substr(6), drive.label, why);
+    if (same_word(flag.substr(0, 6), "label=")) return label_from(flag.substr(6), drive.label, why);
     struct named_flag {
         const char* name;
         bool drive_state::*field;
     };
-    static const named_flag flags[] = {{"removable", &drive_state::removable},
-                                       {"remote", &drive_state::remote},
-                                       {"readonly", &drive_state::readonly},
-                                       {"upper", &drive_state::upper},
-                                       {"outside", &drive_state::outside}};
+    static const named_flag flags[] = {
+        {"removable", &drive_state::removable}, {"remote", &drive_state::remote},
+        {"readonly", &drive_state::readonly},   {"upper", &drive_state::upper},
+        {"outside", &drive_state::outside},     {"short", &drive_state::short_names}};
     for (const named_flag& f : flags) {
-        if (flag.size() == std::char_traits<char>::length(f.name) &&
-            strncasecmp(flag.data(), f.name, flag.size()) == 0) {
+        if (same_word(flag, f.name)) {
             drive.*f.field = true;
             return true;
         }

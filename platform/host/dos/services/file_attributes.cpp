@@ -3,10 +3,6 @@
 // that begins so is read the same way.
 #include "platform/host/dos/services/file_attributes.h"
 
-#include <fcntl.h>
-#include <sys/xattr.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -138,7 +134,7 @@ store_read stored_at(const struct stat& st, int dir_fd, const char* name) {
 }
 
 bool has_proc_fds() {
-    static const bool there = access("/proc/self/fd", F_OK) == 0;
+    static const bool there = sys.access("/proc/self/fd", F_OK) == 0;
     return there;
 }
 
@@ -221,6 +217,14 @@ int set_file_attributes(const std::string& path, std::string_view host_name, con
     int length = format_stored(bits, text);
     if (sys.setxattr(path.c_str(), attribute_name, text, length, 0) != 0 && !ignorable(errno)) return errno;
     return 0;
+}
+
+void take_permissions(int fd, mode_t source_mode) {
+    sys.fchmod(fd, (source_mode & 0777) | S_IWUSR);
+}
+
+void take_directory_permissions(const std::string& path, mode_t source_mode) {
+    sys.chmod(path.c_str(), (source_mode & 0777) | S_IRWXU);
 }
 
 void set_created_attributes(int fd, uint8_t attr, bool fresh) {

@@ -6,14 +6,11 @@
 // full disk is no critical error: the write is short, as DOS makes it.
 #include "platform/host/dos/services/file_handles.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 
 #include "platform/dos.h"
 #include "platform/host/dos/linux/dos_time.h"
+#include "platform/host/dos/linux/errno_to_dos.h"
 #include "platform/host/dos/linux/host_calls.h"
 #include "platform/host/dos/naming/path_resolution.h"
 #include "platform/host/dos/services/console.h"
@@ -89,30 +86,59 @@ outcome open_regular(const std::string& path, int flags, uint8_t drive, bool wri
     if (fd < 0) return from_errno(errno, drive, writing, dos_error::file_not_found);
     struct stat st;
     if (sys.fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
+        sys.close(fd);
         fd = -1;
         return failure(dos_error::access_denied);
     }
     // Back to waiting reads and writes; the open set no other status flag.
-    fcntl(fd, F_SETFL, 0);
+    sys.fcntl(fd, F_SETFL, 0);
     return success();
 }
 
-// Whether a handle holds the file at path open. A create over such a file
-// would cut what that handle reads: a copy onto itself (two drive letters
-// on one directory, say) would leave nothing of either. DOS with file
+// The streams opened over DOS paths, by descriptor and the file it was
+// opened on: the program closes them itself, so a descriptor that no longer
+// names that file has been closed (and perhaps reused).
+struct open_stream {
+    int fd = -1;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+open_stream streams[handle_count];
+
+bool is_file(int fd, const struct stat& target) {
+    struct stat st;
+    return sys.fstat(fd, &st) == 0 && st.st_dev == target.st_dev && st.st_ino == target.st_ino;
+}
+
+bool stream_holds(open_stream& stream, const struct stat& target) {
+    if (stream.fd < 0) return false;
+    struct stat st;
+    if (sys.fstat(stream.fd, &st) != 0 || st.st_dev != stream.device || st.st_ino != stream.inode) {
+        stream = open_stream{};
+        return false;
+    }
+    return st.st_dev == target.st_dev && st.st_ino == target.st_ino;
+}
+
+// Whether one of the program's handles or streams holds the file at path
+// open, whatever name, link or drive letter it was opened by. A write-open
+// of such a file would change what that handle reads: a copy, join or
+// split onto itself would cut or grow its own source. DOS with file
 // sharing refuses it, and so does this host.
 bool held_open(const std::string& path) {
     struct stat target;
     bool looked = false;
+    auto look = [&] { return looked || (looked = sys.stat(path.c_str(), &target) == 0); };
     for (int h = first_file_handle; h < handle_count; ++h) {
         const open_file& file = handles[h];
         if (!file.open || file.device || file.fd < 0) continue;
-        if (!looked && sys.stat(path.c_str(), &target) != 0) return false;
-        looked = true;
-        struct stat st;
-        if (sys.fstat(file.fd, &st) == 0 && st.st_dev == target.st_dev && st.st_ino == target.st_ino)
-            return true;
+        if (!look()) return false;
+        if (is_file(file.fd, target)) return true;
+    }
+    for (open_stream& stream : streams) {
+        if (stream.fd < 0) continue;
+        if (!look()) return false;
+        if (stream_holds(stream, target)) return true;
     }
     return false;
 }
@@ -129,9 +155,9 @@ outcome open_existing(const dos_location& at, const open_request& request, int& 
         return from_errno(error, drive, false, dos_error::file_not_found);
     if (info.is_directory || !info.is_regular) return failure(dos_error::access_denied);
     if (writing && (info.attr & dos_attr::read_only)) return failure(dos_error::access_denied);
-    if (request.truncate && held_open(at.path())) return failure(dos_error::access_denied);
     if (writing && drives[at.drive].readonly)
         return device_error(drive, critical_code::write_protected, true);
+    if (writing && held_open(at.path())) return failure(dos_error::access_denied);
     // A name checked to be no link is opened as no link: one put there since
     // is not followed out of the drive.
     int flags = open_flags(request.access) | (request.truncate ? O_TRUNC : 0) | (at.link ? 0 : O_NOFOLLOW);
@@ -141,22 +167,29 @@ outcome open_existing(const dos_location& at, const open_request& request, int& 
     return o;
 }
 
-// A copy keeps its host name: a file made under exactly the DOS name of a
-// file held open for reading takes that file's host name, where safe.
-bool carry_source_name(dos_location& at) {
+// A copy is a copy: a file made under exactly the DOS name of a file held
+// open for reading is that file's copy. Its descriptor, and its host name,
+// or -1.
+int source_of_copy(const dos_location& at, std::string_view& host_name) {
     for (int h = first_file_handle; h < handle_count; ++h) {
         const open_file& file = handles[h];
         if (!file.open || file.access != access_read || file.listing == nullptr || file.entry < 0) continue;
         const listing_entry& source = file.listing->entries[file.entry];
-        if (source.dos.view() == at.name && carry_host_name(at, file.listing->host_name(source))) return true;
+        if (source.dos.view() != at.name) continue;
+        host_name = file.listing->host_name(source);
+        return file.fd;
     }
-    return false;
+    return -1;
 }
 
 outcome open_new(dos_location& at, const open_request& request, int& fd) {
     uint8_t drive = static_cast<uint8_t>(at.drive);
     if (drives[at.drive].readonly) return device_error(drive, critical_code::write_protected, true);
-    if (!carry_source_name(at) && !new_host_name(at)) return failure(dos_error::path_not_found);
+    // The copy takes its source's host name where that is safe.
+    std::string_view source_host;
+    int source = source_of_copy(at, source_host);
+    bool carried = source >= 0 && carry_host_name(at, source_host);
+    if (!carried && !new_host_name(at)) return failure(dos_error::path_not_found);
     // A file made by an exclusive create is a new regular file: nothing
     // else can be opened that way, and nothing waits on it.
     fd = sys.open(at.path().c_str(), open_flags(request.access) | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
@@ -164,6 +197,8 @@ outcome open_new(dos_location& at, const open_request& request, int& fd) {
     outcome o = fd >= 0 ? success() : from_errno(errno, drive, true, dos_error::path_not_found);
     if (o.error != 0 || o.critical >= 0) return o;
     note_added(at);
+    struct stat st;
+    if (source >= 0 && sys.fstat(source, &st) == 0) take_permissions(fd, st.st_mode);
     if (request.set_attributes) set_created_attributes(fd, request.attr, true);
     return o;
 }
@@ -198,10 +233,22 @@ outcome transfer(open_file& file, bool writing, uint8_t* buffer, uint16_t count)
 
 // A write of zero bytes sets the file's size to the current position.
 outcome set_size_here(open_file& file) {
-    off_t here = lseek(file.fd, 0, SEEK_CUR);
+    off_t here = sys.lseek(file.fd, 0, SEEK_CUR);
     if (here < 0 || sys.ftruncate(file.fd, here) != 0)
         return from_errno(errno, file.drive, true, dos_error::access_denied);
     return success(0);
+}
+
+// A write that the file system put off (a network file system, a disk
+// found full only when the data went out) fails at the close, and its
+// error is a write's. The descriptor is gone either way: a retry has
+// nothing left to try.
+outcome close_host_file(const open_file& file) {
+    if (file.device || sys.close(file.fd) == 0 || errno == EINTR) return success();
+    outcome o = from_errno(errno, file.drive, true, dos_error::access_denied);
+    if (o.critical < 0) return o;
+    answer a = raise_critical_error(file.drive, static_cast<uint8_t>(o.critical), true, true);
+    return a == answer::ignore ? success() : failure(failed_error(o.critical));
 }
 
 void note_written(open_file& file) {
@@ -246,11 +293,27 @@ outcome open_dos_file(const char* path, const open_request& request, int& fd, do
     return open_new(at, request, fd);
 }
 
+void note_stream(int fd) {
+    struct stat st;
+    if (sys.fstat(fd, &st) != 0) return;
+    for (open_stream& stream : streams) {
+        if (stream.fd >= 0 && stream.fd != fd) {
+            struct stat now;
+            if (sys.fstat(stream.fd, &now) == 0 && now.st_dev == stream.device && now.st_ino == stream.inode)
+                continue;
+        }
+        stream = {fd, st.st_dev, st.st_ino};
+        return;
+    }
+}
+
 void close_all_handles() {
     for (open_file& file : handles)
-        if (file.open && !file.device) close(file.fd);
+        if (file.open && !file.device) sys.close(file.fd);
     for (open_file& file : handles)
         file = open_file{};
+    for (open_stream& stream : streams)
+        stream = open_stream{};
     open_devices();
 }
 
@@ -280,9 +343,9 @@ dos_result dos_close(uint16_t handle) {
     note_disk_activity();
     open_file* file = file_of(handle);
     if (file == nullptr) return {dos_error::invalid_handle, true};
-    if (!file->device) close(file->fd);
+    outcome o = close_host_file(*file);
     *file = open_file{};
-    return {0, false};
+    return to_result(o);
 }
 
 dos_result dos_read(uint16_t handle, void* buffer, uint16_t count) {
@@ -318,7 +381,7 @@ dos_result dos_seek(uint16_t handle, uint8_t method, int32_t offset, uint32_t& p
     }
     // From the start, DOS takes CX:DX as an unsigned 32-bit position.
     off_t distance = method == 0 ? static_cast<off_t>(static_cast<uint32_t>(offset)) : offset;
-    off_t at = lseek(file->fd, distance, method == 0 ? SEEK_SET : method == 1 ? SEEK_CUR : SEEK_END);
+    off_t at = sys.lseek(file->fd, distance, method == 0 ? SEEK_SET : method == 1 ? SEEK_CUR : SEEK_END);
     if (at < 0) return {seek_error, true};
     position = dos_size(static_cast<uint64_t>(at));
     return {static_cast<uint16_t>(position), false};
@@ -329,7 +392,7 @@ dos_result dos_get_file_time(uint16_t handle, uint16_t& time, uint16_t& date) {
     open_file* file = file_of(handle);
     if (file == nullptr) return {dos_error::invalid_handle, true};
     struct stat st;
-    time_t when = file->device || sys.fstat(file->fd, &st) != 0 ? ::time(nullptr) : st.st_mtim.tv_sec;
+    time_t when = file->device || sys.fstat(file->fd, &st) != 0 ? host_clock_now().tv_sec : st.st_mtim.tv_sec;
     pack_dos_time(when, time, date);
     return {time, false};
 }

@@ -9,12 +9,11 @@
 // nor repeats an entry; a name gone since is passed over.
 #include "platform/host/dos/services/find_search.h"
 
-#include <sys/stat.h>
-
 #include <cstring>
 
 #include "platform/dos.h"
 #include "platform/host/dos/linux/dos_time.h"
+#include "platform/host/dos/linux/errno_to_dos.h"
 #include "platform/host/dos/linux/host_calls.h"
 #include "platform/host/dos/naming/dos_name.h"
 #include "platform/host/dos/naming/path_resolution.h"

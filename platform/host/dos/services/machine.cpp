@@ -4,7 +4,9 @@
 #include <ctime>
 
 #include "platform/dos.h"
+#include "platform/host/dos/linux/dos_time.h"
 #include "platform/host/dos/naming/code_page.h"
+#include "platform/host/dos/services/console.h"
 #include "platform/host/dos/services/drive_map.h"
 #include "platform/host/host_dos.h"
 
@@ -25,10 +27,8 @@ uint8_t list_of_lists[0x40];
 
 host::dos_clock now() {
     if (clock_fixed) return fixed_clock;
-    timespec ts;
-    clock_gettime(CLOCK_REALTIME, &ts);
-    tm local;
-    localtime_r(&ts.tv_sec, &local);
+    timespec ts = host::dos::host_clock_now();
+    tm local = host::dos::local_time_of(ts.tv_sec);
     return {static_cast<uint16_t>(local.tm_year + 1900),  static_cast<uint8_t>(local.tm_mon + 1),
             static_cast<uint8_t>(local.tm_mday),          static_cast<uint8_t>(local.tm_hour),
             static_cast<uint8_t>(local.tm_min),           static_cast<uint8_t>(local.tm_sec),
@@ -55,6 +55,7 @@ void host::dos_use_real_clock() {
 }
 
 void dos_get_date(uint16_t& year, uint8_t& month, uint8_t& day, uint8_t& weekday) {
+    host::dos::hooks().host_call();
     host::dos_clock c = now();
     year = c.year;
     month = c.month;
@@ -63,6 +64,7 @@ void dos_get_date(uint16_t& year, uint8_t& month, uint8_t& day, uint8_t& weekday
 }
 
 void dos_get_time(uint8_t& hour, uint8_t& minute, uint8_t& second, uint8_t& hundredths) {
+    host::dos::hooks().host_call();
     host::dos_clock c = now();
     hour = c.hour;
     minute = c.minute;

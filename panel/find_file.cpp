@@ -1,13 +1,9 @@
-#include "fileops/find_file.h"
-
-namespace {
-constexpr uint16_t all_entries = 0xFF;
-}
+#include "panel/find_file.h"
 
 bool find_file(const char* path, dos_find_record& record) {
     void* caller_dta = dos_get_dta();
     dos_set_dta(&record);
-    dos_result found = dos_find_first(path, all_entries);
+    dos_result found = dos_find_first(path, dos_attr::any);
     dos_set_dta(caller_dta);
     return !found.carry;
 }
