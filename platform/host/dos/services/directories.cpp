@@ -46,6 +46,19 @@ outcome as_directory_error(outcome o) {
     return o;
 }
 
+// A current directory removed on the host (by another program) leaves the
+// drive in the deepest directory of that path still there, the root at
+// worst, as a drive must be enterable again.
+void climb_to_existing_directory(int unit) {
+    drive_state& d = drives[unit];
+    if (d.cwd_host.empty() || is_directory(host_path_of(d, d.cwd_host))) return;
+    while (!d.cwd_host.empty() && !is_directory(host_path_of(d, d.cwd_host))) {
+        d.cwd_host.pop_back();
+        d.cwd_dos.pop_back();
+    }
+    if (unit == default_drive) follow_with_host_directory();
+}
+
 bool is_some_current_directory(const std::string& host_path) {
     for (const drive_state& drive : drives)
         if (drive.mapped && host_path_of(drive, drive.cwd_host) == host_path) return true;
@@ -150,10 +163,7 @@ dos_result dos_get_current_dir(uint8_t drive, char* buffer) {
     if (!drive_exists(unit)) return {dos_error::invalid_drive, true};
     outcome o = guarded([&] { return check_drive_ready(unit); });
     if (o.error) return to_result(o);
-    // A current directory removed on the host is gone for DOS too.
-    const drive_state& d = drives[unit];
-    if (!d.cwd_host.empty() && !is_directory(host_path_of(d, d.cwd_host)))
-        return {dos_error::path_not_found, true};
+    climb_to_existing_directory(unit);
     std::string text = current_directory_text(unit);
     std::size_t length = text.size() < max_directory_text ? text.size() : max_directory_text;
     std::memcpy(buffer, text.data(), length);
