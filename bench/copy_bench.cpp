@@ -95,7 +95,7 @@ void big_file(const fs::path& root) {
             for (int round = 0; round < 3; ++round) {
                 drop_cache();
                 auto start = clock_type::now();
-                uint16_t code = copy_file("C:\\BIG.BIN", "C:\\OUT\\BIG.BIN", verify, 0, 0, 0);
+                uint16_t code = copy_file("C:\\BIG.BIN", "C:\\OUT\\BIG.BIN", {.verify = verify != 0});
                 double t = code == 255 ? seconds_since(start) : -1;
                 if (t >= 0 && (torv < 0 || t < torv)) torv = t;
                 fs::remove(dir / "out" / "big.bin");

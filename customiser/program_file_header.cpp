@@ -92,6 +92,25 @@ bool header_fits(std::FILE* file, uint64_t file_length) {
            segments_within(file, *form, segment_table, segments, segment_entry, file_length);
 }
 
+// A DOS program file: "MZ", then the load image's length in 512-byte pages,
+// the last one holding the given count of bytes (0: all of them). The
+// image, header included, must lie within the file, and the header within
+// the image.
+constexpr std::size_t dos_header_fields = 10;
+constexpr uint64_t dos_page = 512;
+
+bool dos_header_fits(std::FILE* file, uint64_t file_length) {
+    unsigned char header[dos_header_fields];
+    if (file_length < sizeof header || !read_at(file, 0, header, sizeof header)) return false;
+    if (header[0] != 'M' || header[1] != 'Z') return false;
+    uint64_t last_page_bytes = number_at(header + 2, 2);
+    uint64_t pages = number_at(header + 4, 2);
+    uint64_t header_size = number_at(header + 8, 2) * 16;
+    if (pages == 0 || last_page_bytes >= dos_page) return false;
+    uint64_t image = pages * dos_page - (last_page_bytes != 0 ? dos_page - last_page_bytes : 0);
+    return header_size <= image && image <= file_length;
+}
+
 }  // namespace
 
 bool is_whole_program_file(const char* path) {
@@ -100,7 +119,8 @@ bool is_whole_program_file(const char* path) {
     bool whole = false;
     if (std::fseek(file, 0, SEEK_END) == 0) {
         long length = std::ftell(file);
-        whole = length >= 0 && header_fits(file, static_cast<uint64_t>(length));
+        whole = length >= 0 && (header_fits(file, static_cast<uint64_t>(length)) ||
+                                dos_header_fits(file, static_cast<uint64_t>(length)));
     }
     std::fclose(file);
     return whole;

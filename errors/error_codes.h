@@ -59,17 +59,10 @@ void critical_error_handler(interrupt_frame& frame);
 dos_vector critical_guard_begin();
 uint16_t critical_guard_end(dos_vector previous);
 
-// The same guard in the steps the transfer engines and the popup use, on
-// the same state, so they nest with the pair above.
-// Points vector 24h at critical_error_handler; the outermost install keeps
-// the vector that was there. Leaves the pending code alone.
-void install_critical_handler();
-// Ends the latest install; the last one open puts the kept vector back.
-void restore_critical_handler();
-// The pending code's low byte (no_error when none) and clears it.
+// Inside a guard, a step's own look at what it met (the transfer engines
+// test each service): the pending code's low byte (no_error when none),
+// cleared by the look.
 uint16_t take_critical_code();
-// error_code := take_critical_code(), then restore_critical_handler().
-void collect_critical_error();
 // True when a code was pending; clears it.
 bool critical_error_pending();
 // One look at the keyboard: Escape sets error_code to "User Break"; any

@@ -40,10 +40,10 @@ void append_entry(int index, int binary, uint16_t& date, uint16_t& time) {
     append_entry_name(source, index);
     if (error_code != no_error) return;
     newest_stamp(date, time, source);
-    draw_cursor_line(index, 1, 1);
+    draw_cursor_line(index, page_switch, with_bar);
     show_message("Catenating ", source);
     error_code = static_cast<int16_t>(catenate_append(source, input_line, binary));
-    draw_cursor_line(index, 0, 0);
+    draw_cursor_line(index, same_page, no_bar);
 }
 
 void stamp_target(uint16_t date, uint16_t time) {
@@ -104,7 +104,7 @@ void catenate_marked(int binary, int append) {
     uint16_t date = 0;
     uint16_t time = 0;
     if (append == 1) newest_stamp(date, time, input_line);
-    draw_cursor_line(cursor_index, 1, 0);
+    draw_cursor_line(cursor_index, page_switch, no_bar);
     for (int n = 0; n < mark_counter && error_code == no_error; ++n) {
         int index = entry_with_mark(n);
         if (index < 0) continue;

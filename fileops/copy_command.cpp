@@ -50,18 +50,18 @@ bool ask_copy_destination(const copy_texts& texts, const char* source_dir) {
 }
 
 void copy_marked_files(const char* source_dir, int variant) {
-    draw_cursor_line(cursor_index, 1, 0);
+    draw_cursor_line(cursor_index, page_switch, no_bar);
     char name[component_size];
     for (int k = 0; k < mark_counter && error_code == no_error; ++k) {
         for (int i = 0; i < entry_count && error_code == no_error; ++i) {
             if (entry_table[i].mark != k) continue;
             saved_cursor = static_cast<int16_t>(i);
             blank_message_line();
-            draw_cursor_line(i, 1, 1);
+            draw_cursor_line(i, page_switch, with_bar);
             copy_entry_name(name, i, sizeof name);
             show_destination_free(input_line);
             copy_one_file(source_dir, input_line, name, i, variant);
-            draw_cursor_line(i, 1, 0);
+            draw_cursor_line(i, page_switch, no_bar);
         }
     }
 }
@@ -69,7 +69,7 @@ void copy_marked_files(const char* source_dir, int variant) {
 copy_outcome marked_branch(const char* source_dir, int variant) {
     if (!ask_copy_destination(texts_of(variant), source_dir)) return copy_outcome::nothing;
     if (variant == copy_variant::plain) {
-        if (path_kind(input_line, "") != 1) error_code = error::drive_or_name;
+        if (path_kind(input_line, "") != path_is::directory) error_code = error::drive_or_name;
     } else {
         (void)make_dir_path(input_line);
     }
@@ -80,8 +80,8 @@ copy_outcome marked_branch(const char* source_dir, int variant) {
 // A typed destination that is not a directory: the file's own name means
 // the directory above it; another name is the new file's full name, after
 // the user agrees.
-void take_typed_name(const char* source_dir, const char* name, int kind) {
-    if (kind == 0 && !parent_is_directory(input_line)) {
+void take_typed_name(const char* source_dir, const char* name, path_is kind) {
+    if (kind == path_is::nothing && !parent_is_directory(input_line)) {
         error_code = error::drive_or_name;
         return;
     }
@@ -97,9 +97,9 @@ void take_typed_name(const char* source_dir, const char* name, int kind) {
         (void)same_directory(source_dir, dir);
         return;
     }
-    const char* title = kind == 0 ? "[Rename Copy]" : "[Rename OverWrite Copy]";
+    const char* title = kind == path_is::nothing ? "[Rename Copy]" : "[Rename OverWrite Copy]";
     if (confirm(title, " to ", input_line, 1))
-        copy_condition = kind == 0 ? copy_rule::typed_new : copy_rule::typed_existing;
+        copy_condition = kind == path_is::nothing ? copy_rule::typed_new : copy_rule::typed_existing;
     else
         error_code = error::user_break;
 }
@@ -108,10 +108,10 @@ copy_outcome single_branch(const char* source_dir, int variant) {
     if (!ask_copy_destination(texts_of(variant), source_dir)) return copy_outcome::nothing;
     char name[component_size];
     copy_entry_name(name, cursor_index, sizeof name);
-    int kind = path_kind(input_line, "");
+    path_is kind = path_kind(input_line, "");
     if (variant == copy_variant::plain) {
-        if (kind != 1) take_typed_name(source_dir, name, kind);
-    } else if (kind == 3) {
+        if (kind != path_is::directory) take_typed_name(source_dir, name, kind);
+    } else if (kind == path_is::file) {
         error_code = error::drive_or_name;
     } else {
         (void)make_dir_path(input_line);

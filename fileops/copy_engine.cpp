@@ -56,14 +56,13 @@ uint16_t target_attributes() {
 
 }  // namespace
 
-uint16_t copy_file(const char* source, const char* target, uint16_t verify, uint16_t preserve_attributes,
-                   uint16_t plain_attributes, uint16_t clear_target_first) {
+uint16_t copy_file(const char* source, const char* target, copy_options options) {
     transfer.source_name = source;
     transfer.target_name = target;
-    transfer.verify = verify & 1;
-    transfer.preserve_attributes = preserve_attributes & 1;
-    transfer.plain_attributes = plain_attributes & 1;
-    transfer.clear_target_first = clear_target_first & 1;
+    transfer.verify = options.verify;
+    transfer.preserve_attributes = options.preserve_attributes;
+    transfer.plain_attributes = options.plain_attributes;
+    transfer.clear_target_first = options.clear_target_first;
     begin_transfer();
     if (allocate_buffer(transfer.verify ? transfer_verify_paragraphs : transfer_paragraphs))
         return finish_transfer(error::insufficient_memory);

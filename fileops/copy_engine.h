@@ -4,11 +4,17 @@
 
 #include <cstdint>
 
+// What a copy does besides the bytes.
+struct copy_options {
+    bool verify = false;               // every block read back and compared
+    bool preserve_attributes = false;  // the target takes the source's attributes
+    bool plain_attributes = false;     // the target gets the archive bit alone, whatever preserve says
+    bool clear_target_first = false;   // an existing target's attributes cleared, so that it can be replaced
+};
+
 // Results (error_code slots): 255 copied, 10 "Write Error", 11 "Read
-// Error", 17 "Insuffient Memory", 20 "Verify Failure". Only bit 0 of each
-// flag counts.
-uint16_t copy_file(const char* source, const char* target, uint16_t verify, uint16_t preserve_attributes,
-                   uint16_t plain_attributes, uint16_t clear_target_first);
+// Error", 17 "Insuffient Memory", 20 "Verify Failure".
+uint16_t copy_file(const char* source, const char* target, copy_options options);
 
 // 255 when an empty file of that name could be made (it stays, closed),
 // else DOS's error code of the create.

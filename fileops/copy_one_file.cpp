@@ -107,14 +107,21 @@ uint32_t size_of(const char* dir_with_backslash, const char* name) {
 
 // The engine on source_path + name and target; the note and its progress
 // shown meanwhile.
-void run_copy(const char* note, char* source_path, const char* name, const char* target, uint16_t plain,
-              uint16_t clear_first) {
+// plain: the target gets the archive attribute alone; clear_first: a file
+// stands where the target goes, its attributes cleared so that it can be
+// replaced.
+void run_copy(const char* note, char* source_path, const char* name, const char* target, bool plain,
+              bool clear_first) {
     uint32_t size = checked_source_size;
     if (!append_text(source_path, name, file_path_size)) return;
     int end = show_message(note);
     start_progress(size, end);
-    error_code = static_cast<int16_t>(copy_file(source_path, target, settings_block.opt_verify_copy,
-                                                settings_block.opt_preserve_attrib, plain, clear_first));
+    // The settings are words of which bit 0 counts.
+    copy_options options = {.verify = (settings_block.opt_verify_copy & 1) != 0,
+                            .preserve_attributes = (settings_block.opt_preserve_attrib & 1) != 0,
+                            .plain_attributes = plain,
+                            .clear_target_first = clear_first};
+    error_code = static_cast<int16_t>(copy_file(source_path, target, options));
     copy_progress = nullptr;
 }
 
@@ -126,12 +133,14 @@ void copy_plain(char* source_path, char* target_path, const char* name, const ch
     if (typed_target()) strip_backslash(target_path);
     char note[message_text_size];
     build_message(note, "Copying ", name, " to ", target_path);
-    uint16_t clear_first = 3;
+    // A typed target may be a file already; a target of the directory's
+    // own is one when the same-name check found one there.
+    bool clear_first = true;
     if (!typed_target()) {
         if (!append_text(target_path, name, file_path_size)) return;
-        clear_first = static_cast<uint16_t>(conflict_value);
+        clear_first = conflict_value != conflict::none;
     }
-    run_copy(note, source_path, name, target_path, 0, clear_first);
+    run_copy(note, source_path, name, target_path, false, clear_first);
 }
 
 void copy_renamed(char* source_path, char* target_path, const char* name, const char* dest_dir,
@@ -156,7 +165,7 @@ void copy_renamed(char* source_path, char* target_path, const char* name, const 
     }
     build_message(note, "Renamecopying ", source_name, " to ", target_path);
     blank_message_line();
-    run_copy(note, source_path, name, target_path, 1, static_cast<uint16_t>(conflict_value));
+    run_copy(note, source_path, name, target_path, true, conflict_value != conflict::none);
 }
 
 void skip_file(const char* name) {
@@ -180,7 +189,7 @@ void copy_one_file(const char* source_dir, const char* dest_dir, const char* nam
         int conflict_value = typed_target() ? conflict::none : same_name_check(source_dir, dest_dir, name);
         if (menu_needed(conflict_value)) copy_condition = static_cast<int16_t>(ask_copy_condition(name));
         if (error_code == no_error) {
-            if (entry_index >= drive_entry_count) draw_cursor_line(entry_index, 1, 1);
+            if (entry_index >= drive_entry_count) draw_cursor_line(entry_index, page_switch, with_bar);
             switch (decide(conflict_value)) {
                 case action::copy:
                     copy_plain(source_path, target_path, name, dest_dir, conflict_value);

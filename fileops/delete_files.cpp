@@ -56,7 +56,7 @@ void show_deleting(int index) {
 // machine tells a program waiting for a key, and it would then rest between
 // the entries.
 void delete_marked_entries() {
-    draw_cursor_line(cursor_index, 0, 1);
+    draw_cursor_line(cursor_index, same_page, with_bar);
     for (int i = 0; i < entry_count && error_code == no_error; ++i) {
         saved_cursor = static_cast<int16_t>(i);
         if (entry_table[i].mark == -1) continue;

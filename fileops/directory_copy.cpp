@@ -22,16 +22,15 @@ namespace {
 constexpr int dest_path_size = full_path_size;
 constexpr int note_ticks = 20;
 
-// What stands at path, as path_kind counts it (0 nothing, 1 a directory or
-// a drive root, 3 a file), asked with 4300h instead of a search: the walk
-// probes between finding a directory and making its copy, and a search
-// there would make the host forget which directory was found, and with it
-// the host name the copy keeps.
-int kind_at(const char* path) {
-    if (std::strlen(path) == 3) return 1;
+// What stands at path, as path_kind tells it, asked with 4300h instead of
+// a search: the walk probes between finding a directory and making its
+// copy, and a search there would make the host forget which directory was
+// found, and with it the host name the copy keeps.
+path_is kind_at(const char* path) {
+    if (std::strlen(path) == 3) return path_is::directory;
     dos_result r = dos_get_attributes(path);
-    if (r.carry) return 0;
-    return (r.ax & dos_attr::directory) != 0 ? 1 : 3;
+    if (r.carry) return path_is::nothing;
+    return (r.ax & dos_attr::directory) != 0 ? path_is::directory : path_is::file;
 }
 
 // The next backslash after position from, double-byte aware; -1 when none.
@@ -60,10 +59,10 @@ void make_one_level(const char* path, int& result) {
         // DOS says the same for a directory that is there, a file in its
         // place and a disk too full for one more directory; only the first
         // lets the copy go on.
-        int kind = kind_at(path);
-        if (kind == 1)
+        path_is kind = kind_at(path);
+        if (kind == path_is::directory)
             result = 3;
-        else if (kind == 3)
+        else if (kind == path_is::file)
             error_code = error::drive_or_name;
         else
             level_refused(path);
@@ -77,10 +76,10 @@ void copy_subdirectory(char* source_path, int source_base, char* dest_path, cons
     int dest_length = length_of(dest_path);
     append_backslash(dest_path, dest_path_size);
     if (error_code == no_error && append_text(dest_path, name, dest_path_size)) {
-        int kind = kind_at(dest_path);
-        if (kind == 0) {
+        path_is kind = kind_at(dest_path);
+        if (kind == path_is::nothing) {
             if (make_dir_path(dest_path) == 1) show_dir_message(dest_path, 1);
-        } else if (kind == 3) {
+        } else if (kind == path_is::file) {
             error_code = error::drive_or_name;
         }
         source_path[source_base] = '\0';
@@ -181,7 +180,7 @@ copy_outcome dircopy_branch(char* source_dir) {
     if (error_code != no_error) return copy_outcome::nothing;
     if (!confirm("[Dircopy]", " to ", input_line, 1)) return copy_outcome::nothing;
     if (same_path_error(source, input_line)) return copy_outcome::nothing;
-    if (path_kind(input_line, "") == 3 || (drive_entry && source[0] == input_line[0]))
+    if (path_kind(input_line, "") == path_is::file || (drive_entry && source[0] == input_line[0]))
         return copy_outcome::nothing;
     // A destination inside the tree would be walked into as it is made.
     if (relation_of(source, input_line) != path_relation::apart) {

@@ -12,14 +12,10 @@
 #include "screen/popup.h"
 #include "screen/speaker.h"
 
-namespace {
-constexpr int nothing_there = 0;
-}
-
 void make_dir_command() {
     saved_cursor = cursor_index;
     if (ask_destination("[Make Dir] Input Directory Name > ", "[Make Dir]", "") != 0) {
-        if (path_kind(input_line, "") == nothing_there) {
+        if (path_kind(input_line, "") == path_is::nothing) {
             (void)make_dir_path(input_line);
         } else {
             error_code = error::drive_or_name;

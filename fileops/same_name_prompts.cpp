@@ -73,7 +73,7 @@ int ask_copy_condition(const char* name) {
     };
     int chosen =
         choice_menu(menu_height, with_warning, target_attr_abnormal ? 4 : 3, hint_row, item_column, items);
-    draw_cursor_line(cursor_index, 1, 0);
+    draw_cursor_line(cursor_index, page_switch, no_bar);
     if (chosen < 0) error_code = error::user_break;
     return chosen;
 }
@@ -119,7 +119,7 @@ int ask_new_copy_name(const char* name, const char* dest_dir, char* new_name_out
         if (error_code != no_error) break;
     }
     popup_close(name_popup_height);
-    draw_cursor_line(cursor_index, 1, 0);
+    draw_cursor_line(cursor_index, page_switch, no_bar);
     if (error_code != no_error) return -1;
     copy_text(new_name_out, edited, longest_name);
     return 1;
@@ -128,7 +128,7 @@ int ask_new_copy_name(const char* name, const char* dest_dir, char* new_name_out
 int accept_new_name(int length, const char* dir, const char* name, int mode) {
     if (!valid_short_name(length, name)) return 0;
     if (mode == -1) return 1;
-    if (path_kind(dir, name) == 3) return 0;
+    if (path_kind(dir, name) == path_is::file) return 0;
     char path[full_path_size] = "";
     if (!join_path(path, dir, name, sizeof path)) return 0;
     uint16_t result = try_create(path);

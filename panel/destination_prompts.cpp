@@ -101,7 +101,7 @@ int check_output_path(const char* path) {
     if (length_of(directory) == drive_text_length) append_backslash(directory);
 
     if (is_marked_file_of_panel(directory, name, ext)) return error::drive_or_name;
-    if (path_kind(directory, "") != 1) return error::drive_or_name;
+    if (path_kind(directory, "") != path_is::directory) return error::drive_or_name;
     disk_info(path[0], 1);
     if (marked_size_total() > disk_query.free) return error::disk_full;
 

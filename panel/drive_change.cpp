@@ -58,7 +58,7 @@ void enter_drive() {
     uint8_t find_record[sizeof(dos_find_record)];
     error_code = static_cast<int16_t>(drive_ready(letter, find_record));
     if (error_code != no_error) {
-        draw_cursor_line(cursor_index, 1, 1);
+        draw_cursor_line(cursor_index, page_switch, with_bar);
         return;
     }
     current_drive[0] = letter;

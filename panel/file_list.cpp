@@ -201,7 +201,7 @@ void entry_position(int index, int& x, int& y) {
     y = screen_layout.list_top_row + p % rows;
 }
 
-uint8_t entry_attribute(int index, int highlight) {
+uint8_t entry_attribute(int index, bar_choice highlight) {
     uint8_t kind = entry_table[index].attr;
     uint16_t slot = settings_block.attr_file;
     if ((kind & entry_kind::special) != 0) {
@@ -214,17 +214,17 @@ uint8_t entry_attribute(int index, int highlight) {
         slot = settings_block.attr_directory;
     }
     uint8_t a = attribute_of(slot);
-    return highlight != 0 ? swap_halves(a) : a;
+    return highlight == with_bar ? swap_halves(a) : a;
 }
 
-void put_entry_figure(int index, uint64_t figure, int highlight) {
+void put_entry_figure(int index, uint64_t figure, bar_choice highlight) {
     int x = 0;
     int y = 0;
     entry_position(index, x, y);
     put_line_figure(figure, x, y, entry_attribute(index, highlight));
 }
 
-void draw_entry(int index, int highlight) {
+void draw_entry(int index, bar_choice highlight) {
     int x = 0;
     int y = 0;
     entry_position(index, x, y);
@@ -240,25 +240,25 @@ void draw_entry(int index, int highlight) {
     }
 }
 
-void draw_cursor_line(int index, int allow_page_switch, int highlight) {
+void draw_cursor_line(int index, page_choice allow_page_switch, bar_choice highlight) {
     if (page_of(index) != current_page) {
-        if (allow_page_switch == 0) return;
+        if (allow_page_switch == same_page) return;
         draw_page(index, force_redraw);
     }
     int x = 0;
     int y = 0;
     entry_position(index, x, y);
-    uint8_t blank =
-        highlight != 0 ? entry_attribute(index, with_bar) : attribute_of(settings_block.attr_background);
+    uint8_t blank = highlight == with_bar ? entry_attribute(index, with_bar)
+                                          : attribute_of(settings_block.attr_background);
     put_text(x, y, blank, spaces_of(list_geometry.column_width), keep_cursor);
     draw_entry(index, highlight);
     show_cursor_details(index);
     redraw_size_figure(index);
 }
 
-void draw_page(int index, int force) {
+void draw_page(int index, redraw_choice force) {
     uint16_t p = page_of(index);
-    if (p == current_page && force == 0) return;
+    if (p == current_page && force == if_other_page) return;
     current_page = p;
     update_last_page();
     clear_list_area();

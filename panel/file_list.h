@@ -37,28 +37,28 @@ extern list_geometry_record list_geometry;
 
 void compute_list_geometry();
 void entry_position(int index, int& x, int& y);
-uint8_t entry_attribute(int index, int highlight);
+// The highlight of an entry's line: its own colours, or the cursor bar's.
+enum class bar_choice : uint8_t { no_bar, with_bar };
+using enum bar_choice;
+uint8_t entry_attribute(int index, bar_choice highlight);
 // What stands in place of the size for "..", ".", a directory and the
 // volume label; nullptr for a file.
 const char* entry_tag(int index);
-// The highlight of an entry's line: its own colours, or the cursor bar's.
-constexpr int no_bar = 0;
-constexpr int with_bar = 1;
-// draw_cursor_line's allow_page_switch: whether the page turns to show the
+// draw_cursor_line's page choice: whether the page turns to show the
 // entry.
-constexpr int same_page = 0;
-constexpr int page_switch = 1;
+enum class page_choice : uint8_t { same_page, page_switch };
+using enum page_choice;
 // draw_page's force: draw only when the entry's page is not the one shown,
 // or always.
-constexpr int if_other_page = 0;
-constexpr int force_redraw = 1;
+enum class redraw_choice : uint8_t { if_other_page, force_redraw };
+using enum redraw_choice;
 
-void draw_entry(int index, int highlight);
+void draw_entry(int index, bar_choice highlight);
 // A byte figure and "bytes" in the long format's figure field of entry
 // index, in its colours or the bar's.
-void put_entry_figure(int index, uint64_t figure, int highlight);
-void draw_cursor_line(int index, int allow_page_switch, int highlight);
-void draw_page(int index, int force);
+void put_entry_figure(int index, uint64_t figure, bar_choice highlight);
+void draw_cursor_line(int index, page_choice allow_page_switch, bar_choice highlight);
+void draw_page(int index, redraw_choice force);
 void draw_page_numbers();
 void clear_list_row(int row);
 void clear_list_area();

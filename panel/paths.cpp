@@ -247,15 +247,15 @@ int drive_ready(char letter, uint8_t* scratch) {
     return no_error;
 }
 
-int path_kind(const char* dir, const char* name) {
+path_is path_kind(const char* dir, const char* name) {
     char path[full_path_size];
     bool fits =
         name[0] == '\0' ? copy_bounded(path, dir, sizeof path) : join_path(path, dir, name, sizeof path) != 0;
-    if (!fits) return 0;
-    if (length_of(path) == root_text_length) return 1;
+    if (!fits) return path_is::nothing;
+    if (length_of(path) == root_text_length) return path_is::directory;
     dos_find_record record;
-    if (!find_file(path, record)) return 0;
-    return (record.attr & dos_attr::directory) != 0 ? 1 : 3;
+    if (!find_file(path, record)) return path_is::nothing;
+    return (record.attr & dos_attr::directory) != 0 ? path_is::directory : path_is::file;
 }
 
 int parent_is_directory(const char* path) {
@@ -263,7 +263,7 @@ int parent_is_directory(const char* path) {
     if (!copy_bounded(parent, path, sizeof parent)) return 0;
     cut_last_component(parent);
     if (length_of(parent) == 2) append_backslash(parent, sizeof parent);
-    return path_kind(parent, "") == 1 ? 1 : 0;
+    return path_kind(parent, "") == path_is::directory ? 1 : 0;
 }
 
 int same_path_error(const char* a, const char* b) {

@@ -68,6 +68,9 @@ int resolve_path(char* text);
 void commit_resolved();
 void reread_current_dir();
 int drive_ready(char letter, uint8_t* scratch);
-int path_kind(const char* dir, const char* name);
+// What a path names: nothing, a directory (a drive's root too) or a file.
+enum class path_is : uint8_t { nothing = 0, directory = 1, file = 3 };
+// What dir, with name joined to it when name is not empty, names.
+path_is path_kind(const char* dir, const char* name);
 int parent_is_directory(const char* path);
 int same_path_error(const char* a, const char* b);

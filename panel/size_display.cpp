@@ -34,7 +34,7 @@ bool is_long_format() {
     return display_mode != list_format::short_format;
 }
 
-void write_shown_figure(int highlight) {
+void write_shown_figure(bar_choice highlight) {
     if (shown_entry < 0 || !is_long_format()) return;
     if (shown_entry / page_size != current_page) return;
     put_entry_figure(shown_entry, shown_figure, highlight);

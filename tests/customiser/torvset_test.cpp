@@ -195,6 +195,35 @@ TEST_F(torvset, writes_the_six_ranges_and_nothing_else_and_keeps_the_date_and_ti
     }
 }
 
+// The DOS build's TORV.EXE carries the same block at the same offset behind
+// an MZ header; TORVSET patches it as it patches the host's.
+TEST_F(torvset, patches_the_dos_program_file_the_same_way_and_refuses_it_cut_short) {
+#ifndef TORV_DOS_EXE_PATH
+    GTEST_SKIP() << "the DOS build is not made on this machine";
+#else
+    const std::string dos = read_file(TORV_DOS_EXE_PATH);
+    ASSERT_EQ(dos.substr(0, 2), "MZ");
+    put_exe(dos);
+    run_result r = run(base_cnf);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.output, success_text);
+    EXPECT_TRUE(read_file(exe) == base_patch().applied_to(dos)) << "TORV.EXE differs";
+    EXPECT_EQ(modification_time(exe), original_time);
+
+    // The header counts one page of 512 bytes more than the file holds.
+    std::string pages_beyond_the_end = dos;
+    unsigned pages = static_cast<unsigned char>(dos[4]) | static_cast<unsigned char>(dos[5]) << 8;
+    pages_beyond_the_end[4] = static_cast<char>((pages + 1) & 0xFF);
+    pages_beyond_the_end[5] = static_cast<char>((pages + 1) >> 8);
+    for (const std::string& broken :
+         {dos.substr(0, dos.size() - 1), dos.substr(0, 40834), pages_beyond_the_end}) {
+        put_exe(broken);
+        EXPECT_EQ(run(base_cnf).exit_code, 6) << broken.size() << " bytes";
+        EXPECT_TRUE(read_file(exe) == broken) << "a refused TORV.EXE was changed";
+    }
+#endif
+}
+
 // --- Refusals: nothing written, the exit code and the exact text ----------------
 
 const std::string abort_text = "\r\nAbort installing TORV.EXE.\r\n";

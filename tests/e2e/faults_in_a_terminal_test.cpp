@@ -1,7 +1,7 @@
 // The built TORV.EXE in a real terminal while its disk goes bad: a library
 // preloaded into the process fails the C library's file calls on the
 // sandbox's files and directories (never on the terminal). Each file
-// command meets each way its disk can fail; the popup must name the
+// command meets one way its disk can fail; the popup must name the
 // failure, the program must then still answer keys and do further work,
 // Esc must quit and give the terminal back as it was, and nothing the user
 // did not ask to replace may be lost.
@@ -106,9 +106,7 @@ const command rename_of_a_file = {
 };
 
 // Where the disk goes bad (below the sources or the destination), which
-// calls fail, with which error, from which use on; the popup's text ("" for
-// none: a delete that DOS refuses without a device error goes on quietly;
-// texts separated by | where either may come).
+// calls fail, with which error, from which use on; the popup's text.
 struct fault_case {
     const command* c;
     const char* under;
@@ -123,33 +121,20 @@ void PrintTo(const fault_case& f, std::ostream* out) {
     *out << f.c->what << " with " << f.calls << " failing " << f.error_name << " below " << f.under;
 }
 
-// The create cases fail opens that may write and mkdir alike, as a file
-// system mounted read-only or refusing the user does.
+// One way per command: every way a disk can fail below a directory is
+// named in-process (fault_suite_test: a disk going bad below one
+// directory), where it runs in a moment; here each command shows what only
+// the real process in a real terminal can: the popup on the screen, the
+// program answering keys and working after it, and the terminal given back
+// as it was. "create" fails the opens that may write and mkdir alike, as a
+// file system mounted read-only does.
 const fault_case cases[] = {
-    {&copy_of_marked_files, "c/src", "read", EIO, "EIO", 1, "Read Error"},
     {&copy_of_marked_files, "d", "write", ENOSPC, "ENOSPC", 3, "Write Error"},
-    {&copy_of_marked_files, "d", "write", EIO, "EIO", 1, "Write Error"},
-    {&copy_of_marked_files, "d", "create", EROFS, "EROFS", 1, "Write Error"},
-    {&copy_of_marked_files, "d", "create", EACCES, "EACCES", 1, "Write Error"},
-    {&tree_copy, "c/src", "read", EIO, "EIO", 1, "Read Error"},
-    {&tree_copy, "d", "write", ENOSPC, "ENOSPC", 1, "Write Error"},
     {&tree_copy, "d", "create", EROFS, "EROFS", 1, "Write protected"},
-    // A refused level counts as one that exists; what fails first inside
-    // it (a file's create, or the subdirectory's level) depends on the
-    // order of the source directory.
-    {&tree_copy, "d", "create", EACCES, "EACCES", 1, "Write Error|Drive or Name Error"},
     {&binary_join, "c/src", "read", EIO, "EIO", 2, "Read Error"},
-    {&binary_join, "d", "write", ENOSPC, "ENOSPC", 2, "Write Error"},
-    {&binary_join, "d", "write", EIO, "EIO", 1, "Write Error"},
-    {&binary_join, "d", "create", EROFS, "EROFS", 1, "Write Error"},
-    {&split_by_size, "c/src", "read", EIO, "EIO", 1, "Open or Write Error"},
     {&split_by_size, "d", "write", ENOSPC, "ENOSPC", 1, "Write Error"},
-    {&split_by_size, "d", "create", EROFS, "EROFS", 1, "Write Error"},
-    {&delete_of_marked_files, "c/src", "unlink", EROFS, "EROFS", 1, "Write protected"},
     {&delete_of_marked_files, "c/src", "unlink", EIO, "EIO", 1, "Write Error"},
-    {&delete_of_marked_files, "c/src", "unlink", EACCES, "EACCES", 1, ""},
     {&rename_of_a_file, "c/src", "rename", EACCES, "EACCES", 1, "Drive or Name Error"},
-    {&rename_of_a_file, "c/src", "rename", EROFS, "EROFS", 1, "Drive or Name Error"},
 };
 
 std::string case_name(const testing::TestParamInfo<fault_case>& info) {
@@ -297,19 +282,9 @@ TEST_P(faults_in_a_terminal, the_failure_is_named_and_the_program_and_the_termin
     ASSERT_TRUE(start()) << driver_->screen();
     ASSERT_TRUE(f.c->give(*driver_)) << driver_->screen();
     const std::vector<std::string> popups = answer_until_done();
-    if (f.message[0] == '\0') {
-        EXPECT_TRUE(popups.empty()) << testing::PrintToString(popups);
-    } else {
-        ASSERT_EQ(popups.size(), 1u) << "one popup: " << testing::PrintToString(popups) << "\n"
-                                     << driver_->screen();
-        bool named = false;
-        for (std::string_view texts = f.message; !texts.empty();) {
-            const std::size_t bar = std::min(texts.find('|'), texts.size());
-            named = named || popups[0].find(texts.substr(0, bar)) != std::string::npos;
-            texts.remove_prefix(std::min(bar + 1, texts.size()));
-        }
-        EXPECT_TRUE(named) << popups[0] << " is none of " << f.message;
-    }
+    ASSERT_EQ(popups.size(), 1u) << "one popup: " << testing::PrintToString(popups) << "\n"
+                                 << driver_->screen();
+    EXPECT_NE(popups[0].find(f.message), std::string::npos) << popups[0] << " does not name " << f.message;
 
     // Back on the panel, and it still works: a directory made and listed.
     ASSERT_TRUE(driver_->wait_for("Path = C:\\SRC")) << driver_->screen();

@@ -99,7 +99,11 @@ protected:
     // A copy, checked for interrupt 24h given back and nothing pending.
     uint16_t copy(const char* from, const char* to, uint16_t verify = 0, uint16_t preserve = 0,
                   uint16_t plain = 0, uint16_t clear_first = 0) {
-        uint16_t code = copy_file(from, to, verify, preserve, plain, clear_first);
+        uint16_t code = copy_file(from, to,
+                                  {.verify = verify != 0,
+                                   .preserve_attributes = preserve != 0,
+                                   .plain_attributes = plain != 0,
+                                   .clear_target_first = clear_first != 0});
         EXPECT_EQ(dos_get_vector(critical_vector), user_handler) << from << " -> " << to;
         EXPECT_EQ(take_critical_code(), 0xFF) << "left pending";
         EXPECT_EQ(code >> 8, 0);

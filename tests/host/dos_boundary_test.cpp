@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "dos_fixture.h"
+#include "platform/dos_stream.h"
 #include "tree_snapshot.h"
 
 namespace {
@@ -236,6 +237,84 @@ TEST_F(dos_boundary, a_name_replaced_by_a_link_after_the_lookup_is_not_followed)
     EXPECT_TRUE(h.carry);
     EXPECT_TRUE(fs::is_symlink(c / "real.txt")) << "the swap ran";
     EXPECT_EQ(snapshot_differences(before, snapshot_of(outside.string())), "");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace dos_test;
+
+class one_file_any_name : public sandbox {
+protected:
+    fs::path c;
+
+    void SetUp() override {
+        sandbox::SetUp();
+        c = dir("c");
+        write_host_file(c / "a.txt", "the source");
+        fs::create_symlink("a.txt", c / "link.txt");
+        fs::create_hard_link(c / "a.txt", c / "hard.txt");
+        start("C=c;D=c");
+    }
+};
+
+struct write_open {
+    const char* what;
+    std::function<bool(const char* path)> refused;  // and nothing changed
+};
+
+bool handle_refused(dos_result r) {
+    if (!r.carry) (void)dos_close(r.ax);
+    return r.carry && r.ax == dos_error::access_denied;
+}
+
+bool stream_refused(const char* path, const char* mode) {
+    std::FILE* stream = dos_stream_open(path, mode);
+    if (stream != nullptr) std::fclose(stream);
+    return stream == nullptr;
+}
+
+const write_open write_opens[] = {
+    {"create over", [](const char* p) { return handle_refused(dos_create(p, 0)); }},
+    {"open for writing", [](const char* p) { return handle_refused(dos_open(p, 1)); }},
+    {"open for both", [](const char* p) { return handle_refused(dos_open(p, 2)); }},
+    {"stream wb", [](const char* p) { return stream_refused(p, "wb"); }},
+    {"stream ab", [](const char* p) { return stream_refused(p, "ab"); }},
+    {"stream r+b", [](const char* p) { return stream_refused(p, "r+b"); }},
+};
+
+TEST_F(one_file_any_name, a_write_open_of_a_file_held_open_is_refused_by_any_name) {
+    for (bool by_stream : {false, true}) {
+        dos_result held = {0, true};
+        std::FILE* stream = nullptr;
+        if (by_stream) {
+            stream = dos_stream_open("C:\\A.TXT", "rb");
+            ASSERT_NE(stream, nullptr);
+        } else {
+            held = dos_open("C:\\A.TXT", 0);
+            ASSERT_FALSE(held.carry);
+        }
+        for (const write_open& open : write_opens) {
+            for (const char* name : {"C:\\A.TXT", "C:\\LINK.TXT", "C:\\HARD.TXT", "D:\\A.TXT"}) {
+                SCOPED_TRACE(std::string(open.what) + " " + name + (by_stream ? " (held by a stream)" : ""));
+                EXPECT_TRUE(open.refused(name));
+                EXPECT_EQ(read_host_file(c / "a.txt"), "the source");
+            }
+        }
+        if (stream) std::fclose(stream);
+        if (!held.carry) {
+            EXPECT_FALSE(dos_close(held.ax).carry);
+        }
+    }
+    // Closed, the file can be written again, by any of its names.
+    for (const char* name : {"C:\\A.TXT", "C:\\LINK.TXT", "D:\\HARD.TXT"}) {
+        dos_result h = dos_open(name, 2);
+        EXPECT_FALSE(h.carry) << name;
+        if (!h.carry) {
+            EXPECT_FALSE(dos_close(h.ax).carry);
+        }
+    }
 }
 
 }  // namespace

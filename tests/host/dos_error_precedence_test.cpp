@@ -4,13 +4,10 @@
 // checked decides it, and programs act on the code they get.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "dos_fixture.h"
 #include "platform/host/dos/linux/fault_seams.h"
@@ -35,12 +32,9 @@ protected:
     // The root's listing read once it has settled, so that it is trusted
     // and a fault of a directory read meets DIR alone.
     void trust_the_root() {
-        // A tenth of a second past its last change where the file system
-        // keeps parts of a second, two seconds where it does not.
-        struct stat st;
-        ASSERT_EQ(stat(c.c_str(), &st), 0);
-        bool fine = st.st_mtim.tv_nsec != 0 && st.st_ctim.tv_nsec != 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(fine ? 250 : 2100));
+        // The host's clock moved past the window within which a change may
+        // hide behind an unchanged stamp (two seconds at the most).
+        faults::move_clock(3);
         find_all("C:\\*.*", 0x10);
     }
 

@@ -5,10 +5,8 @@
 #include <sys/xattr.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "dos_fixture.h"
 #include "platform/host/dos/linux/fault_seams.h"
@@ -237,8 +235,9 @@ TEST_F(dos_find, changes_on_the_host_show_at_once) {
 // a search and to the attribute service alike.
 TEST_F(dos_find, a_store_changed_on_the_host_after_it_was_read_shows) {
     if (!has_xattr) GTEST_SKIP() << "no extended attributes here";
-    // Old enough to be remembered.
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    // Old enough to be remembered: the host's clock moved past the window
+    // within which a change may hide behind an unchanged stamp.
+    host::dos::faults::move_clock(3);
     const std::string path = (c / "boot.sys").string();
     for (const char* stored : {"0x22", "0x26", "0x24"}) {
         ASSERT_EQ(find_all("C:\\BOOT.SYS", 0xFF).size(), 1u);

@@ -36,17 +36,14 @@ TEST(critical_error, a_guarded_service_on_a_drive_that_is_not_ready_gives_its_co
         dos_vector before = dos_get_vector(critical_vector);
         error_code = no_error;
 
-        install_critical_handler();
+        dos_vector previous = critical_guard_begin();
         (void)dos_make_dir("D:\\NEW");
-        collect_critical_error();
-        EXPECT_EQ(error_code, error::drive_not_ready);
+        EXPECT_EQ(critical_guard_end(previous), error::drive_not_ready);
         EXPECT_EQ(dos_get_vector(critical_vector), before);
 
-        error_code = no_error;
-        install_critical_handler();
+        previous = critical_guard_begin();
         (void)dos_make_dir("E:\\NEW");
-        collect_critical_error();
-        EXPECT_EQ(error_code, no_error) << "a ready drive records nothing";
+        EXPECT_EQ(critical_guard_end(previous), no_error) << "a ready drive records nothing";
     });
 }
 
@@ -72,7 +69,7 @@ TEST(critical_error, an_io_error_inside_a_transfer_is_seen_by_the_pending_check)
         scratch.write("c/data.bin", std::string(4096, 'x'));
         dos_vector before = dos_get_vector(critical_vector);
 
-        install_critical_handler();
+        dos_vector previous = critical_guard_begin();
         dos_result opened = dos_open("C:\\DATA.BIN", 0);
         ASSERT_FALSE(opened.carry);
         EXPECT_FALSE(critical_error_pending());
@@ -91,7 +88,7 @@ TEST(critical_error, an_io_error_inside_a_transfer_is_seen_by_the_pending_check)
         (void)dos_read(handle, buffer, sizeof buffer);
         EXPECT_EQ(take_critical_code(), critical_code::read_fault);
         (void)dos_close(handle);
-        restore_critical_handler();
+        EXPECT_EQ(critical_guard_end(previous), no_error) << "the look took the code";
         EXPECT_EQ(dos_get_vector(critical_vector), before);
     });
 }

@@ -10,13 +10,16 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "copy_scenario.h"
 #include "fault_commands.h"
 #include "platform/host/dos/linux/fault_seams.h"
@@ -59,15 +62,18 @@ std::string describe(const fault& f) {
 // Runs the command under whatever plan() sets up just before it; checks
 // what every failure must leave. counts, when given, receives how often
 // each call was used.
-void run_under(const command& c, const std::function<void()>& plan, const std::string& counts = "",
-               const std::string& d_flags = "") {
+// named, when given: the one error popup must name one of these texts, or,
+// given empty, no popup may come (and the command need not be done).
+void run_planned(const command& c, const std::function<void(const scratch_directory&)>& plan,
+                 const std::string& counts = "", const std::string& d_flags = "",
+                 const std::optional<std::vector<std::string>>& named = std::nullopt) {
     run_scenario([&](const scratch_directory& scratch) {
         sandbox(scratch);
         const tree_snapshot drives = snapshot_of(scratch.path());
         const std::string alpha = read_file(scratch.at("c/src/a.txt"));
         ASSERT_TRUE(start_torv(drives_of(scratch, d_flags)));
         c.keys();
-        plan();
+        plan(scratch);
         watch_notes();
         press_and_wait(c.go);  // the last question: the command works
         const bool error_shown = answer_until_done();
@@ -77,9 +83,15 @@ void run_under(const command& c, const std::function<void()>& plan, const std::s
                 out << faults::uses(static_cast<host_call>(call)) << "\n";
         }
         faults::reset();
+        if (named && named->empty()) {
+            EXPECT_TRUE(popups.empty()) << "the popups: " << testing::PrintToString(popups);
+            EXPECT_FALSE(c.done(scratch)) << "the refused command did its work";
+        } else if (named) {
+            EXPECT_TRUE(one_popup_naming(*named)) << "the popups: " << testing::PrintToString(popups);
+        }
 
         machine::watch_program(nullptr);
-        EXPECT_TRUE(c.done(scratch) || error_shown)
+        EXPECT_TRUE(c.done(scratch) || error_shown || (named && named->empty()))
             << "an incomplete result reported as success; the notes: " << testing::PrintToString(notes);
         EXPECT_TRUE(screen_shows("Path = C:\\SRC")) << "back on the panel" << screen_dump();
         const tree_snapshot now = snapshot_of(scratch.path());
@@ -101,6 +113,13 @@ void run_under(const command& c, const std::function<void()>& plan, const std::s
     });
 }
 
+void run_under(const command& c, const std::function<void()>& plan, const std::string& counts = "",
+               const std::string& d_flags = "",
+               const std::optional<std::vector<std::string>>& named = std::nullopt) {
+    run_planned(
+        c, [&](const scratch_directory&) { plan(); }, counts, d_flags, named);
+}
+
 // How often the command uses each host call when nothing fails.
 std::vector<unsigned> uses_of(const command& c) {
     const fs::path dir = make_temp_directory("torv-fault-counts");
@@ -116,17 +135,50 @@ std::vector<unsigned> uses_of(const command& c) {
     return uses;
 }
 
-// Every use of every call the command makes, failing with the errors that
-// a failing disk gives there: each of the first uses, then every
-// later_use_step-th (a stream's many small reads and writes would make the
-// run long without finding more), and the last.
+// The calls by family: each family of each command is a test of its own,
+// so that the cases run side by side. Every call is in one family.
+struct call_family {
+    const char* what;
+    std::vector<host_call> calls;
+};
+const call_family families[] = {
+    {"opens and closes", {host_call::open, host_call::openat2, host_call::close, host_call::fcntl}},
+    {"reads writes and seeks", {host_call::read, host_call::write, host_call::lseek, host_call::ftruncate}},
+    {"names",
+     {host_call::stat, host_call::lstat, host_call::fstat, host_call::fstatat, host_call::access,
+      host_call::realpath, host_call::chdir, host_call::getcwd, host_call::renameat2, host_call::rename,
+      host_call::unlink, host_call::mkdir, host_call::rmdir}},
+    {"directories", {host_call::opendir, host_call::readdir, host_call::dirfd, host_call::closedir}},
+    {"attributes and times",
+     {host_call::getxattr, host_call::fgetxattr, host_call::getxattrat, host_call::setxattr,
+      host_call::fsetxattr, host_call::fremovexattr, host_call::futimens, host_call::chmod,
+      host_call::fchmod}},
+    {"file systems clock and processes",
+     {host_call::statvfs, host_call::statfs, host_call::poll, host_call::clock_gettime,
+      host_call::posix_spawn, host_call::waitpid, host_call::malloc_trim}},
+};
+
+TEST(fault_suite, every_call_is_in_one_family) {
+    for (int call = 0; call < call_count; ++call) {
+        int families_of_call = 0;
+        for (const call_family& family : families)
+            families_of_call += static_cast<int>(
+                std::count(family.calls.begin(), family.calls.end(), static_cast<host_call>(call)));
+        EXPECT_EQ(families_of_call, 1) << call_name(call);
+    }
+}
+
+// Every use of every call of the family that the command makes, failing
+// with the errors that a failing disk gives there: each of the first uses,
+// then every later_use_step-th (a stream's many small reads and writes
+// would make the run long without finding more), and the last.
 constexpr unsigned first_uses_each = 40;
 constexpr unsigned later_use_step = 25;
-std::vector<fault> every_fault(const std::vector<unsigned>& uses) {
+std::vector<fault> every_fault(const std::vector<unsigned>& uses, const call_family& family) {
     std::vector<fault> plan;
-    for (int call = 0; call < static_cast<int>(uses.size()); ++call) {
+    for (host_call which : family.calls) {
+        const int call = static_cast<int>(which);
         std::vector<int> errors = {EIO};
-        const auto which = static_cast<host_call>(call);
         // No disk makes these fail: the descriptor of an open directory
         // stream, the heap handed back, the clock.
         if (which == host_call::dirfd || which == host_call::malloc_trim || which == host_call::clock_gettime)
@@ -146,14 +198,37 @@ std::vector<fault> every_fault(const std::vector<unsigned>& uses) {
     return plan;
 }
 
-void every_fault_during(const command& c) {
-    const std::vector<unsigned> uses = uses_of(c);
+const command* const commands[] = {&copy_of_marked_files,   &tree_copy,       &binary_join, &split_by_size,
+                                   &delete_of_marked_files, &rename_of_a_file};
+
+struct command_and_family {
+    const command* c;
+    const call_family* family;
+};
+
+void PrintTo(const command_and_family& p, std::ostream* out) {
+    *out << p.c->what << ", the " << p.family->what;
+}
+
+std::vector<command_and_family> every_command_and_family() {
+    std::vector<command_and_family> list;
+    for (const command* c : commands)
+        for (const call_family& family : families)
+            list.push_back({c, &family});
+    return list;
+}
+
+class every_call_failing_in_turn : public testing::TestWithParam<command_and_family> {};
+
+TEST_P(every_call_failing_in_turn, leaves_the_program_whole_and_nothing_lost) {
+    const auto [c, family] = GetParam();
+    const std::vector<unsigned> uses = uses_of(*c);
     ASSERT_EQ(static_cast<int>(uses.size()), call_count) << "the dry run did not report";
-    const std::vector<fault> plan = every_fault(uses);
-    ASSERT_FALSE(plan.empty());
+    const std::vector<fault> plan = every_fault(uses, *family);
+    if (plan.empty()) GTEST_SKIP() << c->what << " makes no call of the " << family->what;
     for (const fault& f : plan) {
-        SCOPED_TRACE(std::string(c.what) + ": " + describe(f));
-        run_under(c, [f] {
+        SCOPED_TRACE(std::string(c->what) + ": " + describe(f));
+        run_under(*c, [f] {
             if (f.error == short_write) {
                 faults::write_short(f.nth, 100);
             } else {
@@ -166,28 +241,110 @@ void every_fault_during(const command& c) {
     }
 }
 
-TEST(fault_suite, every_call_failing_in_turn_during_a_copy_of_marked_files) {
-    every_fault_during(copy_of_marked_files);
+INSTANTIATE_TEST_SUITE_P(during, every_call_failing_in_turn, testing::ValuesIn(every_command_and_family()),
+                         [](const testing::TestParamInfo<command_and_family>& info) {
+                             return case_name(std::string(info.param.c->what) + " " +
+                                              info.param.family->what);
+                         });
+
+// A write that the disk put off until the close (a network file system, a
+// quota met only when the data went out) fails the close: each command that
+// writes names it as the write error it is.
+TEST(fault_suite, a_write_error_deferred_to_the_close_is_reported) {
+    for (const command* c : {&copy_of_marked_files, &tree_copy, &binary_join, &split_by_size}) {
+        for (int error : {ENOSPC, EIO}) {
+            SCOPED_TRACE(std::string(c->what) + ": every close failing with errno " + std::to_string(error));
+            run_under(
+                *c, [error] { faults::fail(host_call::close, error, 1, faults::every_use); }, "", "",
+                std::vector<std::string>{"Write Error"});
+        }
+    }
 }
 
-TEST(fault_suite, every_call_failing_in_turn_during_a_tree_copy) {
-    every_fault_during(tree_copy);
+// The split writes its pieces through a stream: a write that fails there
+// (a full disk, a failing one) is the split's write error, not a piece
+// cut short in silence.
+TEST(fault_suite, a_failing_stream_write_of_the_split_is_reported) {
+    for (int error : {ENOSPC, EIO}) {
+        SCOPED_TRACE("every write failing with errno " + std::to_string(error));
+        run_under(
+            split_by_size, [error] { faults::fail(host_call::write, error, 1, faults::every_use); }, "", "",
+            std::vector<std::string>{"Write Error"});
+    }
+    SCOPED_TRACE("the first write short, the next failing");
+    run_under(
+        split_by_size,
+        [] {
+            faults::write_short(1, 100);
+            faults::fail(host_call::write, ENOSPC, 2, faults::every_use);
+        },
+        "", "", std::vector<std::string>{"Write Error"});
 }
 
-TEST(fault_suite, every_call_failing_in_turn_during_a_join) {
-    every_fault_during(binary_join);
-}
+// A disk that goes bad below one directory of the sandbox (the sources or
+// the destination) while everything else works: each command meets each
+// way, and its one popup names the failure ("" for none: a delete that DOS
+// refuses without a device error goes on quietly and keeps the file). The
+// creating opens are those that may write, with mkdir; from the from-th use
+// on, every use there fails.
+struct disk_fault {
+    const command* c;
+    const char* under;
+    std::vector<host_call> calls;
+    bool creates;
+    int error;
+    unsigned from;
+    std::vector<std::string> named;
+};
 
-TEST(fault_suite, every_call_failing_in_turn_during_a_split) {
-    every_fault_during(split_by_size);
-}
+const std::vector<host_call> reads = {host_call::read};
+const std::vector<host_call> writes = {host_call::write};
+const std::vector<host_call> creates = {host_call::open, host_call::openat2, host_call::mkdir};
+const std::vector<host_call> unlinks = {host_call::unlink};
+const std::vector<host_call> renames = {host_call::rename, host_call::renameat2};
 
-TEST(fault_suite, every_call_failing_in_turn_during_a_delete) {
-    every_fault_during(delete_of_marked_files);
-}
+const disk_fault disk_faults[] = {
+    {&copy_of_marked_files, "c/src", reads, false, EIO, 1, {"Read Error"}},
+    {&copy_of_marked_files, "d", writes, false, ENOSPC, 3, {"Write Error"}},
+    {&copy_of_marked_files, "d", writes, false, EIO, 1, {"Write Error"}},
+    {&copy_of_marked_files, "d", creates, true, EROFS, 1, {"Write Error"}},
+    {&copy_of_marked_files, "d", creates, true, EACCES, 1, {"Write Error"}},
+    {&tree_copy, "c/src", reads, false, EIO, 1, {"Read Error"}},
+    {&tree_copy, "d", writes, false, ENOSPC, 1, {"Write Error"}},
+    {&tree_copy, "d", creates, true, EROFS, 1, {"Write protected"}},
+    // A refused level counts as one that exists; what fails first inside
+    // it (a file's create, or the subdirectory's level) depends on the
+    // order of the source directory.
+    {&tree_copy, "d", creates, true, EACCES, 1, {"Write Error", "Drive or Name Error"}},
+    {&binary_join, "c/src", reads, false, EIO, 2, {"Read Error"}},
+    {&binary_join, "d", writes, false, ENOSPC, 2, {"Write Error"}},
+    {&binary_join, "d", writes, false, EIO, 1, {"Write Error"}},
+    {&binary_join, "d", creates, true, EROFS, 1, {"Write Error"}},
+    {&split_by_size, "c/src", reads, false, EIO, 1, {"Open or Write Error"}},
+    {&split_by_size, "d", writes, false, ENOSPC, 1, {"Write Error"}},
+    {&split_by_size, "d", creates, true, EROFS, 1, {"Write Error"}},
+    {&delete_of_marked_files, "c/src", unlinks, false, EROFS, 1, {"Write protected"}},
+    {&delete_of_marked_files, "c/src", unlinks, false, EIO, 1, {"Write Error"}},
+    {&delete_of_marked_files, "c/src", unlinks, false, EACCES, 1, {}},
+    {&rename_of_a_file, "c/src", renames, false, EACCES, 1, {"Drive or Name Error"}},
+    {&rename_of_a_file, "c/src", renames, false, EROFS, 1, {"Drive or Name Error"}},
+};
 
-TEST(fault_suite, every_call_failing_in_turn_during_a_rename) {
-    every_fault_during(rename_of_a_file);
+TEST(fault_suite, a_disk_going_bad_below_one_directory_is_named_by_each_command) {
+    for (const disk_fault& f : disk_faults) {
+        SCOPED_TRACE(std::string(f.c->what) + " with " + call_name(static_cast<int>(f.calls[0])) +
+                     (f.creates ? " (creating)" : "") + " failing errno " + std::to_string(f.error) +
+                     " below " + f.under);
+        run_planned(
+            *f.c,
+            [&](const scratch_directory& scratch) {
+                faults::only_below(scratch.at(f.under).c_str(), f.creates);
+                for (host_call call : f.calls)
+                    faults::fail(call, f.error, f.from, faults::every_use);
+            },
+            "", "", f.named);
+        if (testing::Test::HasFailure()) return;
+    }
 }
 
 TEST(fault_suite, a_read_only_drive_refuses_each_copy_and_keeps_its_files) {

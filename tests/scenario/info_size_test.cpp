@@ -75,7 +75,7 @@ TEST(info_size, the_figure_is_written_again_when_its_line_is_drawn_again) {
         press_and_wait(0x09);
         EXPECT_EQ(cursor_line_figure(index), figure);
         cell c = long_cell(index);
-        EXPECT_EQ(machine::attribute_at(c.column + 30, c.row), entry_attribute(index, 0));
+        EXPECT_EQ(machine::attribute_at(c.column + 30, c.row), entry_attribute(index, no_bar));
         EXPECT_EQ(size_shown, 0);
     });
 }

@@ -83,8 +83,8 @@ void show_list(int count) {
     display_mode = list_format::long_format;
     compute_list_geometry();
     cursor_index = 0;
-    draw_page(0, 1);
-    draw_cursor_line(0, 1, 1);
+    draw_page(0, force_redraw);
+    draw_cursor_line(0, page_switch, with_bar);
 }
 
 // The frame pieces: code page 437's double lines, or the DOS/V driver's.
@@ -175,9 +175,9 @@ TEST(popup, closing_repaints_exactly_the_covered_rows) {
         constexpr int cursor_entry = 10;  // first column, row 15: under the window
         ASSERT_TRUE(start_driver(scratch, 25, [] {
             show_list(60);
-            draw_cursor_line(0, 0, 0);
+            draw_cursor_line(0, same_page, no_bar);
             cursor_index = cursor_entry;
-            draw_cursor_line(cursor_entry, 1, 1);
+            draw_cursor_line(cursor_entry, page_switch, with_bar);
             (void)wait_for_key();
             saved_cursor = cursor_entry;
             int x = 0, y = 0;

@@ -67,26 +67,12 @@ TEST_F(critical_guard, the_handler_records_di_and_answers_ignore) {
     EXPECT_EQ(take_critical_code(), 0x0B);
 }
 
-TEST_F(critical_guard, install_and_restore_keep_the_vector_that_was_there) {
-    install_critical_handler();
-    EXPECT_EQ(dos_get_vector(critical_vector), &critical_error_handler);
-    restore_critical_handler();
-    EXPECT_EQ(dos_get_vector(critical_vector), &some_other_handler);
-}
-
-TEST_F(critical_guard, collect_turns_the_pending_code_into_error_code_and_restores) {
-    install_critical_handler();
+TEST_F(critical_guard, code_0_is_write_protected_not_nothing) {
+    dos_vector previous = critical_guard_begin();
     interrupt_frame frame = {0, 0, 0, 0, 0, 0x00};
     critical_error_handler(frame);
-    collect_critical_error();
-    EXPECT_EQ(error_code, error::write_protected);
+    EXPECT_EQ(critical_guard_end(previous), error::write_protected);
     EXPECT_EQ(dos_get_vector(critical_vector), &some_other_handler);
-
-    // Nothing recorded: collect gives 255, wiping an earlier code.
-    error_code = error::disk_full;
-    install_critical_handler();
-    collect_critical_error();
-    EXPECT_EQ(error_code, no_error);
 }
 
 TEST_F(critical_guard, pending_tells_and_clears) {
@@ -116,28 +102,19 @@ TEST_F(critical_guard, the_pair_drops_a_stale_code_and_gives_the_one_of_its_work
 // The copy engine holds the handler while the display guards a query of its
 // own: the inner end must leave the outer guard in force, and the outer one
 // must put back what was there before either.
-TEST_F(critical_guard, guards_nest_in_any_mix_of_the_two_forms) {
+TEST_F(critical_guard, guards_nest) {
     dos_vector outer = critical_guard_begin();
     dos_vector inner = critical_guard_begin();
-    (void)critical_guard_end(inner);
-    EXPECT_EQ(dos_get_vector(critical_vector), &critical_error_handler);
-    install_critical_handler();
-    restore_critical_handler();
-    EXPECT_EQ(dos_get_vector(critical_vector), &critical_error_handler);
-    (void)critical_guard_end(outer);
-    EXPECT_EQ(dos_get_vector(critical_vector), &some_other_handler);
-
-    install_critical_handler();
-    install_critical_handler();
-    restore_critical_handler();
-    EXPECT_EQ(dos_get_vector(critical_vector), &critical_error_handler);
+    interrupt_frame frame = {0, 0, 0, 0, 0, 0x02};
+    critical_error_handler(frame);
+    EXPECT_EQ(critical_guard_end(inner), 0x02) << "the inner guard's work met it";
+    EXPECT_EQ(dos_get_vector(critical_vector), &critical_error_handler) << "the outer guard holds";
     inner = critical_guard_begin();
+    dos_vector innermost = critical_guard_begin();
+    (void)critical_guard_end(innermost);
     (void)critical_guard_end(inner);
     EXPECT_EQ(dos_get_vector(critical_vector), &critical_error_handler);
-    collect_critical_error();
-    EXPECT_EQ(dos_get_vector(critical_vector), &some_other_handler);
-
-    restore_critical_handler();  // one restore too many changes nothing
+    EXPECT_EQ(critical_guard_end(outer), no_error);
     EXPECT_EQ(dos_get_vector(critical_vector), &some_other_handler);
 }
 

@@ -299,12 +299,12 @@ TEST_F(path_dos, drive_ready_tells_ready_not_ready_and_unknown_drives) {
 }
 
 TEST_F(path_dos, path_kind_and_parent_is_directory) {
-    EXPECT_EQ(path_kind("Q:\\", ""), 1) << "a root needs no DOS";
-    EXPECT_EQ(path_kind("C:\\", "DOC"), 1);
-    EXPECT_EQ(path_kind("C:\\DOC", "NOTES.TXT"), 3);
-    EXPECT_EQ(path_kind("C:\\DOC\\", "NOTES.TXT"), 3);
-    EXPECT_EQ(path_kind("C:\\DOC", "MISSING.TXT"), 0);
-    EXPECT_EQ(path_kind("C:\\DOC\\NOTES.TXT", ""), 3);
+    EXPECT_EQ(path_kind("Q:\\", ""), path_is::directory) << "a root needs no DOS";
+    EXPECT_EQ(path_kind("C:\\", "DOC"), path_is::directory);
+    EXPECT_EQ(path_kind("C:\\DOC", "NOTES.TXT"), path_is::file);
+    EXPECT_EQ(path_kind("C:\\DOC\\", "NOTES.TXT"), path_is::file);
+    EXPECT_EQ(path_kind("C:\\DOC", "MISSING.TXT"), path_is::nothing);
+    EXPECT_EQ(path_kind("C:\\DOC\\NOTES.TXT", ""), path_is::file);
 
     EXPECT_EQ(parent_is_directory("C:\\DOC\\NEW.TXT"), 1);
     EXPECT_EQ(parent_is_directory("C:\\NEW.TXT"), 1) << "a bare root";

@@ -5,6 +5,10 @@
 #include "platform/host/dos/services/file_attributes.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <tuple>
 #include <type_traits>
 
 namespace host::dos::faults {
@@ -24,6 +28,61 @@ plan plans[static_cast<std::size_t>(host_call::count)];
 unsigned short_at = 0;
 std::size_t short_bytes = 0;
 int64_t clock_ahead = 0;
+// Where the faults meet: everywhere while empty.
+std::string scope;
+bool scope_opens_that_write = false;
+
+std::string fd_path(int fd) {
+    char link[64], target[PATH_MAX];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    ssize_t n = readlink(link, target, sizeof target - 1);
+    return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string{};
+}
+
+std::string at_path(int dir, const char* path) {
+    if (path[0] == '/' || dir == AT_FDCWD) return path;
+    return fd_path(dir) + "/" + path;
+}
+
+// The host path a use reaches ("" for none).
+template <host_call call, class... Args>
+std::string reached_path(Args... args) {
+    const auto a = std::make_tuple(args...);
+    using first = std::tuple_element_t<0, std::tuple<Args...>>;
+    if constexpr (call == host_call::clock_gettime || call == host_call::waitpid ||
+                  call == host_call::malloc_trim) {
+        return {};
+    } else if constexpr (call == host_call::fstatat || call == host_call::getxattrat ||
+                         call == host_call::openat2 || call == host_call::renameat2) {
+        return at_path(std::get<0>(a), std::get<1>(a));
+    } else if constexpr (std::is_same_v<first, const char*>) {
+        return std::get<0>(a);
+    } else if constexpr (std::is_same_v<first, DIR*>) {
+        return fd_path(real_calls.dirfd(std::get<0>(a)));
+    } else if constexpr (std::is_same_v<first, int>) {
+        return fd_path(std::get<0>(a));
+    } else {
+        return {};
+    }
+}
+
+bool may_write(int flags) {
+    return (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) != 0;
+}
+
+template <host_call call, class... Args>
+bool in_scope(Args... args) {
+    if (scope.empty()) return true;
+    const std::string path = reached_path<call>(args...);
+    if (path.compare(0, scope.size(), scope) != 0 ||
+        (path.size() > scope.size() && path[scope.size()] != '/'))
+        return false;
+    if (!scope_opens_that_write) return true;
+    const auto a = std::make_tuple(args...);
+    if constexpr (call == host_call::open) return may_write(std::get<1>(a));
+    if constexpr (call == host_call::openat2) return may_write(static_cast<int>(std::get<2>(a)->flags));
+    return true;
+}
 
 // Counts a use, running the action planned before it; true with errno set
 // when that use must fail.
@@ -54,8 +113,19 @@ struct seam;
 template <host_call call, class Result, class... Args, Result (*host_call_table::*member)(Args...)>
 struct seam<call, member> {
     static Result use(Args... args) {
-        if (failing(call)) return failed<Result>();
-        if constexpr (call == host_call::write) return short_write(args...);
+        const bool counted = in_scope<call>(args...);
+        if (counted && failing(call)) {
+            // A close that fails has released the descriptor all the same.
+            if constexpr (call == host_call::close) {
+                int error = errno;
+                real_calls.close(args...);
+                errno = error;
+            }
+            return failed<Result>();
+        }
+        if constexpr (call == host_call::write) {
+            if (counted) return short_write(args...);
+        }
         if constexpr (call == host_call::clock_gettime) return moved_clock(args...);
         return (real_calls.*member)(args...);
     }
@@ -84,6 +154,7 @@ void start_counting() {
         p = plan{};
     short_at = 0;
     clock_ahead = 0;
+    scope.clear();
     sys = seams;
 }
 
@@ -113,6 +184,14 @@ void before_use(host_call call, unsigned nth, void (*action)()) {
     p.action = action;
 }
 
+void only_below(const char* host_dir, bool opens_that_write) {
+    start_counting();
+    char* real = realpath(host_dir, nullptr);
+    scope = real != nullptr ? real : host_dir;
+    std::free(real);
+    scope_opens_that_write = opens_that_write;
+}
+
 void move_clock(int64_t seconds) {
     start_counting();
     clock_ahead += seconds;
@@ -128,6 +207,7 @@ void reset() {
         p = plan{};
     short_at = 0;
     clock_ahead = 0;
+    scope.clear();
 }
 
 }  // namespace host::dos::faults

@@ -26,6 +26,11 @@ void before_use(host_call call, unsigned nth, void (*action)());
 // The host's clock runs seconds ahead from now on: a listing or a stored
 // attribute read after a change counts as settled without a wait.
 void move_clock(int64_t seconds);
+// From now on the faults meet only what lies below host_dir: a use that
+// names a path there, or a descriptor or directory opened there (a disk
+// that goes bad while the others work). opens_that_write: of the opens,
+// only those that may write or create. Uses elsewhere are not counted.
+void only_below(const char* host_dir, bool opens_that_write = false);
 // How often call has been used since the first fault was planned.
 unsigned uses(host_call call);
 void reset();

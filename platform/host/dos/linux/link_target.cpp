@@ -59,8 +59,8 @@ int beneath(const std::string& root, const std::string& path) {
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
     int fd = sys.openat2(root_fd, path.c_str() + skip, &how, sizeof how);
     int failure = errno;
-    close(root_fd);
-    if (fd >= 0) close(fd);
+    sys.close(root_fd);
+    if (fd >= 0) sys.close(fd);
     errno = failure;
     return fd;
 }

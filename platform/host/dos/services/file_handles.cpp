@@ -95,21 +95,50 @@ outcome open_regular(const std::string& path, int flags, uint8_t drive, bool wri
     return success();
 }
 
-// Whether a handle holds the file at path open. A create over such a file
-// would cut what that handle reads: a copy onto itself (two drive letters
-// on one directory, say) would leave nothing of either. DOS with file
+// The streams opened over DOS paths, by descriptor and the file it was
+// opened on: the program closes them itself, so a descriptor that no longer
+// names that file has been closed (and perhaps reused).
+struct open_stream {
+    int fd = -1;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+open_stream streams[handle_count];
+
+bool is_file(int fd, const struct stat& target) {
+    struct stat st;
+    return sys.fstat(fd, &st) == 0 && st.st_dev == target.st_dev && st.st_ino == target.st_ino;
+}
+
+bool stream_holds(open_stream& stream, const struct stat& target) {
+    if (stream.fd < 0) return false;
+    struct stat st;
+    if (sys.fstat(stream.fd, &st) != 0 || st.st_dev != stream.device || st.st_ino != stream.inode) {
+        stream = open_stream{};
+        return false;
+    }
+    return st.st_dev == target.st_dev && st.st_ino == target.st_ino;
+}
+
+// Whether one of the program's handles or streams holds the file at path
+// open, whatever name, link or drive letter it was opened by. A write-open
+// of such a file would change what that handle reads: a copy, join or
+// split onto itself would cut or grow its own source. DOS with file
 // sharing refuses it, and so does this host.
 bool held_open(const std::string& path) {
     struct stat target;
     bool looked = false;
+    auto look = [&] { return looked || (looked = sys.stat(path.c_str(), &target) == 0); };
     for (int h = first_file_handle; h < handle_count; ++h) {
         const open_file& file = handles[h];
         if (!file.open || file.device || file.fd < 0) continue;
-        if (!looked && sys.stat(path.c_str(), &target) != 0) return false;
-        looked = true;
-        struct stat st;
-        if (sys.fstat(file.fd, &st) == 0 && st.st_dev == target.st_dev && st.st_ino == target.st_ino)
-            return true;
+        if (!look()) return false;
+        if (is_file(file.fd, target)) return true;
+    }
+    for (open_stream& stream : streams) {
+        if (stream.fd < 0) continue;
+        if (!look()) return false;
+        if (stream_holds(stream, target)) return true;
     }
     return false;
 }
@@ -126,9 +155,9 @@ outcome open_existing(const dos_location& at, const open_request& request, int& 
         return from_errno(error, drive, false, dos_error::file_not_found);
     if (info.is_directory || !info.is_regular) return failure(dos_error::access_denied);
     if (writing && (info.attr & dos_attr::read_only)) return failure(dos_error::access_denied);
-    if (request.truncate && held_open(at.path())) return failure(dos_error::access_denied);
     if (writing && drives[at.drive].readonly)
         return device_error(drive, critical_code::write_protected, true);
+    if (writing && held_open(at.path())) return failure(dos_error::access_denied);
     // A name checked to be no link is opened as no link: one put there since
     // is not followed out of the drive.
     int flags = open_flags(request.access) | (request.truncate ? O_TRUNC : 0) | (at.link ? 0 : O_NOFOLLOW);
@@ -255,11 +284,27 @@ outcome open_dos_file(const char* path, const open_request& request, int& fd, do
     return open_new(at, request, fd);
 }
 
+void note_stream(int fd) {
+    struct stat st;
+    if (sys.fstat(fd, &st) != 0) return;
+    for (open_stream& stream : streams) {
+        if (stream.fd >= 0 && stream.fd != fd) {
+            struct stat now;
+            if (sys.fstat(stream.fd, &now) == 0 && now.st_dev == stream.device && now.st_ino == stream.inode)
+                continue;
+        }
+        stream = {fd, st.st_dev, st.st_ino};
+        return;
+    }
+}
+
 void close_all_handles() {
     for (open_file& file : handles)
         if (file.open && !file.device) sys.close(file.fd);
     for (open_file& file : handles)
         file = open_file{};
+    for (open_stream& stream : streams)
+        stream = open_stream{};
     open_devices();
 }
 

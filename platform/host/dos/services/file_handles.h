@@ -20,10 +20,15 @@ struct open_request {
 
 // Opens the host file a DOS path names, with DOS's checks: no directories
 // or devices, no writing to a read-only file, a write-protected drive
-// raises its critical error, new files by their DOS name. One try; the
-// caller runs it guarded.
+// raises its critical error, new files by their DOS name, and no opening
+// for writing of a file a handle or stream of the program holds open
+// (access denied). One try; the caller runs it guarded.
 // at: where the file was found or made.
 outcome open_dos_file(const char* path, const open_request& request, int& fd, dos_location& at);
+
+// A stream the program opened over a DOS path, on descriptor fd: the file
+// counts as held open (see open_dos_file) until the descriptor is closed.
+void note_stream(int fd);
 
 // Closes every file handle and gives the standard devices back.
 void close_all_handles();

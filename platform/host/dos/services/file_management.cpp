@@ -182,6 +182,10 @@ std::FILE* dos_stream_open(const char* path, const char* mode) {
     }
     if (append) sys.lseek(fd, 0, SEEK_END);
     std::FILE* stream = stream_over(fd, mode);
-    if (stream == nullptr) sys.close(fd);
+    if (stream == nullptr) {
+        sys.close(fd);
+        return nullptr;
+    }
+    note_stream(fd);
     return stream;
 }
