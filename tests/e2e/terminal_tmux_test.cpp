@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -159,7 +160,16 @@ TEST_F(torv_in_tmux, a_program_not_found_leaves_its_message_and_the_panel_intact
     EXPECT_NE(normal.find("LUMO"), std::string::npos) << normal;
     EXPECT_NE(normal.find("not found"), std::string::npos) << normal;
     ASSERT_TRUE(wait_for("#{alternate_on}", "1"));
-    EXPECT_EQ(panel_back(before), before);
+    // The panel is back as it was, but for the note on the message row.
+    std::string after;
+    for (int i = 0; i < 100 && (after = panel()).find("Cannot run LUMO -L") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_NE(after.find("Cannot run LUMO -L"), std::string::npos) << after;
+    std::istringstream before_rows(before), after_rows(after);
+    for (std::string b, a; std::getline(before_rows, b) && std::getline(after_rows, a);)
+        if (a.find("Cannot run") == std::string::npos) {
+            EXPECT_EQ(a, b);
+        }
 }
 
 // A typed command runs on the pane's normal screen; its output and the

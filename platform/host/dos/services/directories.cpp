@@ -48,7 +48,7 @@ outcome as_directory_error(outcome o) {
 
 // A current directory removed on the host (by another program) leaves the
 // drive in the deepest directory of that path still there, the root at
-// worst, as a drive must be enterable again.
+// worst, so that the drive can be entered again.
 void climb_to_existing_directory(int unit) {
     drive_state& d = drives[unit];
     if (d.cwd_host.empty() || is_directory(host_path_of(d, d.cwd_host))) return;
@@ -132,6 +132,7 @@ using namespace host::dos;
 uint8_t dos_select_disk(uint8_t drive) {
     note_disk_activity();
     if (drive_exists(drive)) {
+        if (drive != default_drive) climb_to_existing_directory(drive);
         default_drive = drive;
         follow_with_host_directory();
     }
@@ -163,7 +164,12 @@ dos_result dos_get_current_dir(uint8_t drive, char* buffer) {
     if (!drive_exists(unit)) return {dos_error::invalid_drive, true};
     outcome o = guarded([&] { return check_drive_ready(unit); });
     if (o.error) return to_result(o);
-    climb_to_existing_directory(unit);
+    // The default drive's own directory gone is reported: the program
+    // stands in it. Another drive's is only the place it was left in.
+    const drive_state& d = drives[unit];
+    if (unit != default_drive) climb_to_existing_directory(unit);
+    if (!d.cwd_host.empty() && !is_directory(host_path_of(d, d.cwd_host)))
+        return {dos_error::path_not_found, true};
     std::string text = current_directory_text(unit);
     std::size_t length = text.size() < max_directory_text ? text.size() : max_directory_text;
     std::memcpy(buffer, text.data(), length);
