@@ -10,6 +10,7 @@
 #include "recording_pc.h"
 #include "screen/video.h"
 #include "settings/settings_block.h"
+#include "tests/tables/byte_figure_cases.h"
 
 namespace {
 
@@ -29,25 +30,7 @@ TEST(byte_figure, fits_its_field_in_bytes_or_in_units) {
     uint16_t columns, rows, status, dbcs;
     query_display(columns, rows, status, dbcs, 0);
     uint16_t kilo = settings_block.opt_kilo_1024;
-    struct figure_case {
-        uint64_t value;
-        int width;
-        uint16_t kilo_1024;
-        const char* shown;
-    };
-    const figure_case cases[] = {
-        {999, 11, 1, "        999"},
-        {40ull << 20, 11, 1, " 41,943,040"},
-        {4294967295ull, 11, 1, " 4294967295"},  // every digit still fits
-        {4294967296ull, 11, 1, " 4,194,304K"},  // beyond 32 bits
-        {500'000'000'000ull, 11, 1, " 488281250K"},
-        {500'000'000'000ull, 11, 0, " 500000000K"},
-        {500'000'000'000ull, 10, 1, "488281250K"},
-        {500'000'000'000ull, 8, 1, "476,837M"},
-        {500'000'000'000ull, 6, 1, "  465G"},
-        {3ull << 40, 11, 1, "3221225472K"},
-    };
-    for (const figure_case& k : cases) {
+    for (const byte_figure_case& k : byte_figure_cases) {
         settings_block.opt_kilo_1024 = k.kilo_1024;
         EXPECT_EQ(figure_text(k.value, k.width), k.shown) << k.value;
     }

@@ -12,6 +12,7 @@
 #include "customiser/cnf_line.h"
 #include "customiser/cnf_reader.h"
 #include "customiser/cnf_values.h"
+#include "tests/tables/cnf_number_cases.h"
 
 namespace {
 
@@ -68,27 +69,7 @@ const std::string complete_cnf =
     "201,202,203,204,205,206,207,208,209,210,211\n";
 
 TEST(cnf_number, decimal_first_then_lower_case_hexadecimal) {
-    struct number_case {
-        const char* field;
-        int bits;
-        uint16_t value;
-    };
-    const number_case cases[] = {
-        {"23", 16, 23},     {"0x17", 16, 23},
-        {"0x17h", 16, 23},  {"017", 16, 17},
-        {"0X17", 16, 0},    {"-1", 16, 0xFFFF},
-        {"-1", 8, 0xFF},    {"256", 8, 0},
-        {"0x1e", 16, 0x1E}, {"30", 16, 0x1E},
-        {"0X1E", 16, 0},    {" \t42", 16, 42},
-        {"+5", 16, 5},      {"7 junk", 16, 7},
-        {"0x", 16, 0},      {"junk", 16, 0},
-        {"", 16, 0},        {"  0x1F", 16, 0x1F},
-        {"65536", 16, 0},   {"70000", 16, 4464},
-        {"0x1FF", 8, 0xFF}, {"0x100", 8, 0},
-        {"0x100", 16, 256}, {"-0x17", 16, 0},
-        {"257", 8, 1},      {"99999999999", 16, static_cast<uint16_t>(99999999999 % 4294967296 % 65536)},
-    };
-    for (const number_case& c : cases)
+    for (const cnf_number_case& c : cnf_number_cases)
         EXPECT_EQ(cnf_number(c.field, c.bits), c.value) << '"' << c.field << "\" in " << c.bits << " bits";
 }
 
