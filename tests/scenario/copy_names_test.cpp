@@ -74,4 +74,61 @@ TEST(copy_names, a_long_name_already_in_the_target_makes_the_copy_take_its_short
     });
 }
 
+// C:\SRC with Makefile, README.md and build.sh (755), and a directory Src
+// holding Main.c and a directory Lib (750); D: to copy onto, its flags as
+// given.
+machine::options a_project(const scratch_directory& scratch, const std::string& d_flags = "") {
+    scratch.write("c/src/Makefile", "all:");
+    scratch.write("c/src/README.md", "# read me");
+    fs::permissions(scratch.write("c/src/build.sh", "#!/bin/sh"), fs::perms(0755));
+    scratch.write("c/src/Src/Main.c", "int main;");
+    scratch.write("c/src/Src/Lib/Util.c", "int util;");
+    fs::permissions(scratch.at("c/src/Src/Lib"), fs::perms(0750));
+    machine::options o = drive_c(scratch, "src");
+    o.drives += ";D=" + scratch.make("d") + d_flags;
+    return o;
+}
+
+fs::perms mode_of(const std::string& path) {
+    return fs::status(path).permissions() & fs::perms::all;
+}
+
+TEST(copy_names, copies_and_tree_copies_keep_host_names_case_and_modes) {
+    for (bool upper : {false, true}) {
+        run_scenario([upper](const scratch_directory& scratch) {
+            ASSERT_TRUE(start_torv(a_project(scratch, upper ? ",upper" : "")));
+            bar_onto("SRC");
+            copy_to("D:\\TREE");
+            mark("MAKEFILE");
+            mark("README.MD");
+            mark("BUILD.SH");
+            copy_to("D:\\");
+            // The tree's own directory was named at the prompt.
+            std::string tree = upper ? "TREE" : "tree";
+            EXPECT_EQ(host_names_in(scratch.at("d")),
+                      (std::set<std::string>{"Makefile", "README.md", "build.sh", tree}))
+                << upper << screen_dump();
+            EXPECT_EQ(mode_of(scratch.at("d/build.sh")), fs::perms(0755)) << upper;
+            EXPECT_EQ(mode_of(scratch.at("d/Makefile")), mode_of(scratch.at("c/src/Makefile"))) << upper;
+            EXPECT_EQ(host_names_in(scratch.at("d/" + tree)), (std::set<std::string>{"Lib", "Main.c"}))
+                << upper;
+            EXPECT_EQ(mode_of(scratch.at("d/" + tree + "/Lib")), fs::perms(0750)) << upper;
+            EXPECT_EQ(read_file(scratch.at("d/" + tree + "/Lib/Util.c")), "int util;") << upper;
+        });
+    }
+}
+
+TEST(copy_names, a_name_typed_at_the_prompt_follows_the_drives_case_rule) {
+    for (const char* flags : {"", ",upper"}) {
+        run_scenario([flags](const scratch_directory& scratch) {
+            ASSERT_TRUE(start_torv(a_project(scratch, flags)));
+            bar_onto("BUILD.SH");
+            copy_to("D:\\RUN.SH");
+            press_and_wait(enter);
+            std::string made = std::string(flags).empty() ? "run.sh" : "RUN.SH";
+            EXPECT_EQ(host_names_in(scratch.at("d")), std::set<std::string>{made}) << flags << screen_dump();
+        });
+    }
+}
+
 }  // namespace

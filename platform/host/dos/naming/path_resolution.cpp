@@ -316,8 +316,7 @@ bool new_host_name(dos_location& at) {
 }
 
 bool carry_host_name(dos_location& at, std::string_view source_host) {
-    short_name plain;
-    if (at.listing == nullptr || (plain_name_of(source_host, plain) && plain.view() == at.name)) return false;
+    if (at.listing == nullptr) return false;
     const directory_listing& listing = *at.listing;
     long holder = listing.given_dos(at.name);
     if (holder >= 0 && listing.host_name(listing.entries[holder]) != source_host) return false;

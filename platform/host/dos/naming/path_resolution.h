@@ -81,10 +81,10 @@ std::string current_directory_text(int drive);
 bool new_host_name(dos_location& at);
 
 // A new file or directory under the DOS name of a source whose host name
-// is source_host (a copy): that host name, and the same DOS name, when the
-// source's DOS name is an alias, the directory holds no such host name and
-// the DOS name was never given there to another. False (nothing changed)
-// otherwise; the 8.3 name is made then.
+// is source_host (a copy): that host name, case included, and the same DOS
+// name, when the directory holds no such host name and the DOS name was
+// never given there to another. False (nothing changed) otherwise; the 8.3
+// name is made then.
 bool carry_host_name(dos_location& at, std::string_view source_host);
 
 // After the host's own change: the entry of the location's final name

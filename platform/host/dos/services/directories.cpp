@@ -13,6 +13,7 @@
 #include "platform/host/dos/services/console.h"
 #include "platform/host/dos/services/critical_error.h"
 #include "platform/host/dos/services/drive_map.h"
+#include "platform/host/dos/services/file_attributes.h"
 #include "platform/host/dos/services/find_search.h"
 
 namespace host::dos {
@@ -65,14 +66,15 @@ bool is_some_current_directory(const std::string& host_path) {
     return false;
 }
 
-// A tree copy keeps the host names of its directories: one made under the
-// DOS name of the directory the last search returned takes its host name,
-// where safe.
-bool carry_found_name(dos_location& at) {
+// A tree copy makes the namesake of the directory its last search
+// returned: that directory's host path, or "" when the name is another.
+std::string source_of_copy(const dos_location& at, std::string_view& host_name) {
     const directory_listing* listing;
-    std::string_view host_name, dos_name;
-    return last_found_directory(listing, host_name, dos_name) && dos_name == at.name &&
-           carry_host_name(at, host_name);
+    std::string_view dos_name;
+    if (!last_found_directory(listing, host_name, dos_name) || dos_name != at.name) return {};
+    std::string path = listing->host_dir;
+    if (path.back() != '/') path += '/';
+    return path.append(host_name);
 }
 
 outcome make_dir(const char* path) {
@@ -82,10 +84,17 @@ outcome make_dir(const char* path) {
     if (at.name.empty() || at.exists || at.blocked) return failure(dos_error::access_denied);
     if (at.dos_path().size() > max_directory_text) return failure(dos_error::path_not_found);
     if (drives[at.drive].readonly) return write_protected(at.drive);
-    if (!carry_found_name(at) && !new_host_name(at)) return failure(dos_error::path_not_found);
+    // The copy of a directory keeps its host name and permission bits.
+    std::string_view source_host;
+    std::string source = source_of_copy(at, source_host);
+    bool carried = !source.empty() && carry_host_name(at, source_host);
+    if (!carried && !new_host_name(at)) return failure(dos_error::path_not_found);
     if (sys.mkdir(at.path().c_str(), 0777) != 0)
         return from_errno(errno, static_cast<uint8_t>(at.drive), true, dos_error::path_not_found);
     note_added(at);
+    struct stat st;
+    if (!source.empty() && sys.stat(source.c_str(), &st) == 0)
+        take_directory_permissions(at.path(), st.st_mode);
     return success();
 }
 

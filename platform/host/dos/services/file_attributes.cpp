@@ -219,6 +219,14 @@ int set_file_attributes(const std::string& path, std::string_view host_name, con
     return 0;
 }
 
+void take_permissions(int fd, mode_t source_mode) {
+    sys.fchmod(fd, (source_mode & 0777) | S_IWUSR);
+}
+
+void take_directory_permissions(const std::string& path, mode_t source_mode) {
+    sys.chmod(path.c_str(), (source_mode & 0777) | S_IRWXU);
+}
+
 void set_created_attributes(int fd, uint8_t attr, bool fresh) {
     uint8_t bits = (attr | dos_attr::archive) & stored_bits;
     if (bits == dos_attr::archive) {

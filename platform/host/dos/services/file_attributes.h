@@ -54,6 +54,15 @@ void mark_archived(int fd);
 // Gives errno's value of a failure that DOS must report (0 for none).
 int set_file_attributes(const std::string& path, std::string_view host_name, const file_info& info,
                         uint8_t attr);
+// A copy's permission bits, from its source's mode: read, write and
+// execute for owner, group and others as the source has them (the special
+// bits stay behind), and always the owner's write, which DOS's read-only
+// attribute alone takes away.
+void take_permissions(int fd, mode_t source_mode);
+// The same for a directory made as a copy of one; the owner keeps every
+// right, so that the copy can be filled.
+void take_directory_permissions(const std::string& path, mode_t source_mode);
+
 // The attributes of a file just created (3Ch) with attr; fresh when the
 // file did not exist before, and so has nothing stored yet.
 void set_created_attributes(int fd, uint8_t attr, bool fresh);

@@ -167,22 +167,29 @@ outcome open_existing(const dos_location& at, const open_request& request, int& 
     return o;
 }
 
-// A copy keeps its host name: a file made under exactly the DOS name of a
-// file held open for reading takes that file's host name, where safe.
-bool carry_source_name(dos_location& at) {
+// A copy is a copy: a file made under exactly the DOS name of a file held
+// open for reading is that file's copy. Its descriptor, and its host name,
+// or -1.
+int source_of_copy(const dos_location& at, std::string_view& host_name) {
     for (int h = first_file_handle; h < handle_count; ++h) {
         const open_file& file = handles[h];
         if (!file.open || file.access != access_read || file.listing == nullptr || file.entry < 0) continue;
         const listing_entry& source = file.listing->entries[file.entry];
-        if (source.dos.view() == at.name && carry_host_name(at, file.listing->host_name(source))) return true;
+        if (source.dos.view() != at.name) continue;
+        host_name = file.listing->host_name(source);
+        return file.fd;
     }
-    return false;
+    return -1;
 }
 
 outcome open_new(dos_location& at, const open_request& request, int& fd) {
     uint8_t drive = static_cast<uint8_t>(at.drive);
     if (drives[at.drive].readonly) return device_error(drive, critical_code::write_protected, true);
-    if (!carry_source_name(at) && !new_host_name(at)) return failure(dos_error::path_not_found);
+    // The copy takes its source's host name where that is safe.
+    std::string_view source_host;
+    int source = source_of_copy(at, source_host);
+    bool carried = source >= 0 && carry_host_name(at, source_host);
+    if (!carried && !new_host_name(at)) return failure(dos_error::path_not_found);
     // A file made by an exclusive create is a new regular file: nothing
     // else can be opened that way, and nothing waits on it.
     fd = sys.open(at.path().c_str(), open_flags(request.access) | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
@@ -190,6 +197,8 @@ outcome open_new(dos_location& at, const open_request& request, int& fd) {
     outcome o = fd >= 0 ? success() : from_errno(errno, drive, true, dos_error::path_not_found);
     if (o.error != 0 || o.critical >= 0) return o;
     note_added(at);
+    struct stat st;
+    if (source >= 0 && sys.fstat(source, &st) == 0) take_permissions(fd, st.st_mode);
     if (request.set_attributes) set_created_attributes(fd, request.attr, true);
     return o;
 }
