@@ -13,6 +13,7 @@
 #include "panel/disk_info.h"
 #include "panel/file_entries.h"
 #include "panel/file_list.h"
+#include "panel/long_name_line.h"
 #include "panel/marks.h"
 #include "panel/paths.h"
 #include "panel/size_display.h"
@@ -143,6 +144,9 @@ void end_of_copy(copy_outcome outcome) {
     settle_keys(end_pause_ticks);
     clear_destination_free();
     blank_message_line();
+    // Nothing is drawn again after a copy that never began: the row goes
+    // back to the name under the bar.
+    if (outcome == copy_outcome::nothing) show_long_name(cursor_index);
 }
 
 bool is_tree_entry(int index) {

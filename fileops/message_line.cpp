@@ -5,6 +5,7 @@
 #include "core/core_state.h"
 #include "panel/file_list.h"
 #include "panel/layout.h"
+#include "panel/long_name_line.h"
 #include "panel/paths.h"
 #include "screen/video.h"
 #include "settings/settings_block.h"
@@ -26,6 +27,7 @@ void build_message(char* text, const char* a, const char* b, const char* c, cons
 }
 
 int show_message(const char* text) {
+    clear_long_name();
     int column = list_geometry.message_column;
     int room = screen_columns > column ? screen_columns - column : 0;
     char shown[message_text_size];

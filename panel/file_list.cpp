@@ -10,6 +10,7 @@
 #include "panel/file_entries.h"
 #include "panel/info_area.h"
 #include "panel/layout.h"
+#include "panel/long_name_line.h"
 #include "panel/marks.h"
 #include "panel/paths.h"
 #include "panel/size_display.h"
@@ -253,6 +254,7 @@ void draw_cursor_line(int index, page_choice allow_page_switch, bar_choice highl
     put_text(x, y, blank, spaces_of(list_geometry.column_width), keep_cursor);
     draw_entry(index, highlight);
     show_cursor_details(index);
+    if (highlight == with_bar) show_long_name(index);
     redraw_size_figure(index);
 }
 
@@ -289,6 +291,7 @@ void clear_list_area() {
 }
 
 void clear_message_row() {
+    long_name_overwritten();
     put_text(0, screen_layout.message_row, attribute_of(settings_block.attr_background),
              spaces_of(screen_columns), keep_cursor);
 }
@@ -302,9 +305,7 @@ void show_message(const char* prefix, const char* text) {
     for (const char* part : parts) {
         // Cut at a character's start: half a double-byte character at the
         // row's end would show as another character.
-        int shown = 0;
-        while (part[shown] != '\0' && shown + character_length(part, shown) <= room)
-            shown += character_length(part, shown);
+        int shown = fitting_bytes(part, room);
         if (shown <= 0) return;
         put_cells(column, screen_layout.message_row, a, part, shown);
         if (part[shown] != '\0') return;  // cut: nothing may follow it

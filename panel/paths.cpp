@@ -163,6 +163,13 @@ void split_name_ext(char* name, char* ext) {
     copy_cut(name, name, 8);
 }
 
+int fitting_bytes(const char* text, int room) {
+    int shown = 0;
+    while (text[shown] != '\0' && shown + character_length(text, shown) <= room)
+        shown += character_length(text, shown);
+    return shown;
+}
+
 int last_component(const char* path, char* out) {
     int backslash = find_last(path, '\\');
     copy_cut(out, backslash < 0 ? path : path + backslash + 1, component_size - 1);

@@ -58,6 +58,9 @@ void append_entry_name(char* dest, int index, int size = full_path_size);
 void copy_entry_name(char* dest, int index, int size = full_path_size);
 // name becomes at most 8 bytes, ext (4 bytes) at most 3.
 void split_name_ext(char* name, char* ext);
+// The bytes of text's longest start of whole characters that fits room
+// cells (a double-byte character takes two).
+int fitting_bytes(const char* text, int room);
 // out holds component_size bytes.
 int last_component(const char* path, char* out);
 void cut_last_component(char* path);

@@ -38,6 +38,9 @@ constexpr uint16_t read_fault = 0x1E;
 constexpr uint16_t general_failure = 0x1F;
 constexpr uint16_t file_exists = 0x50;
 constexpr uint16_t fail_on_int24 = 0x53;
+// Not an error code: what a long-name service (71xxh) leaves in AX where
+// the DOS, or the drive, has no long names.
+constexpr uint16_t no_long_names = 0x7100;
 }  // namespace dos_error
 
 // DOS file attribute bits.
@@ -163,6 +166,26 @@ dos_result dos_rename(const char* from, const char* to);                        
 dos_result dos_get_file_time(uint16_t handle, uint16_t& time, uint16_t& date);  // 5700h
 dos_result dos_set_file_time(uint16_t handle, uint16_t time, uint16_t date);    // 5701h
 // File streams over DOS paths: platform/dos_stream.h.
+
+// --- Long names (DOS 7 and later) -------------------------------------------
+//
+// Each service fails with ax = dos_error::no_long_names where the DOS or
+// the path's drive has no long names; the caller then goes on as with the
+// 8.3 services. Paths may hold long names and blanks; names are in the code
+// page, as every DOS name.
+
+// 7160h with CL = 01h (CH = 80h): the full 8.3 form of a path that may
+// hold long names (relative ones made full) into a 128-byte buffer.
+constexpr int short_path_size = 128;
+dos_result dos_get_short_path_name(const char* path, char* buffer);
+// 7160h with CL = 02h (CH = 80h): the full long form of a path (long or
+// short components) into a 261-byte buffer. ax on success is 1 when a
+// component kept its 8.3 name because the code page cannot show its long
+// name; 0 otherwise, and always where the DOS does not say.
+constexpr int long_path_size = 261;
+dos_result dos_get_long_path_name(const char* path, char* buffer);
+dos_result dos_long_make_dir(const char* path);                // 7139h
+dos_result dos_long_rename(const char* from, const char* to);  // 7156h
 
 // --- Memory ---------------------------------------------------------------
 

@@ -74,12 +74,7 @@ dos_result dos_find_next() {
 }
 
 dos_result dos_rename(const char* from, const char* to) {
-    registers r;
-    r.ax = 0x5600;
-    r.dx = near_address(from);
-    r.di = near_address(to);  // ES:DI
-    call_interrupt<0x21>(r);
-    return result_of(r);
+    return result_of(two_path_call(0x5600, from, to));
 }
 
 dos_result dos_get_file_time(uint16_t handle, uint16_t& time, uint16_t& date) {

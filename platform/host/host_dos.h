@@ -31,6 +31,10 @@ void dos_set_command_line(int argc, char** argv);
 // Bytes in the pool that 48h allocates from (about 550 KiB by default).
 void dos_set_memory_limit(std::size_t bytes);
 
+// Whether the long-name services (71xxh) answer; they do unless a test
+// plays a DOS without them. A drive may also be mapped without them.
+void dos_set_long_names(bool available);
+
 // The clock of 2Ah and 2Ch: real local time by default; the test machine
 // fixes it.
 struct dos_clock {

@@ -13,11 +13,15 @@ using namespace copy_scenario;
 
 TEST(file_command_notes, each_file_is_named_on_the_message_row_while_it_is_worked_on) {
     run_scenario([](const scratch_directory& scratch) {
-        scratch.write("c/a.txt", "a");
-        scratch.write("c/readme", "r");
-        scratch.write("c/b.txt", std::string(20000, 'b'));
-        scratch.make("c/out");
-        ASSERT_TRUE(start_torv(drive_c(scratch)));
+        // Host names that are their 8.3 names, made so too: the message row
+        // holds no long name of the entry under the bar between the notes.
+        scratch.write("c/A.TXT", "a");
+        scratch.write("c/README", "r");
+        scratch.write("c/B.TXT", std::string(20000, 'b'));
+        scratch.make("c/OUT");
+        machine::options o = drive_c(scratch);
+        o.drives += ",upper";
+        ASSERT_TRUE(start_torv(o));
 
         mark_entry("B.TXT");
         mark_entry("A.TXT");

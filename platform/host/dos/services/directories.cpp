@@ -9,12 +9,14 @@
 #include "platform/dos.h"
 #include "platform/host/dos/linux/errno_to_dos.h"
 #include "platform/host/dos/linux/host_calls.h"
+#include "platform/host/dos/naming/long_names.h"
 #include "platform/host/dos/naming/path_resolution.h"
 #include "platform/host/dos/services/console.h"
 #include "platform/host/dos/services/critical_error.h"
 #include "platform/host/dos/services/drive_map.h"
 #include "platform/host/dos/services/file_attributes.h"
 #include "platform/host/dos/services/find_search.h"
+#include "platform/host/dos/services/long_name_support.h"
 
 namespace host::dos {
 
@@ -98,6 +100,26 @@ outcome make_dir(const char* path) {
     return success();
 }
 
+// A directory made under the long name typed: an 8.3 name is made as 39h
+// makes it.
+outcome make_long_dir(const char* path) {
+    dos_location at;
+    std::string short_path;
+    bool plain = false;
+    outcome o = locate_new_long_name(path, at, short_path, plain);
+    if (o.error || o.critical >= 0) return o;
+    if (plain) return make_dir(short_path.c_str());
+    if (drives[at.drive].readonly) return write_protected(at.drive);
+    if (sys.mkdir(at.path().c_str(), 0777) != 0)
+        return from_errno(errno, static_cast<uint8_t>(at.drive), true, dos_error::path_not_found);
+    note_added(at);
+    if (new_long_name_fits(at)) return success();
+    // Deeper than DOS can name: not made after all.
+    (void)sys.rmdir(at.path().c_str());
+    note_removed(at);
+    return failure(dos_error::path_not_found);
+}
+
 outcome remove_dir(const char* path) {
     dos_location at;
     outcome o = as_directory_error(resolve_dos_path(path, final_name::existing, at));
@@ -155,6 +177,12 @@ uint8_t dos_get_default_drive() {
 dos_result dos_make_dir(const char* path) {
     note_disk_activity();
     return to_result(guarded([&] { return make_dir(path); }));
+}
+
+dos_result dos_long_make_dir(const char* path) {
+    note_disk_activity();
+    if (!long_names_serve(path)) return {dos_error::no_long_names, true};
+    return to_result(guarded([&] { return make_long_dir(path); }));
 }
 
 dos_result dos_remove_dir(const char* path) {

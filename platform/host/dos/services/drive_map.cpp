@@ -73,11 +73,10 @@ bool parse_flag(std::string_view flag, drive_state& drive, std::string& why) {
         const char* name;
         bool drive_state::*field;
     };
-    static const named_flag flags[] = {{"removable", &drive_state::removable},
-                                       {"remote", &drive_state::remote},
-                                       {"readonly", &drive_state::readonly},
-                                       {"upper", &drive_state::upper},
-                                       {"outside", &drive_state::outside}};
+    static const named_flag flags[] = {
+        {"removable", &drive_state::removable}, {"remote", &drive_state::remote},
+        {"readonly", &drive_state::readonly},   {"upper", &drive_state::upper},
+        {"outside", &drive_state::outside},     {"short", &drive_state::short_names}};
     for (const named_flag& f : flags) {
         if (same_word(flag, f.name)) {
             drive.*f.field = true;

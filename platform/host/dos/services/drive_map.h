@@ -21,7 +21,8 @@ struct drive_state {
     // Symbolic links followed wherever they lead, out of the drive too;
     // otherwise only while their targets stay inside it.
     bool outside = false;
-    std::string label;  // volume label in the code page, empty for none
+    bool short_names = false;  // no long-name services on this drive
+    std::string label;         // volume label in the code page, empty for none
     // DOS's current directory: the host names below the root, and the DOS
     // names they had when it was entered.
     std::vector<std::string> cwd_host;
