@@ -295,6 +295,29 @@ TEST_F(torvset, a_read_only_program_file_is_refused_untouched) {
     expect_untouched(exe, original);
 }
 
+// The drive is the boundary for TORVSET too: a TORV.EXE or TORV.CNF that is
+// a link to a file outside its drive is not there, and the file it points
+// to is left as it is.
+TEST_F(torvset, links_out_of_the_drive_are_not_its_files) {
+    scratch_directory elsewhere;
+    std::string outside_exe = elsewhere.write("TORV.EXE", original);
+    std::string outside_cnf = elsewhere.write("TORV.CNF", base_cnf);
+    set_time(outside_exe, original_time);
+    std::filesystem::remove(exe);
+    std::filesystem::create_symlink(outside_exe, exe);
+    run_result r = run(base_cnf);
+    EXPECT_EQ(r.exit_code, 5) << r.output;
+    expect_untouched(outside_exe, original);
+
+    std::filesystem::remove(exe);
+    put_exe(original);
+    std::filesystem::remove(cnf);
+    std::filesystem::create_symlink(outside_cnf, cnf);
+    r = run_torvset(dir.path());
+    EXPECT_EQ(r.exit_code, 2) << r.output;
+    expect_untouched(exe, original);
+}
+
 TEST_F(torvset, a_program_file_cut_short_or_with_a_damaged_header_is_refused_untouched) {
     const std::string refused =
         "\r\nTORV.EXE is not a whole TORV program: it is cut short, or its header is damaged.\r\n" +

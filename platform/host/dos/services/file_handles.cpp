@@ -16,6 +16,7 @@
 #include "platform/host/dos/services/console.h"
 #include "platform/host/dos/services/drive_map.h"
 #include "platform/host/dos/services/file_attributes.h"
+#include "platform/host/dos/services/open_streams.h"
 #include "platform/host/host_dos.h"
 
 namespace host::dos {
@@ -95,29 +96,9 @@ outcome open_regular(const std::string& path, int flags, uint8_t drive, bool wri
     return success();
 }
 
-// The streams opened over DOS paths, by descriptor and the file it was
-// opened on: the program closes them itself, so a descriptor that no longer
-// names that file has been closed (and perhaps reused).
-struct open_stream {
-    int fd = -1;
-    dev_t device = 0;
-    ino_t inode = 0;
-};
-open_stream streams[handle_count];
-
 bool is_file(int fd, const struct stat& target) {
     struct stat st;
     return sys.fstat(fd, &st) == 0 && st.st_dev == target.st_dev && st.st_ino == target.st_ino;
-}
-
-bool stream_holds(open_stream& stream, const struct stat& target) {
-    if (stream.fd < 0) return false;
-    struct stat st;
-    if (sys.fstat(stream.fd, &st) != 0 || st.st_dev != stream.device || st.st_ino != stream.inode) {
-        stream = open_stream{};
-        return false;
-    }
-    return st.st_dev == target.st_dev && st.st_ino == target.st_ino;
 }
 
 // Whether one of the program's handles or streams holds the file at path
@@ -135,12 +116,7 @@ bool held_open(const std::string& path) {
         if (!look()) return false;
         if (is_file(file.fd, target)) return true;
     }
-    for (open_stream& stream : streams) {
-        if (stream.fd < 0) continue;
-        if (!look()) return false;
-        if (stream_holds(stream, target)) return true;
-    }
-    return false;
+    return some_stream_open() && look() && a_stream_holds(target);
 }
 
 outcome open_existing(const dos_location& at, const open_request& request, int& fd) {
@@ -293,27 +269,12 @@ outcome open_dos_file(const char* path, const open_request& request, int& fd, do
     return open_new(at, request, fd);
 }
 
-void note_stream(int fd) {
-    struct stat st;
-    if (sys.fstat(fd, &st) != 0) return;
-    for (open_stream& stream : streams) {
-        if (stream.fd >= 0 && stream.fd != fd) {
-            struct stat now;
-            if (sys.fstat(stream.fd, &now) == 0 && now.st_dev == stream.device && now.st_ino == stream.inode)
-                continue;
-        }
-        stream = {fd, st.st_dev, st.st_ino};
-        return;
-    }
-}
-
 void close_all_handles() {
     for (open_file& file : handles)
         if (file.open && !file.device) sys.close(file.fd);
     for (open_file& file : handles)
         file = open_file{};
-    for (open_stream& stream : streams)
-        stream = open_stream{};
+    forget_streams();
     open_devices();
 }
 

@@ -26,10 +26,6 @@ struct open_request {
 // at: where the file was found or made.
 outcome open_dos_file(const char* path, const open_request& request, int& fd, dos_location& at);
 
-// A stream the program opened over a DOS path, on descriptor fd: the file
-// counts as held open (see open_dos_file) until the descriptor is closed.
-void note_stream(int fd);
-
 // Closes every file handle and gives the standard devices back.
 void close_all_handles();
 

@@ -16,6 +16,7 @@
 #include "platform/host/dos/services/file_attributes.h"
 #include "platform/host/dos/services/file_handles.h"
 #include "platform/host/dos/services/long_name_support.h"
+#include "platform/host/dos/services/open_streams.h"
 
 namespace host::dos {
 
