@@ -12,6 +12,7 @@
 #include "panel/find_file.h"
 #include "panel/paths.h"
 #include "panel/size_display.h"
+#include "panel/tree_walk.h"
 #include "platform/dos.h"
 #include "screen/keyboard.h"
 #include "screen/line_editor.h"
@@ -138,11 +139,11 @@ void copy_tree(char* source_path, char* dest_path) {
         // report success with nothing copied.
         if (!found && source_length > 3 && error_code == no_error) error_code = error::drive_or_name;
         while (found && error_code == no_error) {
-            if (walk.attr & dos_attr::directory) {
-                if (walk.name[0] != '.') copy_subdirectory(source_path, source_base, dest_path, walk.name);
-            } else if ((walk.attr & dos_attr::volume_label) == 0) {
+            walk_entry kind = walk_entry_of(walk);
+            if (kind == walk_entry::subdirectory)
+                copy_subdirectory(source_path, source_base, dest_path, walk.name);
+            else if (kind == walk_entry::file)
                 copy_walked_file(source_path, source_base, dest_path, walk.name);
-            }
             source_path[source_base] = '\0';
             if (error_code == no_error) (void)append_text(source_path, "*.*", source_dir_size);
             found = error_code == no_error && walk_step(nullptr, walk);

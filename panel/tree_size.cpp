@@ -1,6 +1,5 @@
 // The size of a directory tree. The walk goes depth first through DOS's
-// searches; each level keeps its own find record, so a subdirectory's
-// search does not end its parent's.
+// searches (panel/tree_walk.h): the subdirectories first, then the files.
 #include "panel/tree_size.h"
 
 #include <cstring>
@@ -8,6 +7,7 @@
 #include "errors/error_codes.h"
 #include "panel/disk_info.h"
 #include "panel/paths.h"
+#include "panel/tree_walk.h"
 #include "platform/dos.h"
 
 uint64_t tree_clusters = 0;
@@ -43,11 +43,10 @@ void walk_tree(char* path, uint32_t cluster) {
     std::size_t base = std::strlen(path);
     if (!append_search_text(path)) return;
     dos_find_record found;
-    dos_set_dta(&found);
-    dos_result r = dos_find_first(path, directories_and_files);
+    bool more = find_file(path, found, directories_and_files);
     path[base] = '\0';
-    while (!r.carry && still_going()) {
-        if ((found.attr & dos_attr::directory) != 0 && found.name[0] != '.') {
+    while (more && still_going()) {
+        if (walk_entry_of(found) == walk_entry::subdirectory) {
             // A tree deeper than a DOS path can name is not entered: the
             // figure would leave part of it out.
             if (!append_subdirectory(path, found.name)) {
@@ -57,10 +56,9 @@ void walk_tree(char* path, uint32_t cluster) {
             ++tree_clusters;
             walk_tree(path, cluster);
             path[base] = '\0';
-            dos_set_dta(&found);
             if (error_code != no_error) break;
         }
-        r = dos_find_next();
+        more = find_next_file(found);
     }
     count_files(path, base, cluster);
 }
@@ -70,16 +68,15 @@ void walk_tree(char* path, uint32_t cluster) {
 void count_files(char* path, std::size_t base, uint32_t cluster) {
     if (error_code != no_error || !append_search_text(path)) return;
     dos_find_record found;
-    dos_set_dta(&found);
-    dos_result r = dos_find_first(path, dos_attr::any);
+    bool more = find_file(path, found);
     path[base] = '\0';
     uint32_t files = 0;
-    while (!r.carry && still_going()) {
-        if ((found.attr & (dos_attr::directory | dos_attr::volume_label)) == 0) {
+    while (more && still_going()) {
+        if (walk_entry_of(found) == walk_entry::file) {
             tree_clusters += found.size / cluster + (found.size % cluster != 0 ? 1 : 0);
             ++files;
         }
-        r = dos_find_next();
+        more = find_next_file(found);
     }
     tree_clusters += files * directory_entry_bytes / cluster;
 }

@@ -1,9 +1,8 @@
 // A day's work with the built TORV.EXE, in tmux (legacy keys) and in a
-// terminal speaking the kitty keyboard protocol, at 80 x 25, 100 x 30 and
-// 132 x 43, over drives that hold long Linux names and Shift-JIS names:
-// sort, walk into a directory and back, mark, copy into a directory where a
-// file of the same name waits, copy a tree, look at the result on the other
-// drive, and quit. Each step is checked on the screen and on disk, and
+// terminal speaking the kitty keyboard protocol, over drives that hold long
+// Linux names and Shift-JIS names: sort, walk into a directory and back,
+// mark, copy into a directory where a file of the same name waits, copy a
+// tree, look at the result on the other drive, and quit. Each step is checked on the screen and on disk, and
 // nothing outside the drives, nor any source file, changes.
 #include <unistd.h>
 
@@ -116,14 +115,7 @@ protected:
         driver_->key(k);
         return driver_->wait_for(text);
     }
-    bool wait_for_file(const std::string& relative, int seconds = 20) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!fs::exists(root_ / relative)) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        }
-        return true;
-    }
+    bool file_comes(const std::string& relative) { return wait_for_file(root_ / relative); }
     bool answer(const std::string& shown, const std::string& typed = "") {
         return driver_->answer(shown, typed);
     }
@@ -205,7 +197,7 @@ TEST_P(days_work, sort_walk_mark_copy_with_a_conflict_copy_a_tree_and_quit) {
     ASSERT_TRUE(driver_->wait_for("Overwrite Copy")) << driver_->screen();
     driver_->settle();
     driver_->key(pc_key::enter);
-    ASSERT_TRUE(wait_for_file("d/out/" + sheet + ".xls")) << driver_->screen();
+    ASSERT_TRUE(file_comes("d/out/" + sheet + ".xls")) << driver_->screen();
     driver_->settle();
     EXPECT_FALSE(driver_->shows("Same Name")) << driver_->screen();
     EXPECT_TRUE(driver_->shows("Marked Files:    5")) << "a copy to another drive keeps the marks\n"
@@ -222,8 +214,8 @@ TEST_P(days_work, sort_walk_mark_copy_with_a_conflict_copy_a_tree_and_quit) {
     // The tree below PROJ into D:\PROJ.
     ASSERT_TRUE(bar_onto("PROJ")) << driver_->screen();
     copy_to("D:\\PROJ", "[Dircopy]  to D:\\PROJ  OK (y/n) ? Y");
-    ASSERT_TRUE(wait_for_file("d/proj/src/main.c")) << driver_->screen();
-    ASSERT_TRUE(wait_for_file("d/proj/readme")) << driver_->screen();
+    ASSERT_TRUE(file_comes("d/proj/src/main.c")) << driver_->screen();
+    ASSERT_TRUE(file_comes("d/proj/readme")) << driver_->screen();
     driver_->settle();
     EXPECT_EQ(read_file(at("d/proj/src/main.c")), "int main(void) { return 0; }\n");
     EXPECT_FALSE(driver_->shows("Hit any Key")) << driver_->screen();
@@ -256,7 +248,7 @@ TEST_P(days_work, make_a_directory_rename_join_split_delete_view_run_a_command_a
     driver_->type("m");
     ASSERT_TRUE(answer("[Make Dir] Input Directory Name >", "PIECES")) << driver_->screen();
     ASSERT_TRUE(answer("OK (y/n) ? ")) << driver_->screen();
-    ASSERT_TRUE(wait_for_file("c/desk/pieces")) << driver_->screen();
+    ASSERT_TRUE(file_comes("c/desk/pieces")) << driver_->screen();
     ASSERT_TRUE(driver_->wait_for("PIECES")) << driver_->screen();
 
     // ALPHA.TXT becomes FIRST.TXT.
@@ -264,7 +256,7 @@ TEST_P(days_work, make_a_directory_rename_join_split_delete_view_run_a_command_a
     driver_->type("r");
     ASSERT_TRUE(answer("Input new name >", "FIRST.TXT")) << driver_->screen();
     ASSERT_TRUE(answer("to FIRST.TXT  OK (y/n) ? Y")) << driver_->screen();
-    ASSERT_TRUE(wait_for_file("c/desk/first.txt")) << driver_->screen();
+    ASSERT_TRUE(file_comes("c/desk/first.txt")) << driver_->screen();
     EXPECT_FALSE(fs::exists(root_ / "c/desk/alpha.txt"));
     ASSERT_TRUE(driver_->wait_for("FIRST   .TXT")) << driver_->screen();
 
@@ -277,7 +269,7 @@ TEST_P(days_work, make_a_directory_rename_join_split_delete_view_run_a_command_a
     ASSERT_TRUE(answer("Input File Name >", "ALL.TXT")) << driver_->screen();
     ASSERT_TRUE(answer("ALL.TXT  OK (y/n) ? Y")) << driver_->screen();
     ASSERT_TRUE(answer("[Delete] Marked Files   OK (y/n) ? N")) << driver_->screen();
-    ASSERT_TRUE(wait_for_file("c/desk/all.txt")) << driver_->screen();
+    ASSERT_TRUE(file_comes("c/desk/all.txt")) << driver_->screen();
     driver_->settle();
     EXPECT_EQ(read_file(at("c/desk/all.txt")).substr(0, 4), "b\na\n");
     EXPECT_EQ(read_file(at("c/desk/first.txt")), "a\n") << "the parts are kept";
@@ -291,7 +283,7 @@ TEST_P(days_work, make_a_directory_rename_join_split_delete_view_run_a_command_a
     ASSERT_TRUE(answer("To Drive, Path >", "PIECES")) << driver_->screen();
     ASSERT_TRUE(answer("[Make split file]")) << driver_->screen();
     ASSERT_TRUE(answer("Input desired Number")) << driver_->screen();
-    ASSERT_TRUE(wait_for_file("c/desk/pieces/beta.000")) << driver_->screen();
+    ASSERT_TRUE(file_comes("c/desk/pieces/beta.000")) << driver_->screen();
     driver_->settle();
     EXPECT_EQ(read_file(at("c/desk/pieces/beta.000")), "b\n");
 
@@ -301,10 +293,7 @@ TEST_P(days_work, make_a_directory_rename_join_split_delete_view_run_a_command_a
     ASSERT_TRUE(driver_->wait_for("[Delete]  FIRST.TXT  OK (y/n) ? ")) << driver_->screen();
     driver_->settle();
     driver_->type("y");
-    const auto gone_by = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (fs::exists(root_ / "c/desk/first.txt") && std::chrono::steady_clock::now() < gone_by)
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_FALSE(fs::exists(root_ / "c/desk/first.txt")) << driver_->screen();
+    EXPECT_TRUE(wait_for_file(root_ / "c/desk/first.txt", 20, false)) << driver_->screen();
     driver_->settle();
 
     // Sort Dir Last switched off in the settings menu: the directories
@@ -328,7 +317,7 @@ TEST_P(days_work, make_a_directory_rename_join_split_delete_view_run_a_command_a
     // The viewer gets the file under the bar.
     ASSERT_TRUE(bar_onto("BETA")) << driver_->screen();
     driver_->type("v");
-    ASSERT_TRUE(wait_for_file("home/viewed")) << driver_->screen();
+    ASSERT_TRUE(file_comes("home/viewed")) << driver_->screen();
     EXPECT_EQ(read_file(at("home/viewed")), "b\n");
     ASSERT_TRUE(driver_->wait_for("Path = C:\\DESK")) << driver_->screen();
     driver_->settle();
@@ -336,7 +325,7 @@ TEST_P(days_work, make_a_directory_rename_join_split_delete_view_run_a_command_a
     // A command of the user's, then the key it waits for.
     driver_->type("h");
     ASSERT_TRUE(answer("[Dos Command] >", "echo done > dos.txt")) << driver_->screen();
-    ASSERT_TRUE(wait_for_file("c/desk/dos.txt")) << driver_->screen();
+    ASSERT_TRUE(file_comes("c/desk/dos.txt")) << driver_->screen();
     ASSERT_TRUE(driver_->wait_for("Hit any Key !")) << driver_->screen();
     driver_->settle();
     driver_->type(" ");
@@ -350,10 +339,16 @@ TEST_P(days_work, make_a_directory_rename_join_split_delete_view_run_a_command_a
     EXPECT_EQ(snapshot_differences(outside, snapshot_of(at("outside"))), "");
 }
 
+// Each set-up takes a path the others do not. The three layouts are drawn
+// and checked in-process at 80, 100 and 132 columns (layout_screen_test),
+// so a terminal's size is taken once past 80 x 25, where the size comes
+// from a real terminal and the presenter draws past its smallest screen;
+// the two terminals send the keys in two different protocols; the release
+// is linked whole and brings its own C library, code page conversion
+// included.
 INSTANTIATE_TEST_SUITE_P(each, days_work,
-                         testing::Values(day{"tmux", 80, 25}, day{"tmux", 100, 30}, day{"tmux", 132, 43},
-                                         day{"kitty", 80, 25}, day{"kitty", 100, 30}, day{"kitty", 132, 43},
-                                         day{"tmux", 80, 25, true}, day{"kitty", 80, 25, true}),
+                         testing::Values(day{"tmux", 80, 25}, day{"kitty", 80, 25}, day{"tmux", 132, 43},
+                                         day{"tmux", 80, 25, true}),
                          day_name);
 
 }  // namespace

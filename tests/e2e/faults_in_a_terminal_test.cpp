@@ -262,14 +262,6 @@ protected:
             if (rows[r].find("Hit any Key !") != std::string::npos) return rows[r - 1];
         return "";
     }
-    bool wait_for_file(const std::string& relative) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!fs::exists(at(relative))) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        }
-        return true;
-    }
 
     std::string program_;
     std::unique_ptr<terminal_driver> driver_;
@@ -293,7 +285,7 @@ TEST_P(faults_in_a_terminal, the_failure_is_named_and_the_program_and_the_termin
     driver_->type("m");
     ASSERT_TRUE(driver_->answer("[Make Dir] Input Directory Name >", "AFTER")) << driver_->screen();
     ASSERT_TRUE(driver_->answer("OK (y/n) ? ")) << driver_->screen();
-    EXPECT_TRUE(wait_for_file("c/src/after")) << driver_->screen();
+    EXPECT_TRUE(wait_for_file(at("c/src/after"))) << driver_->screen();
     EXPECT_TRUE(driver_->wait_for("AFTER")) << driver_->screen();
 
     driver_->settle();

@@ -30,7 +30,7 @@ const char* tmux_key_name(pc_key k) {
     return names[static_cast<int>(k)];
 }
 
-class tmux_driver : public terminal_driver {
+class tmux_driver : public tmux_pane_driver {
 public:
     // The server goes, and its socket with it: tmux leaves the file behind.
     ~tmux_driver() override {
@@ -91,11 +91,12 @@ public:
     std::string left_changed() override {
         return pane("#{alternate_on}") == "0" ? "" : "the pane is still on the alternate screen";
     }
-
-private:
-    std::string pane(const std::string& format) {
+    std::string pane(const std::string& format) override {
         return run_shell(tmux_ + "display-message -p -t torv " + shell_quoted(format));
     }
+    std::string normal_screen() override { return run_shell(tmux_ + "capture-pane -a -p -t torv"); }
+
+private:
     std::string tmux_;
     std::string socket_;
     bool started_ = false;
@@ -313,13 +314,25 @@ bool terminal_driver::shows(std::string_view text) {
     return screen().find(text) != std::string::npos;
 }
 
-bool terminal_driver::wait_for(std::string_view text, int seconds) {
+bool wait_until(const std::function<bool()>& condition, int seconds) {
     const auto end = clock_type::now() + std::chrono::seconds(seconds);
-    while (!shows(text)) {
+    while (!condition()) {
         if (clock_type::now() > end) return false;
         pause_ms(30);
     }
     return true;
+}
+
+bool wait_for_file(const std::filesystem::path& path, int seconds, bool present) {
+    return wait_until([&] { return std::filesystem::exists(path) == present; }, seconds);
+}
+
+bool terminal_driver::wait_for(std::string_view text, int seconds) {
+    return wait_until([&] { return shows(text); }, seconds);
+}
+
+bool tmux_pane_driver::wait_for_pane(const std::string& format, const std::string& value, int seconds) {
+    return wait_until([&] { return pane(format) == value; }, seconds);
 }
 
 void terminal_driver::settle(int quiet_ms) {
@@ -363,7 +376,7 @@ bool terminal_driver::answer(const std::string& shown, const std::string& typed)
     return true;
 }
 
-std::unique_ptr<terminal_driver> make_tmux_driver() {
+std::unique_ptr<tmux_pane_driver> make_tmux_driver() {
     return std::make_unique<tmux_driver>();
 }
 

@@ -5,6 +5,7 @@
 // as a terminal emulator in memory shows it). The same steps run on both.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -91,5 +92,22 @@ public:
     bool answer(const std::string& shown, const std::string& typed = "");
 };
 
-std::unique_ptr<terminal_driver> make_tmux_driver();
+// A tmux pane and what only tmux reports of it: which screen it shows, the
+// cursor, and the normal screen's text behind the alternate one.
+class tmux_pane_driver : public terminal_driver {
+public:
+    // A format of the pane as tmux expands it ("#{alternate_on}").
+    virtual std::string pane(const std::string& format) = 0;
+    // The normal screen, one text, whichever screen the pane shows.
+    virtual std::string normal_screen() = 0;
+    // Waits up to seconds until the format reads value.
+    bool wait_for_pane(const std::string& format, const std::string& value, int seconds = 10);
+};
+
+std::unique_ptr<tmux_pane_driver> make_tmux_driver();
 std::unique_ptr<terminal_driver> make_kitty_driver();
+
+// Waits up to seconds until condition holds; whether it came to.
+bool wait_until(const std::function<bool()>& condition, int seconds = 20);
+// Waits until a file is there (or, with present false, gone).
+bool wait_for_file(const std::filesystem::path& path, int seconds = 20, bool present = true);
