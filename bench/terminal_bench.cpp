@@ -4,7 +4,8 @@
 // on, and between two files) and of one page change (from the first page,
 // and between two full pages), in 16 colours and in 24-bit colour, and
 // the CPU and wake-ups of the idle program, from the scheduler's
-// nanosecond figures.
+// nanosecond figures. TORV runs twice: with the real name of the entry
+// under the bar on the message row, and on a drive without long names.
 //
 //   bench_terminal_bench [idle seconds, default 20] [TORV.EXE to measure]
 #include <dirent.h>
@@ -178,7 +179,12 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 2000; ++i)
         std::ofstream(drive / ("file" + std::to_string(i) + ".txt")) << i;
 
-    std::vector<subject> subjects = {{"TORV", torv, {{"TORV_DRIVES", "C=" + drive.string()}}, {}}};
+    // The file names are lower case on the host, so TORV shows each one's
+    // real name under the bar; TORV-8.3 is the same drive without long
+    // names, the cursor move as it was before them.
+    std::vector<subject> subjects = {
+        {"TORV", torv, {{"TORV_DRIVES", "C=" + drive.string()}}, {}},
+        {"TORV-8.3", torv, {{"TORV_DRIVES", "C=" + drive.string() + ",short"}}, {}}};
     if (auto nnn = installed("nnn")) subjects.push_back({"nnn", *nnn, {}, {}});
     // Without its subshell, which would measure the shell too.
     if (auto mc = installed("mc")) subjects.push_back({"mc", *mc, {}, {"-u"}});

@@ -13,6 +13,7 @@
 #include "panel/paths.h"
 #include "panel/size_display.h"
 #include "panel/tree_walk.h"
+#include "panel/typed_long_names.h"
 #include "platform/dos.h"
 #include "screen/keyboard.h"
 #include "screen/line_editor.h"
@@ -50,9 +51,20 @@ void level_refused(const char* path) {
     error_code = disk_query.free == 0 ? error::disk_full : error::drive_or_name;
 }
 
+// A level named long is made under that name where DOS has long names.
+dos_result make_directory(const char* path) {
+    char scratch[component_size];
+    const char* name = path + last_component(path, scratch) + 1;
+    if (is_long_component(name)) {
+        dos_result made = dos_long_make_dir(path);
+        if (!made.carry || made.ax != dos_error::no_long_names) return made;
+    }
+    return dos_make_dir(path);
+}
+
 void make_one_level(const char* path, int& result) {
     dos_vector previous = critical_guard_begin();
-    dos_result r = dos_make_dir(path);
+    dos_result r = make_directory(path);
     error_code = static_cast<int16_t>(critical_guard_end(previous));
     if (r.carry && r.ax == dos_error::path_not_found) {
         level_refused(path);

@@ -9,6 +9,7 @@
 #include "fileops/same_name_prompts.h"
 #include "panel/file_entries.h"
 #include "panel/paths.h"
+#include "panel/typed_long_names.h"
 #include "platform/dos.h"
 #include "screen/keyboard.h"
 #include "screen/line_editor.h"
@@ -29,20 +30,50 @@ bool path_in(char* path, const char* dir, const char* name) {
     return join_path(path, dir, name) != 0;
 }
 
-// The new name asked for, upper-cased and confirmed; false when the user
-// declined or left.
-bool ask_new_name(const char* name) {
+// A new name typed long is the user's own, in the case typed, where DOS
+// has long names.
+bool is_typed_long_name(const char* dir) {
+    return is_long_component(input_line) && long_names_on(dir);
+}
+
+// The new name asked for, upper-cased (unless it is a long one) and
+// confirmed; false when the user declined or left.
+bool ask_new_name(const char* dir, const char* name) {
     char text[64] = "[Rename] ";
     std::strcat(text, name);
     char prompt[64];
     copy_text(prompt, text, sizeof prompt - 1);
     std::strcat(prompt, "  Input new name > ");
     if (prompt_input(prompt) == -1) return false;
-    upcase_text(input_line);
+    if (!is_typed_long_name(dir)) upcase_text(input_line);
     return confirm(text, "to ", input_line, 1) != 0;
 }
 
+// Every failure of the rename, a device error too, is a name error.
+void guarded_rename(dos_result (*service)(const char*, const char*), const char* from, const char* to) {
+    dos_vector previous = critical_guard_begin();
+    dos_result renamed = service(from, to);
+    error_code = static_cast<int16_t>(critical_guard_end(previous));
+    if (renamed.carry) error_code = error::drive_or_name;
+}
+
+void rename_to_long_name(const char* dir, const char* name) {
+    char old_path[full_path_size];
+    char new_path[long_path_size];
+    copy_text(new_path, dir, long_path_size - 1);
+    append_backslash(new_path, long_path_size);
+    if (!path_in(old_path, dir, name) || append_text(new_path, input_line, long_path_size) == 0) {
+        error_code = error::drive_or_name;
+        return;
+    }
+    guarded_rename(dos_long_rename, old_path, new_path);
+}
+
 void rename_entry(const char* dir, const char* name) {
+    if (is_typed_long_name(dir)) {
+        rename_to_long_name(dir, name);
+        return;
+    }
     char old_path[full_path_size];
     char new_path[full_path_size];
     int length = static_cast<int>(std::strlen(input_line));
@@ -51,10 +82,7 @@ void rename_entry(const char* dir, const char* name) {
         error_code = error::drive_or_name;
         return;
     }
-    dos_vector previous = critical_guard_begin();
-    dos_result renamed = dos_rename(old_path, new_path);
-    error_code = static_cast<int16_t>(critical_guard_end(previous));
-    if (renamed.carry) error_code = error::drive_or_name;
+    guarded_rename(dos_rename, old_path, new_path);
 }
 
 }  // namespace
@@ -69,7 +97,7 @@ void rename_command() {
     } else {
         char name[entry_name_size];
         copy_entry_name(name, cursor_index, sizeof name);
-        if (ask_new_name(name)) {
+        if (ask_new_name(dir, name)) {
             rename_entry(dir, name);
             if (error_code == no_error) {
                 redraw_level = 2;

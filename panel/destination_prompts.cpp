@@ -10,6 +10,7 @@
 #include "panel/file_entries.h"
 #include "panel/find_file.h"
 #include "panel/paths.h"
+#include "panel/typed_long_names.h"
 #include "platform/dos.h"
 #include "screen/line_editor.h"
 
@@ -67,11 +68,14 @@ int qualify_path(char* text) {
     uint8_t find_record[sizeof(dos_find_record)];
     error_code = static_cast<int16_t>(drive_ready(text[0], find_record));
     if (error_code != no_error) return -1;
+    char kept[long_name_size];
+    bool keep = shorten_typed_path(text, full_path_size, kept);
     if (resolve_path(text) == -1) return -1;
     char qualified[full_path_size];
     std::memcpy(qualified, resolved_drive, sizeof resolved_drive);
     std::strcat(qualified, resolved_path);
     std::memcpy(text, qualified, static_cast<size_t>(length_of(qualified)) + 1);
+    if (keep) restore_typed_name(text, kept);
     return 1;
 }
 

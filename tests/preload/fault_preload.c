@@ -6,17 +6,16 @@
  *
  * Armed by the environment (read at the first call):
  *   TORV_FAULT_UNDER  the directory below which calls fail (nothing without it)
- *   TORV_FAULT_CALLS  which calls, comma-separated: open (any open), create
- *                     (an open that may write, or that makes the file),
- *                     read, write, mkdir, unlink, rename, opendir
+ *   TORV_FAULT_CALLS  which calls, comma-separated: create (an open that
+ *                     may write, or that makes the file, and mkdir),
+ *                     read, write, unlink, rename
  *   TORV_FAULT_ERRNO  the error they fail with
  *   TORV_FAULT_FROM   the first use (counted over those calls below that
  *                     directory, from 1) that fails; every later one fails
  *                     too, as on a disk that has gone bad
- * The stream calls (fread, fwrite) count as read and write, since the C
- * library's streams call the system below any preloaded symbol. */
+ * The program's own streams are built on its read and write calls, so a
+ * fault of those reaches them too. */
 #define _GNU_SOURCE
-#include <dirent.h>
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -28,19 +27,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-enum call {
-    call_open,
-    call_create,
-    call_read,
-    call_write,
-    call_mkdir,
-    call_unlink,
-    call_rename,
-    call_opendir
-};
+enum call { call_create, call_read, call_write, call_unlink, call_rename };
 
-static const char* const call_names[] = {"open",  "create", "read",   "write",
-                                         "mkdir", "unlink", "rename", "opendir"};
+static const char* const call_names[] = {"create", "read", "write", "unlink", "rename"};
 
 static int armed = -1; /* -1 not read yet, 0 off, 1 on */
 static char under[PATH_MAX];
@@ -138,7 +127,7 @@ static int may_write(int flags) {
 static int open_below(int dir, const char* path, int flags, mode_t mode,
                       int (*next)(int, const char*, int, ...)) {
     const int is_below = is_armed() && path_below(dir, path);
-    if (failing(call_open, is_below) || (may_write(flags) && failing(call_create, is_below))) return -1;
+    if (may_write(flags) && failing(call_create, is_below)) return -1;
     int fd = next(dir, path, flags, mode);
     track(fd, is_below);
     return fd;
@@ -177,11 +166,6 @@ int close(int fd) {
     return NEXT(close)(fd);
 }
 
-int fclose(FILE* stream) {
-    track(fileno(stream), 0);
-    return NEXT(fclose)(stream);
-}
-
 ssize_t read(int fd, void* buffer, size_t count) {
     if (failing(call_read, fd_below(fd))) return -1;
     return NEXT(read)(fd, buffer, count);
@@ -192,19 +176,9 @@ ssize_t write(int fd, const void* buffer, size_t count) {
     return NEXT(write)(fd, buffer, count);
 }
 
-size_t fread(void* buffer, size_t size, size_t count, FILE* stream) {
-    if (failing(call_read, fd_below(fileno(stream)))) return 0;
-    return NEXT(fread)(buffer, size, count, stream);
-}
-
-size_t fwrite(const void* buffer, size_t size, size_t count, FILE* stream) {
-    if (failing(call_write, fd_below(fileno(stream)))) return 0;
-    return NEXT(fwrite)(buffer, size, count, stream);
-}
-
 int mkdir(const char* path, mode_t mode) {
     const int is_below = is_armed() && path_below(AT_FDCWD, path);
-    if (failing(call_mkdir, is_below) || failing(call_create, is_below)) return -1;
+    if (failing(call_create, is_below)) return -1;
     return NEXT(mkdir)(path, mode);
 }
 
@@ -227,9 +201,4 @@ int renameat(int from_dir, const char* from, int to_dir, const char* to) {
 int renameat2(int from_dir, const char* from, int to_dir, const char* to, unsigned flags) {
     if (failing(call_rename, is_armed() && (path_below(from_dir, from) || path_below(to_dir, to)))) return -1;
     return NEXT(renameat2)(from_dir, from, to_dir, to, flags);
-}
-
-DIR* opendir(const char* path) {
-    if (failing(call_opendir, is_armed() && path_below(AT_FDCWD, path))) return NULL;
-    return NEXT(opendir)(path);
 }

@@ -55,12 +55,16 @@ TEST(rename_command, refusals) {
         }
         chmod(locked.c_str(), 0644);
     });
-    // A four-character extension and the name of another file.
+    // A four-character extension and the name of another file, on a drive
+    // without long names (where DOS has them, NEW.TEXT is a long name the
+    // file is given).
     for (const char* new_name : {"NEW.TEXT", "OTHER.TXT", ""}) {
         run_scenario([new_name](const scratch_directory& scratch) {
             scratch.write("c/old.txt", "old");
             scratch.write("c/other.txt", "other");
-            ASSERT_TRUE(start_torv(drive_c(scratch)));
+            machine::options o = drive_c(scratch);
+            o.drives += ",short";
+            ASSERT_TRUE(start_torv(o));
             rename_to("OLD.TXT", new_name);
             press_and_wait(key::enter);
             EXPECT_TRUE(screen_shows("Drive or Name Error")) << new_name;
