@@ -105,6 +105,27 @@ TEST(drive_boundary, a_tree_copy_passes_over_links_out_loops_and_dangling_links_
     });
 }
 
+TEST(drive_boundary, a_tree_copy_round_a_loop_inside_the_drive_ends_at_the_path_limit) {
+    run_scenario([](const scratch_directory& scratch) {
+        machine::options o = a_tree_and_outside(scratch);
+        fs::create_symlink(".", scratch.at("c/src/tree/again"));
+        ASSERT_TRUE(start_torv(o));
+        watch_notes();
+        bar_onto("TREE");
+        copy_to("C:\\OUT");
+        machine::watch_program(nullptr);
+        EXPECT_TRUE(error_shown_then_closed("Drive or Name Error")) << screen_dump();
+        EXPECT_FALSE(noted("Directory Copy Success"));
+        // The walk went round the loop first (AGAIN sorts first), as deep
+        // as DOS names a path; the source is as it was.
+        EXPECT_TRUE(fs::is_directory(scratch.at("c/out/again/again")));
+        EXPECT_FALSE(fs::is_symlink(scratch.at("c/out/again")));
+        EXPECT_EQ(read_file(scratch.at("c/src/tree/top.txt")), "top");
+        EXPECT_EQ(read_file(scratch.at("c/src/tree/sub/low.txt")), "low");
+        EXPECT_TRUE(fs::is_symlink(scratch.at("c/src/tree/again")));
+    });
+}
+
 TEST(drive_boundary, make_directory_split_and_rename_write_nothing_through_a_link_out) {
     run_scenario([](const scratch_directory& scratch) {
         scratch.write("c/report.txt", std::string(5000, 'r'));
