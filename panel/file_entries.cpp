@@ -7,6 +7,7 @@
 #include "core/core_state.h"
 #include "errors/error_codes.h"
 #include "panel/disk_info.h"
+#include "panel/find_file.h"
 #include "panel/marks.h"
 #include "panel/paths.h"
 #include "platform/dos.h"
@@ -244,12 +245,11 @@ void read_directory() {
     char search[full_path_size];
     build_search_text(search);
     dos_find_record found;
-    dos_set_dta(&found);
     // The search is guarded too: a medium taken out since the last drive
     // test gets the program's handling, not DOS's prompt over the panel.
     dos_vector previous = critical_guard_begin();
     int slot = drive_entry_count;
-    for (dos_result r = dos_find_first(search, dos_attr::any); !r.carry; r = dos_find_next()) {
+    for (bool more = find_file(search, found); more; more = find_next_file(found)) {
         if (slot >= entry_table_slots) break;
         take_found_entry(found, slot);
         if (!is_plain_file(slot) || passes_mask(entry_table[slot])) ++slot;

@@ -533,4 +533,23 @@ TEST(copy_command, a_note_too_long_for_its_buffer_is_cut_and_the_copy_made) {
     });
 }
 
+TEST(copy_command, with_only_the_plain_buffer_free_a_verified_copy_says_so_and_a_plain_one_copies) {
+    run_scenario([](const scratch_directory& scratch) {
+        machine::options o = three_files(scratch);
+        o.memory_bytes = 48 * 1024;  // the 32 KiB buffer fits, the 64 KiB one with read-back does not
+        ASSERT_TRUE(start_torv(o));
+        settings_block.opt_verify_copy = 1;
+        bar_onto("A.TXT");
+        copy_to("C:\\DST");
+        EXPECT_TRUE(error_shown_then_closed("Insuffient Memory")) << screen_dump();
+        EXPECT_FALSE(fs::exists(dst(scratch, "a.txt")));
+
+        settings_block.opt_verify_copy = 0;
+        bar_onto("A.TXT");
+        copy_to("C:\\DST");
+        EXPECT_FALSE(screen_shows("Hit any Key !")) << screen_dump();
+        EXPECT_EQ(read_file(dst(scratch, "a.txt")), "AAA");
+    });
+}
+
 }  // namespace
