@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/core_state.h"
+#include "errors/error_codes.h"
 #include "panel/file_entries.h"
 #include "panel/file_list.h"
 #include "panel/paths.h"
@@ -36,7 +37,12 @@ bool long_name_of(int index, char* name) {
     current_dir_text(path, path_size);
     append_backslash(path, path_size);
     append_entry_name(path, index, path_size);
-    if (dos_get_long_path_name(path, name).carry) return false;
+    // A disk that fails here only leaves the name out: the bar is drawn
+    // whatever the drive does, and no DOS prompt may come up.
+    dos_vector previous = critical_guard_begin();
+    dos_result found_long = dos_get_long_path_name(path, name);
+    (void)critical_guard_end(previous);
+    if (found_long.carry) return false;
     char scratch[component_size];
     const char* found = name + last_component(name, scratch) + 1;
     char short_name[component_size];

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "errors/error_codes.h"
 #include "panel/paths.h"
 #include "platform/dos.h"
 #include "screen/keyboard.h"
@@ -15,6 +16,16 @@ namespace {
 constexpr char not_in_8_3_names[] = " \"+,/:;<=>[\\]|";
 constexpr int drive_text_length = 2;
 constexpr int root_text_length = 3;
+
+// 7160h with CL = 01h under the critical-error guard: a device error
+// becomes the command's error code, as for every guarded service.
+dos_result short_form_of(const char* path, char* short_path) {
+    dos_vector previous = critical_guard_begin();
+    dos_result r = dos_get_short_path_name(path, short_path);
+    uint16_t critical = critical_guard_end(previous);
+    if (critical != no_error && error_code == no_error) error_code = static_cast<int16_t>(critical);
+    return r;
+}
 
 bool holds_long_name(const char* path) {
     char component[long_name_size];
@@ -57,7 +68,7 @@ bool short_directory_of(const char* text, int name_start, char* directory) {
     directory[end] = '\0';
     if (!holds_long_name(directory)) return true;
     char short_path[short_path_size];
-    if (dos_get_short_path_name(directory, short_path).carry) return false;
+    if (short_form_of(directory, short_path).carry) return false;
     return replace_if_fits(directory, full_path_size, short_path);
 }
 
@@ -87,7 +98,7 @@ bool is_long_component(const char* name) {
 bool shorten_typed_path(char* text, int size, char* kept) {
     if (!holds_long_name(text)) return false;
     char short_path[short_path_size];
-    dos_result whole = dos_get_short_path_name(text, short_path);
+    dos_result whole = short_form_of(text, short_path);
     if (!whole.carry) {
         (void)replace_if_fits(text, size, short_path);
         return false;
@@ -112,7 +123,7 @@ bool shorten_typed_path(char* text, int size, char* kept) {
 
 bool long_names_on(const char* path) {
     char short_path[short_path_size];
-    dos_result r = dos_get_short_path_name(path, short_path);
+    dos_result r = short_form_of(path, short_path);
     return !r.carry || r.ax != dos_error::no_long_names;
 }
 

@@ -84,9 +84,10 @@ dos_result set_time_via_handle() {
 
 dos_result find_the_link() {
     dos_find_record record{};
+    void* kept = dos_get_dta();
     dos_set_dta(&record);
     dos_result r = dos_find_first("C:\\LINK", dos_attr::directory | dos_attr::hidden | dos_attr::system);
-    dos_set_dta(nullptr);
+    dos_set_dta(kept);
     return r;
 }
 

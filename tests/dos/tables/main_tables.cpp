@@ -1,6 +1,7 @@
 // TORVTEST.EXE: the host's tables of the pure functions (pattern match,
 // TORV.CNF numbers, byte figures and the 64-bit divisions under them), run
-// as a DOS program of the DOS build. Each case that gives another value
+// as a DOS program of the DOS build, and the critical-error entry called
+// as DOS calls it. Each case that gives another value
 // than on the host is written to TABLES.TXT in the current directory; the
 // exit code is the number of such cases (0: all as on the host).
 #include <cstdint>
@@ -83,6 +84,33 @@ void run_byte_figure() {
     }
 }
 
+// The critical-error entry as DOS calls it: in the middle of a service,
+// with DOS's DS. The handler must see the interrupted registers, get the
+// program's data segment, and answer in AL with everything else kept.
+uint16_t seen_ax, seen_di;
+
+void answer_fail(interrupt_frame& frame) {
+    seen_ax = frame.ax;
+    seen_di = frame.di;
+    frame.ax = 3;
+}
+
+void run_critical_entry() {
+    dos_vector previous = dos_get_vector(0x24);
+    dos_set_vector(0x24, answer_fail);
+    uint32_t ax = 0x1A05, bx = 0x1234, di = 0x000C;
+    uint16_t foreign_segment = 0x0040;
+    asm volatile("pushw %%ds\n\tmovw %w3, %%ds\n\tpushl %%ebp\n\tint $0x24\n\tpopl %%ebp\n\tpopw %%ds"
+                 : "+a"(ax), "+b"(bx), "+D"(di)
+                 : "r"(foreign_segment)
+                 : "cc", "memory");
+    if (seen_ax != 0x1A05 || seen_di != 0x000C) fail("critical_entry", "the handler saw other registers");
+    if ((ax & 0xFFFF) != 0x1A03) fail("critical_entry", "the answer is not in AL with AH kept");
+    if (bx != 0x1234 || di != 0x000C) fail("critical_entry", "registers were not kept");
+    dos_set_vector(0x24, previous);
+    if (dos_get_vector(0x24) != previous) fail("critical_entry", "the vector before is not back");
+}
+
 }  // namespace
 
 extern "C" [[noreturn]] void dos_program_entry() {
@@ -94,6 +122,7 @@ extern "C" [[noreturn]] void dos_program_entry() {
     run_cnf_number();
     run_divide64();
     run_byte_figure();
+    run_critical_entry();
     (void)dos_close(report);
     dos_terminate(static_cast<uint8_t>(failures < 250 ? failures : 250));
 }
