@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "platform/dos.h"
-#include "platform/host/dos/linux/attribute_errors.h"
 #include "platform/host/dos/linux/change_window.h"
 #include "platform/host/dos/linux/errno_to_dos.h"
+#include "platform/host/dos/linux/extended_attributes.h"
 #include "platform/host/dos/linux/host_calls.h"
 
 namespace host::dos {
@@ -117,22 +117,10 @@ store_read stored_at_path(const struct stat& st, const char* path) {
         st, [&](char* value, std::size_t size) { return sys.getxattr(path, attribute_name, value, size); });
 }
 
-// The attribute through the open directory: one step from it, not a walk
-// of the whole path; through /proc where the kernel cannot look up an
-// attribute relative to a directory.
 store_read stored_at(const struct stat& st, int dir_fd, const char* name) {
     return stored_of(st, [&](char* value, std::size_t size) {
-        ssize_t length = sys.getxattrat(dir_fd, name, attribute_name, value, size);
-        if (length >= 0 || !call_unknown_here()) return length;
-        char through[300];
-        std::snprintf(through, sizeof through, "/proc/self/fd/%d/%s", dir_fd, name);
-        return sys.getxattr(through, attribute_name, value, size);
+        return entry_attribute(dir_fd, name, attribute_name, value, size);
     });
-}
-
-bool has_proc_fds() {
-    static const bool there = sys.access("/proc/self/fd", F_OK) == 0;
-    return there;
 }
 
 }  // namespace
