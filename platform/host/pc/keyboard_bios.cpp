@@ -132,7 +132,7 @@ bool bios_check_key_enhanced(uint16_t& key) {
 }
 
 uint8_t bios_get_shift_flags() {
-    host::current_front_end().pump_input();
+    host::current_front_end().look_for_keys();
     return key_flags_in_force ? static_cast<uint8_t>(key_flags | held) : held;
 }
 

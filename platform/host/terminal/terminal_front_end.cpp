@@ -56,10 +56,10 @@ public:
     }
 
     void pump_input() override { take_input(false); }
-    // A program at work looks for a key between any two steps (a tree walk,
-    // between every two entries): the terminal is asked at most once a
-    // millisecond after it had nothing, which no one typing can tell, and
-    // at once after a wait.
+    // A program at work looks for a key and the shift state between any two
+    // steps (a tree walk, between every two entries): those looks ask the
+    // terminal at most once a millisecond after one of them found nothing,
+    // which no one typing can tell; a wait asks at once.
     void look_for_keys() override { take_input(true); }
 
     void discard_input() override {
@@ -127,7 +127,7 @@ private:
         const uint64_t now = device::now_ms();
         if (!may_take_the_last_look || now != last_empty_look_ms_) {
             const read_result read = read_input();
-            if (read == read_result::nothing) last_empty_look_ms_ = now;
+            if (may_take_the_last_look && read == read_result::nothing) last_empty_look_ms_ = now;
             // A lone Esc is told from a sequence by the pause after it, and
             // there is no pause while the terminal still holds input (nor
             // where it was not asked).
