@@ -100,17 +100,6 @@ void copy_text(char* dest, const char* source, int max_chars, char stop) {
     dest[n] = '\0';
 }
 
-void copy_cut(char* dest, const char* text, int max_bytes) {
-    int end = 0;
-    while (text[end] != '\0') {
-        int next = end + character_length(text, end);
-        if (next > max_bytes) break;
-        end = next;
-    }
-    std::memmove(dest, text, static_cast<size_t>(end));
-    dest[end] = '\0';
-}
-
 int append_text(char* dest, const char* text, int size) {
     return append_bounded(dest, text, size) ? 1 : 0;
 }

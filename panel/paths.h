@@ -19,25 +19,12 @@ constexpr int full_path_size = 80;
 // last_component's output: 12 characters and the NUL.
 constexpr int component_size = 13;
 
-// Bytes of text before its NUL.
-inline int length_of(const char* text) {
-    int n = 0;
-    while (text[n] != '\0')
-        ++n;
-    return n;
-}
-
 // The routines that write into a buffer take its size. A text that would
 // not fit leaves the buffer as it was and sets error_code to "Drive or Name
 // Error": a cut path would name something else.
 // At most max_chars characters of source, up to stop or its end, then a
 // NUL: the one bounded copy of texts and entry fields.
 void copy_text(char* dest, const char* source, int max_chars, char stop = '\0');
-
-// At most max_bytes bytes of text and a NUL, never half a double-byte
-// character: for texts that may be shortened, such as notes on a row;
-// dest may be text itself.
-void copy_cut(char* dest, const char* text, int max_bytes);
 
 // Appends text when all of it fits size with the NUL: 1; else 0, dest as
 // it was and error_code "Drive or Name Error".

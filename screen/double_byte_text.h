@@ -1,10 +1,12 @@
-// Shift-JIS text, byte by byte: which bytes begin a double-byte character
-// and how many bytes the character at a place takes. Every scan of names,
-// paths and typed text steps with these, so that a second byte of 5Ch or
-// 2Eh is never taken for a backslash or a dot.
+// Shift-JIS text, byte by byte: which bytes begin a double-byte character,
+// how many bytes the character at a place takes, a text's length and its
+// cut that keeps characters whole. Every scan of names, paths and typed
+// text steps with these, so that a second byte of 5Ch or 2Eh is never
+// taken for a backslash or a dot.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 // Every lead byte of Shift-JIS, 81h to 9Fh or E0h to FCh: names, paths and
 // the line editor, where a user-defined character (F0h up) must stay whole.
@@ -22,4 +24,23 @@ inline bool is_dbcs_lead(uint8_t byte) {
 // second byte behind it, else 1.
 inline int character_length(const char* text, int i) {
     return is_double_byte_lead(static_cast<uint8_t>(text[i])) && text[i + 1] != '\0' ? 2 : 1;
+}
+
+// Bytes of text before its NUL: the one length of a text.
+inline int length_of(const char* text) {
+    return static_cast<int>(std::strlen(text));
+}
+
+// At most max_bytes bytes of text and a NUL, never half a double-byte
+// character: for texts that may be shortened, such as notes on a row;
+// dest may be text itself.
+inline void copy_cut(char* dest, const char* text, int max_bytes) {
+    int end = 0;
+    while (text[end] != '\0') {
+        int next = end + character_length(text, end);
+        if (next > max_bytes) break;
+        end = next;
+    }
+    std::memmove(dest, text, static_cast<std::size_t>(end));
+    dest[end] = '\0';
 }

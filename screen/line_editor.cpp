@@ -63,10 +63,6 @@ int position_class(const char* text, int p) {
     return character_length(text, p) == 2 ? lead_position : single_position;
 }
 
-int text_length(const char* text) {
-    return static_cast<int>(std::strlen(text));
-}
-
 // A text longer than its field scrolls: the cursor's cell always stays
 // inside the field, which ends where the window does.
 void scroll_to_cursor(edit_state& s) {
@@ -264,12 +260,8 @@ uint16_t wait_for_key() {
 // At most limit bytes of source after what dest holds, never half a
 // double-byte character.
 void append_cut(char* dest, const char* source, int limit) {
-    int used = text_length(dest);
-    int end = 0;
-    while (source[end] != '\0' && used + end + character_length(source, end) <= limit)
-        end += character_length(source, end);
-    std::memcpy(dest + used, source, static_cast<size_t>(end));
-    dest[used + end] = '\0';
+    int used = length_of(dest);
+    copy_cut(dest + used, source, limit - used);
 }
 
 }  // namespace
@@ -278,11 +270,11 @@ int edit_line(const char* prompt, int column, int row, char* text, int max_lengt
     flush_keyboard();
     edit_state s = {};
     append_cut(s.text, text, work_size - 1);
-    s.length = text_length(s.text);
+    s.length = length_of(s.text);
     s.p = s.length;
     s.mode = insert_mode;
     s.pending_lead = no_pending_lead;
-    s.field_column = column + text_length(prompt);
+    s.field_column = column + length_of(prompt);
     s.first = 0;
     s.row = row;
     s.maximum = max_length < 0 ? 0 : (max_length > longest_edit ? longest_edit : max_length);
@@ -332,7 +324,7 @@ int prompt_input(const char* prompt) {
 // tail, so that the default's letter stays in view with the cursor on it.
 int confirm(const char* text1, const char* text2, const char* text3, int default_yes) {
     const char* question_tail = default_yes != 0 ? "  OK (y/n) ? Y" : "  OK (y/n) ? N";
-    const int room = question_cells - text_length(question_tail);
+    const int room = question_cells - length_of(question_tail);
     char question[question_size] = "";
     append_cut(question, text1, room);
     append_cut(question, " ", room);
@@ -345,7 +337,7 @@ int confirm(const char* text1, const char* text2, const char* text3, int default
     int y = 0;
     popup_open(prompt_window_width, 1, x, y);
     put_text(x + 2, y, text_attribute(), question, 0);
-    set_cursor_pos(x + 2 + text_length(question) - 1, y);
+    set_cursor_pos(x + 2 + length_of(question) - 1, y);
     flush_keyboard();
     uint8_t answer = dos_read_char_no_echo();
     popup_close(1);

@@ -235,7 +235,10 @@ TEST_P(days_work, sort_walk_mark_copy_with_a_conflict_copy_a_tree_and_quit) {
 
 TEST_P(days_work, make_a_directory_rename_join_split_delete_view_run_a_command_and_change_a_setting) {
     const tree_snapshot outside = snapshot_of(at("outside"));
-    write("tools/pager", "#!/bin/sh\ncp \"$1\" \"$HOME/viewed\"\n");
+    // The viewer's copy is renamed into place whole, so the test never reads
+    // a file that the viewer is still writing.
+    write("tools/pager",
+          "#!/bin/sh\ncp \"$1\" \"$HOME/viewed.part\" && mv \"$HOME/viewed.part\" \"$HOME/viewed\"\n");
     fs::permissions(root_ / "tools/pager", fs::perms::owner_all);
     extra_environment_ = {{"PAGER", at("tools/pager")}, {"HOME", at("home")}};
     fs::create_directories(root_ / "home");

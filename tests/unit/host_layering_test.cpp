@@ -1,6 +1,7 @@
 // The rule of the host's DOS: only its Linux room (platform/host/dos/linux)
-// includes a POSIX or C header and calls Linux; every other file reaches
-// Linux through the call table (sys.name), where the fault seams see it.
+// includes a POSIX or C header, calls Linux and reads errno; every other
+// file reaches Linux through the call table (sys.name), where the fault
+// seams see it, and learns what a failure was from the Linux room.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -44,6 +45,9 @@ std::vector<std::string> host_layering_faults(const std::string& path, const std
     // A name called as a free function: not a member (sys.close, f->open),
     // not part of a longer name; ::name and std::name are the library's.
     static const std::regex call(R"((^|[^\w.>:]|[^\w]::|std::)(\w+)\s*\()");
+    // errno itself, and its values: E and capitals, as the C library names
+    // them (EIO, ENOENT, E2BIG).
+    static const std::regex error_word(R"(\b(errno|E[A-Z0-9]{2,})\b)");
     std::vector<std::string> faults;
     std::istringstream raw(text);
     std::istringstream code(code_only(text));
@@ -53,12 +57,14 @@ std::vector<std::string> host_layering_faults(const std::string& path, const std
         std::smatch m;
         // C++'s own headers carry neither a suffix nor a folder.
         if (std::regex_search(raw_line, m, system_include) &&
-            m[1].str().find_first_of("./") != std::string::npos)
+            (m[1].str().find_first_of("./") != std::string::npos || m[1].str() == "cerrno"))
             faults.push_back(where + "includes " + m[1].str());
         for (std::sregex_iterator c(code_line.begin(), code_line.end(), call), end; c != end; ++c) {
             const std::string name = (*c)[2];
             if (calls.count(name) || other_calls.count(name)) faults.push_back(where + "calls " + name);
         }
+        for (std::sregex_iterator w(code_line.begin(), code_line.end(), error_word), end; w != end; ++w)
+            faults.push_back(where + "uses " + (*w)[1].str());
     }
     return faults;
 }
@@ -99,6 +105,20 @@ TEST(host_layering, the_check_finds_a_posix_header_and_a_raw_call) {
     EXPECT_EQ(host_layering_faults("x.cpp", planted, calls), expected);
 }
 
+TEST(host_layering, the_check_finds_errno_and_its_values) {
+    const std::string planted =
+        "#include <cerrno>\n"
+        "if (errno == EINTR) continue;\n"
+        "int e = errno;\n"
+        "return error == ENOSPC || error == EDQUOT;\n"
+        "int j = E2BIG + EIO;\n";
+    const std::vector<std::string> expected = {
+        "x.cpp:1: includes cerrno", "x.cpp:2: uses errno",  "x.cpp:2: uses EINTR", "x.cpp:3: uses errno",
+        "x.cpp:4: uses ENOSPC",     "x.cpp:4: uses EDQUOT", "x.cpp:5: uses E2BIG", "x.cpp:5: uses EIO",
+    };
+    EXPECT_EQ(host_layering_faults("x.cpp", planted, {}), expected);
+}
+
 TEST(host_layering, calls_through_the_table_and_words_in_comments_pass) {
     const std::set<std::string> calls = {"close", "open", "access"};
     const std::string text =
@@ -109,7 +129,10 @@ TEST(host_layering, calls_through_the_table_and_words_in_comments_pass) {
         "// close(fd) here would lose the error\n"
         "const char* m = \"open(\";\n"
         "bool g(const file& f) { return f->open(1) && request.access(2) && dos_close(3); }\n"
-        "int j = mtime_of(path) + open_dos_file(p);\n";
+        "int j = mtime_of(path) + open_dos_file(p);\n"
+        "// errno == ENOENT: the name is not there\n"
+        "outcome o = from_errno(last_error(), drive, true, not_found);\n"
+        "const char* k = first_set({\"EDITOR\"}); int l = errno_count + E;\n";
     EXPECT_EQ(host_layering_faults("x.cpp", text, calls), std::vector<std::string>{});
 }
 

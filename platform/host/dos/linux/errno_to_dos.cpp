@@ -50,4 +50,32 @@ outcome from_errno(int error, uint8_t drive, bool write, uint16_t not_found) {
     }
 }
 
+int last_error() {
+    return errno;
+}
+
+bool missing(int error) {
+    return error == ENOENT;
+}
+
+bool missing_on_the_way(int error) {
+    return error == ENOENT || error == ENOTDIR;
+}
+
+bool interrupted(int error) {
+    return error == EINTR;
+}
+
+bool disk_full(int error) {
+    return error == ENOSPC || error == EDQUOT || error == EFBIG;
+}
+
+int directory_replaced() {
+    return ESTALE;
+}
+
+int not_a_directory() {
+    return ENOTDIR;
+}
+
 }  // namespace host::dos

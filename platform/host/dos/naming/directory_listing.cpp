@@ -2,11 +2,12 @@
 #include "platform/host/dos/naming/directory_listing.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <ctime>
 #include <memory>
 
 #include "platform/host/dos/linux/change_window.h"
+#include "platform/host/dos/linux/directory_read.h"
+#include "platform/host/dos/linux/errno_to_dos.h"
 #include "platform/host/dos/linux/host_calls.h"
 #include "platform/host/dos/naming/host_name_order.h"
 
@@ -83,30 +84,26 @@ std::size_t next_to_close = 0;
 
 bool read_names(directory_listing& listing, DIR* dir, int& error) {
     for (;;) {
-        errno = 0;
-        dirent* entry = sys.readdir(dir);
-        if (entry == nullptr) {
-            error = errno;
-            return error == 0;
-        }
+        dirent* entry = read_entry(dir, error);
+        if (entry == nullptr) return error == 0;
         const char* name = entry->d_name;
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
         listing.see(name);
     }
 }
 
-// Reads the directory into its listing; false with errno's value.
+// Reads the directory into its listing; false with the host's error code.
 bool read_again(directory_listing& listing, const struct stat& expected, int& error) {
     DIR* dir = sys.opendir(listing.host_dir.c_str());
     if (dir == nullptr) {
-        error = errno;
+        error = last_error();
         return false;
     }
     // The stamp is taken before the names: a change while reading shows as
     // a different stamp on the next use.
     struct stat st;
     if (sys.fstat(sys.dirfd(dir), &st) != 0) {
-        error = errno;
+        error = last_error();
         sys.closedir(dir);
         return false;
     }
@@ -114,7 +111,7 @@ bool read_again(directory_listing& listing, const struct stat& expected, int& er
     // race that the next use sees.
     if (st.st_ino != expected.st_ino || st.st_dev != expected.st_dev) {
         sys.closedir(dir);
-        error = ESTALE;
+        error = directory_replaced();
         return false;
     }
     listing.begin_read();
@@ -307,7 +304,7 @@ std::size_t directory_listing::memory_use() const {
 directory_listing* read_listing(const std::string& host_dir, int& error) {
     struct stat st;
     if (sys.stat(host_dir.c_str(), &st) != 0) {
-        error = errno;
+        error = last_error();
         return nullptr;
     }
     return read_listing(host_dir, st, error);
@@ -315,7 +312,7 @@ directory_listing* read_listing(const std::string& host_dir, int& error) {
 
 directory_listing* read_listing(const std::string& host_dir, const struct stat& st, int& error) {
     if (!S_ISDIR(st.st_mode)) {
-        error = ENOTDIR;
+        error = not_a_directory();
         return nullptr;
     }
     auto [found, is_new] = numbers_by_identity.try_emplace({st.st_dev, st.st_ino}, 0);

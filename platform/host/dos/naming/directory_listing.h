@@ -93,7 +93,7 @@ private:
 };
 
 // The listing of host_dir as it is now, read again where it changed; nullptr
-// with errno's value in error when the directory cannot be read. Listings
+// with the host's error code in error when the directory cannot be read. Listings
 // live until forget_listings.
 directory_listing* read_listing(const std::string& host_dir, int& error);
 // The same with the directory's stat just taken by the caller.

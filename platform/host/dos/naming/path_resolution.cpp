@@ -1,7 +1,6 @@
 // Resolving DOS paths inside their drives.
 #include "platform/host/dos/naming/path_resolution.h"
 
-#include <cerrno>
 #include <cstring>
 
 #include "platform/host/dos/linux/errno_to_dos.h"
@@ -67,7 +66,7 @@ outcome listing_of(int drive, const std::string& host_dir, const just_seen& seen
 }
 
 outcome missing_or_failing(int drive, int error) {
-    if (error == ENOENT || error == ENOTDIR) return failure(dos_error::path_not_found);
+    if (missing_on_the_way(error)) return failure(dos_error::path_not_found);
     return from_errno(error, static_cast<uint8_t>(drive), false, dos_error::path_not_found);
 }
 
@@ -75,13 +74,13 @@ outcome missing_or_failing(int drive, int error) {
 // but a disk that fails to say is a device error, never "not there".
 outcome directory_step(int drive, const std::string& path, just_seen& seen) {
     seen.path.clear();
-    if (sys.lstat(path.c_str(), &seen.st) != 0) return missing_or_failing(drive, errno);
+    if (sys.lstat(path.c_str(), &seen.st) != 0) return missing_or_failing(drive, last_error());
     if (S_ISLNK(seen.st.st_mode)) {
         int error;
         link_use use = use_of_link(drive, path, error);
         if (use == link_use::not_an_entry) return failure(dos_error::path_not_found);
         if (use == link_use::failed) return missing_or_failing(drive, error);
-        if (sys.stat(path.c_str(), &seen.st) != 0) return missing_or_failing(drive, errno);
+        if (sys.stat(path.c_str(), &seen.st) != 0) return missing_or_failing(drive, last_error());
     }
     if (!S_ISDIR(seen.st.st_mode)) return failure(dos_error::path_not_found);
     seen.path = path;
@@ -95,9 +94,9 @@ outcome drive_ready(int drive, just_seen& seen) {
     seen.path.clear();
     if (!d.mapped) return device_error(unit, critical_code::drive_not_ready, false);
     if (sys.stat(d.root.c_str(), &seen.st) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return device_error(unit, critical_code::drive_not_ready, false);
-        return from_errno(errno, unit, false, dos_error::path_not_found);
+        int error = last_error();
+        if (missing_on_the_way(error)) return device_error(unit, critical_code::drive_not_ready, false);
+        return from_errno(error, unit, false, dos_error::path_not_found);
     }
     if (!S_ISDIR(seen.st.st_mode)) return device_error(unit, critical_code::drive_not_ready, false);
     seen.path = d.root;
@@ -188,8 +187,9 @@ outcome check_final_link(dos_location& location) {
     std::string path = location.path();
     struct stat st;
     if (sys.lstat(path.c_str(), &st) != 0) {
-        if (errno != ENOENT && errno != ENOTDIR)
-            return from_errno(errno, static_cast<uint8_t>(location.drive), false, dos_error::file_not_found);
+        int error = last_error();
+        if (!missing_on_the_way(error))
+            return from_errno(error, static_cast<uint8_t>(location.drive), false, dos_error::file_not_found);
         location.exists = false;
         return success();
     }
@@ -328,7 +328,7 @@ bool carry_host_name(dos_location& at, std::string_view source_host) {
     if (path.back() != '/') path += '/';
     path.append(source_host);
     struct stat st;
-    if (sys.lstat(path.c_str(), &st) == 0 || errno != ENOENT) return false;
+    if (sys.lstat(path.c_str(), &st) == 0 || !missing(last_error())) return false;
     at.host_name = source_host;
     at.carried = true;
     return true;

@@ -55,7 +55,7 @@ enum class final_name {
 enum class link_use {
     follow,        // its target lies inside the drive, or the drive lets links out
     not_an_entry,  // it leaves the drive, its target is missing, or it loops
-    failed,        // the disk could not say: error holds errno's value
+    failed,        // the disk could not say: error holds the host's error code
 };
 // The symbolic link at path, a host path of the drive.
 link_use use_of_link(int drive, const std::string& path, int& error);

@@ -3,7 +3,6 @@
 // current directory per drive; the host process's own working directory
 // follows the default drive's, so that programs started from here begin
 // there.
-#include <cerrno>
 #include <cstring>
 
 #include "platform/dos.h"
@@ -79,7 +78,7 @@ outcome make_dir(const char* path) {
     bool carried = !source.empty() && carry_host_name(at, source_host);
     if (!carried && !new_host_name(at)) return failure(dos_error::path_not_found);
     if (sys.mkdir(at.path().c_str(), 0777) != 0)
-        return from_errno(errno, static_cast<uint8_t>(at.drive), true, dos_error::path_not_found);
+        return from_errno(last_error(), static_cast<uint8_t>(at.drive), true, dos_error::path_not_found);
     note_added(at);
     struct stat st;
     if (!source.empty() && sys.stat(source.c_str(), &st) == 0)
@@ -98,7 +97,7 @@ outcome make_long_dir(const char* path) {
     if (plain) return make_dir(short_path.c_str());
     if (drives[at.drive].readonly) return write_protected(at.drive);
     if (sys.mkdir(at.path().c_str(), 0777) != 0)
-        return from_errno(errno, static_cast<uint8_t>(at.drive), true, dos_error::path_not_found);
+        return from_errno(last_error(), static_cast<uint8_t>(at.drive), true, dos_error::path_not_found);
     note_added(at);
     if (new_long_name_fits(at)) return success();
     // Deeper than DOS can name: not made after all.
@@ -116,7 +115,7 @@ outcome remove_dir(const char* path) {
     if (is_some_current_directory(at.path())) return failure(dos_error::current_directory);
     if (drives[at.drive].readonly) return write_protected(at.drive);
     if (sys.rmdir(at.path().c_str()) != 0)
-        return from_errno(errno, static_cast<uint8_t>(at.drive), true, dos_error::path_not_found);
+        return from_errno(last_error(), static_cast<uint8_t>(at.drive), true, dos_error::path_not_found);
     note_removed(at);
     return success();
 }

@@ -65,7 +65,7 @@ outcome query_file_system(int unit, struct statvfs& fs) {
         outcome ready = check_drive_ready(unit);
         if (ready.error || ready.critical >= 0) return ready;
         if (sys.statvfs(drives[unit].root.c_str(), &fs) != 0)
-            return from_errno(errno, static_cast<uint8_t>(unit), false, dos_error::path_not_found);
+            return from_errno(last_error(), static_cast<uint8_t>(unit), false, dos_error::path_not_found);
         return success();
     });
 }

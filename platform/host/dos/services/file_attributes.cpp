@@ -3,12 +3,13 @@
 // that begins so is read the same way.
 #include "platform/host/dos/services/file_attributes.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/dos.h"
 #include "platform/host/dos/linux/change_window.h"
+#include "platform/host/dos/linux/errno_to_dos.h"
+#include "platform/host/dos/linux/extended_attributes.h"
 #include "platform/host/dos/linux/host_calls.h"
 
 namespace host::dos {
@@ -48,7 +49,8 @@ store_read read_stored(Get get) {
     char value[512];
     ssize_t length = get(value, sizeof value);
     if (length >= 0) return {parse_stored(value, length), true, true};
-    return {-1, errno == ERANGE, errno == ENODATA || errno == ENOTSUP || errno == ERANGE};
+    unread_attribute why = why_unread();
+    return {-1, why.there, why.answered};
 }
 
 // The stores of files read lately, by identity and change time: setting an
@@ -91,10 +93,6 @@ int format_stored(uint8_t bits, char (&text)[8]) {
     return std::snprintf(text, sizeof text, "0x%02X", bits);
 }
 
-bool ignorable(int error) {
-    return error == ENOTSUP || error == EPERM || error == ENODATA;
-}
-
 }  // namespace
 
 namespace {
@@ -119,23 +117,10 @@ store_read stored_at_path(const struct stat& st, const char* path) {
         st, [&](char* value, std::size_t size) { return sys.getxattr(path, attribute_name, value, size); });
 }
 
-// The attribute through the open directory: one step from it, not a walk
-// of the whole path; through /proc where the kernel cannot look up an
-// attribute relative to a directory.
 store_read stored_at(const struct stat& st, int dir_fd, const char* name) {
     return stored_of(st, [&](char* value, std::size_t size) {
-        ssize_t length = sys.getxattrat(dir_fd, name, attribute_name, value, size);
-        // EPERM: a sandbox that refuses calls it does not know.
-        if (length >= 0 || (errno != ENOSYS && errno != EPERM)) return length;
-        char through[300];
-        std::snprintf(through, sizeof through, "/proc/self/fd/%d/%s", dir_fd, name);
-        return sys.getxattr(through, attribute_name, value, size);
+        return entry_attribute(dir_fd, name, attribute_name, value, size);
     });
-}
-
-bool has_proc_fds() {
-    static const bool there = sys.access("/proc/self/fd", F_OK) == 0;
-    return there;
 }
 
 }  // namespace
@@ -145,8 +130,8 @@ bool read_file_info(const std::string& path, std::string_view host_name, file_in
     struct stat st;
     bool dangling = false;
     if (sys.stat(path.c_str(), &st) != 0) {
-        error = errno;
-        if (error != ENOENT || sys.lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+        error = last_error();
+        if (!missing(error) || sys.lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
         dangling = true;
     }
     store_read read = dangling || !stored ? store_read{-1, false, true} : stored_at_path(st, path.c_str());
@@ -165,7 +150,7 @@ bool read_file_info_at(int dir_fd, const std::string& dir_path, std::string_view
         if (path.back() != '/') path += '/';
         path.append(host_name);
         if (sys.lstat(path.c_str(), &st) != 0) {
-            error = errno;
+            error = last_error();
             return false;
         }
         info.is_link = S_ISLNK(st.st_mode);
@@ -174,7 +159,7 @@ bool read_file_info_at(int dir_fd, const std::string& dir_path, std::string_view
     std::memcpy(name, host_name.data(), host_name.size());
     name[host_name.size()] = '\0';
     if (sys.fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        error = errno;
+        error = last_error();
         return false;
     }
     info.is_link = S_ISLNK(st.st_mode);
@@ -205,7 +190,7 @@ int set_file_attributes(const std::string& path, std::string_view host_name, con
                         uint8_t attr) {
     mode_t mode = info.mode & 07777;
     mode_t wanted = attr & dos_attr::read_only ? mode & ~S_IWUSR : mode | S_IWUSR;
-    if (wanted != mode && sys.chmod(path.c_str(), wanted) != 0) return errno;
+    if (wanted != mode && sys.chmod(path.c_str(), wanted) != 0) return last_error();
 
     // Nothing is stored while the attributes are what the file shows
     // without a stored value; a dot-name is hidden either way.
@@ -215,8 +200,9 @@ int set_file_attributes(const std::string& path, std::string_view host_name, con
     if (!info.stored && (bits | hidden_by_name) == implied) return 0;
     char text[8];
     int length = format_stored(bits, text);
-    if (sys.setxattr(path.c_str(), attribute_name, text, length, 0) != 0 && !ignorable(errno)) return errno;
-    return 0;
+    if (sys.setxattr(path.c_str(), attribute_name, text, length, 0) == 0) return 0;
+    int error = last_error();
+    return store_refused(error) ? 0 : error;
 }
 
 void take_permissions(int fd, mode_t source_mode) {

@@ -24,7 +24,7 @@ struct file_info {
     bool is_link;  // read_file_info_at only: a symbolic link, nothing else read
 };
 
-// The entry host_name at path; false with errno's value when it does not
+// The entry host_name at path; false with the host's error code when it does not
 // exist. A symbolic link shows as what it points to, a dangling one as a
 // file. Without stored, the stored attributes are not read (the type,
 // size, time and mode are all there is to know).
@@ -51,7 +51,7 @@ int stored_attributes(int fd);
 void mark_archived(int fd);
 
 // 4301h: read-only to the owner's write permission, the rest stored.
-// Gives errno's value of a failure that DOS must report (0 for none).
+// Gives the host's error code of a failure that DOS must report (0 for none).
 int set_file_attributes(const std::string& path, std::string_view host_name, const file_info& info,
                         uint8_t attr);
 // A copy's permission bits, from its source's mode: read, write and

@@ -6,8 +6,6 @@
 // full disk is no critical error: the write is short, as DOS makes it.
 #include "platform/host/dos/services/file_handles.h"
 
-#include <cerrno>
-
 #include "platform/dos.h"
 #include "platform/host/dos/linux/dos_time.h"
 #include "platform/host/dos/linux/errno_to_dos.h"
@@ -84,7 +82,7 @@ int open_flags(uint8_t access) {
 // cannot hang the program; regular files only.
 outcome open_regular(const std::string& path, int flags, uint8_t drive, bool writing, int& fd) {
     fd = sys.open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0) return from_errno(errno, drive, writing, dos_error::file_not_found);
+    if (fd < 0) return from_errno(last_error(), drive, writing, dos_error::file_not_found);
     struct stat st;
     if (sys.fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         sys.close(fd);
@@ -179,7 +177,7 @@ outcome make_file(dos_location& at, const open_request& request, int source, int
     // else can be opened that way, and nothing waits on it.
     fd = sys.open(at.path().c_str(), open_flags(request.access) | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
                   0666);
-    outcome o = fd >= 0 ? success() : from_errno(errno, drive, true, dos_error::path_not_found);
+    outcome o = fd >= 0 ? success() : from_errno(last_error(), drive, true, dos_error::path_not_found);
     if (o.error != 0 || o.critical >= 0) return o;
     note_added(at);
     struct stat st;
@@ -201,12 +199,11 @@ outcome transfer(open_file& file, bool writing, uint8_t* buffer, uint16_t count)
                 done += static_cast<std::size_t>(n);
                 continue;
             }
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) error = errno;
+            if (n < 0 && interrupted(last_error())) continue;
+            if (n < 0) error = last_error();
             break;
         }
-        if (error == 0 || (writing && (error == ENOSPC || error == EDQUOT || error == EFBIG)))
-            return success(done);
+        if (error == 0 || (writing && disk_full(error))) return success(done);
         outcome o = from_errno(error, file.drive, writing, dos_error::access_denied);
         if (o.critical < 0) return done > 0 ? success(done) : o;
         answer a = raise_critical_error(file.drive, static_cast<uint8_t>(o.critical), writing, true);
@@ -220,7 +217,7 @@ outcome transfer(open_file& file, bool writing, uint8_t* buffer, uint16_t count)
 outcome set_size_here(open_file& file) {
     off_t here = sys.lseek(file.fd, 0, SEEK_CUR);
     if (here < 0 || sys.ftruncate(file.fd, here) != 0)
-        return from_errno(errno, file.drive, true, dos_error::access_denied);
+        return from_errno(last_error(), file.drive, true, dos_error::access_denied);
     return success(0);
 }
 
@@ -229,8 +226,8 @@ outcome set_size_here(open_file& file) {
 // error is a write's. The descriptor is gone either way: a retry has
 // nothing left to try.
 outcome close_host_file(const open_file& file) {
-    if (file.device || sys.close(file.fd) == 0 || errno == EINTR) return success();
-    outcome o = from_errno(errno, file.drive, true, dos_error::access_denied);
+    if (file.device || sys.close(file.fd) == 0 || interrupted(last_error())) return success();
+    outcome o = from_errno(last_error(), file.drive, true, dos_error::access_denied);
     if (o.critical < 0) return o;
     answer a = raise_critical_error(file.drive, static_cast<uint8_t>(o.critical), true, true);
     return a == answer::ignore ? success() : failure(failed_error(o.critical));
@@ -387,7 +384,7 @@ dos_result dos_set_file_time(uint16_t handle, uint16_t time, uint16_t date) {
             return device_error(file->drive, critical_code::write_protected, true);
         timespec times[2] = {{0, UTIME_OMIT}, {unpack_dos_time(time, date), 0}};
         if (sys.futimens(file->fd, times) != 0)
-            return from_errno(errno, file->drive, true, dos_error::access_denied);
+            return from_errno(last_error(), file->drive, true, dos_error::access_denied);
         return success();
     }));
 }

@@ -1,13 +1,8 @@
-// Files by name: delete (41h), rename (56h), attributes (4300h, 4301h), and
-// streams over DOS paths.
-#include <cerrno>
-#include <cstring>
-
+// Files by name: delete (41h), rename (56h), attributes (4300h, 4301h).
 #include "platform/dos.h"
-#include "platform/dos_stream.h"
 #include "platform/host/dos/linux/errno_to_dos.h"
 #include "platform/host/dos/linux/host_calls.h"
-#include "platform/host/dos/linux/host_stream.h"
+#include "platform/host/dos/linux/rename_no_replace.h"
 #include "platform/host/dos/naming/long_names.h"
 #include "platform/host/dos/naming/path_resolution.h"
 #include "platform/host/dos/services/console.h"
@@ -16,7 +11,6 @@
 #include "platform/host/dos/services/file_attributes.h"
 #include "platform/host/dos/services/file_handles.h"
 #include "platform/host/dos/services/long_name_support.h"
-#include "platform/host/dos/services/open_streams.h"
 
 namespace host::dos {
 
@@ -48,18 +42,9 @@ outcome delete_file(const char* path) {
     if (info.is_directory || (info.attr & dos_attr::read_only)) return failure(dos_error::access_denied);
     if (drives[at.drive].readonly) return write_protected(at.drive);
     if (sys.unlink(at.path().c_str()) != 0)
-        return from_errno(errno, static_cast<uint8_t>(at.drive), true, dos_error::file_not_found);
+        return from_errno(last_error(), static_cast<uint8_t>(at.drive), true, dos_error::file_not_found);
     note_removed(at);
     return success();
-}
-
-// Moves without replacing: a host file that DOS could not see is never
-// overwritten.
-int rename_no_replace(const std::string& from, const std::string& to) {
-    if (sys.renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return errno;
-    if (sys.access(to.c_str(), F_OK) == 0 || errno != ENOENT) return EEXIST;
-    return sys.rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
 // The entry of source to the place of target; name_target: the target's
@@ -152,35 +137,6 @@ outcome set_attributes(const char* path, uint16_t attr) {
     return success();
 }
 
-// An fopen mode as an open request; false for a mode fopen would refuse.
-bool request_of(const char* mode, open_request& request, bool& append) {
-    request = {.access = 0, .create = false, .truncate = false, .set_attributes = false, .attr = 0};
-    append = false;
-    bool plus = std::strchr(mode, '+') != nullptr;
-    switch (mode[0]) {
-        case 'r':
-            request.access = plus ? 2 : 0;
-            return true;
-        case 'w':
-            request = {.access = static_cast<uint8_t>(plus ? 2 : 1),
-                       .create = true,
-                       .truncate = true,
-                       .set_attributes = false,
-                       .attr = 0};
-            return true;
-        case 'a':
-            request = {.access = static_cast<uint8_t>(plus ? 2 : 1),
-                       .create = true,
-                       .truncate = false,
-                       .set_attributes = false,
-                       .attr = 0};
-            append = true;
-            return true;
-        default:
-            return false;
-    }
-}
-
 }  // namespace
 
 }  // namespace host::dos
@@ -211,30 +167,4 @@ dos_result dos_get_attributes(const char* path) {
 dos_result dos_set_attributes(const char* path, uint16_t attr) {
     note_disk_activity();
     return to_result(guarded([&] { return set_attributes(path, attr); }));
-}
-
-std::FILE* dos_stream_open(const char* path, const char* mode) {
-    note_disk_activity();
-    open_request request;
-    bool append;
-    if (mode == nullptr || !request_of(mode, request, append)) {
-        errno = EINVAL;
-        return nullptr;
-    }
-    int fd = -1;
-    dos_location at;
-    outcome o = guarded([&] { return open_dos_file(path, request, fd, at); });
-    if (o.error) {
-        errno =
-            o.error == dos_error::file_not_found || o.error == dos_error::path_not_found ? ENOENT : EACCES;
-        return nullptr;
-    }
-    if (append) sys.lseek(fd, 0, SEEK_END);
-    std::FILE* stream = stream_over(fd, mode);
-    if (stream == nullptr) {
-        sys.close(fd);
-        return nullptr;
-    }
-    note_stream(fd);
-    return stream;
 }

@@ -130,7 +130,7 @@ bool fill_special(uint32_t position, const drive_state& drive, bool at_root, con
 enum class entry_kind { described, not_an_entry, failed };
 
 // An entry as a search shows it: a link as what it leads to, when it may be
-// followed; failed with errno's value in error.
+// followed; failed with the host's error code in error.
 entry_kind describe_entry(const directory_listing& listing, int drive, int dir_fd, const listing_entry& entry,
                           file_info& info, int& error) {
     std::string_view name = listing.host_name(entry);
@@ -194,7 +194,7 @@ outcome advance(directory_listing& listing, const drive_state& drive, dos_find_r
             // removed disk look like an empty directory. A disk that fails
             // to describe an entry is a device error too: taken for a
             // missing entry, it would drop the file from every walk.
-            if (error == ENOENT || error == ENOTDIR) {
+            if (missing_on_the_way(error)) {
                 outcome ready = check_drive_ready(drive);
                 if (ready.error || ready.critical >= 0) return ready;
                 continue;
