@@ -241,7 +241,7 @@ void note_written(open_file& file) {
 
 }  // namespace
 
-dos_result open_handle(const char* path, const open_request& request, const file_opener& open) {
+dos_result open_handle(const char* path, const open_request& request, const file_opener& opener) {
     int handle = free_handle();
     if (handle < 0) return {dos_error::too_many_open_files, true};
     int fd = -1;
@@ -249,7 +249,7 @@ dos_result open_handle(const char* path, const open_request& request, const file
     dos_location at;
     outcome o = guarded([&] {
         outcome d = drive_of(path, drive);
-        return d.error ? d : open(fd, at);
+        return d.error ? d : opener(fd, at);
     });
     if (o.error) return to_result(o);
     handles[handle] = {.open = true,

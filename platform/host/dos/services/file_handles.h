@@ -28,10 +28,10 @@ struct open_request {
 // at: where the file was found or made.
 outcome open_dos_file(const char* path, const open_request& request, int& fd, dos_location& at);
 
-// Opens a file with open (one try, run guarded here) and gives it a
+// Opens a file with opener (one try, run guarded here) and gives it a
 // handle, for the drive of path; the handle or the error.
 using file_opener = std::function<outcome(int& fd, dos_location& at)>;
-dos_result open_handle(const char* path, const open_request& request, const file_opener& open);
+dos_result open_handle(const char* path, const open_request& request, const file_opener& opener);
 
 // Makes the new file that at names, under at.host_name as it stands (the
 // caller has chosen it): the drive's write protection, an exclusive
