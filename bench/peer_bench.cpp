@@ -4,7 +4,10 @@
 // it) and its peak resident memory then. The environment and directory are
 // the caller's; the bytes and the idle CPU are bench_terminal_bench's.
 //
-// Usage: bench_peer_bench [--columns C --rows R] --quit BYTES -- PROGRAM [ARGUMENTS...]
+// Usage: bench_peer_bench [--columns C --rows R] [--quiet MS] --quit BYTES -- PROGRAM [ARGUMENTS...]
+// --quiet: how long the output must stay quiet after the first screen (400
+// ms unless given); a program that reads a big directory after a first
+// burst of output needs longer.
 // Prints one line: startup_ms= peak_kib=
 #include <signal.h>
 #include <sys/wait.h>
@@ -22,7 +25,7 @@
 namespace {
 
 using clock_type = std::chrono::steady_clock;
-constexpr int quiet_ms = 400;
+int quiet_ms = 400;
 constexpr int burst_gap_ms = 50;
 constexpr std::size_t small_burst_bytes = 64;
 constexpr int first_output_seconds = 60;
@@ -31,15 +34,16 @@ double ms_between(clock_type::time_point from, clock_type::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-// The moment the first screen was complete: the output is read until it
-// has been quiet for quiet_ms, in bursts parted by gaps of burst_gap_ms;
-// the screen ends with the last burst of more than a few bytes, so that a
-// clock that shows the next second in the meantime does not count. False
-// when nothing came at all.
+// The moment the first screen was complete: the output is read in bursts
+// parted by gaps of burst_gap_ms; the screen ends with the last burst of
+// more than a few bytes, once quiet_ms have passed without another, so that
+// a clock that shows the next second in the meantime neither counts nor
+// keeps the wait from ending. False when nothing came at all.
 bool read_first_screen(pty_session& pty, clock_type::time_point& last_byte) {
     const auto give_up = clock_type::now() + std::chrono::seconds(first_output_seconds);
     std::size_t seen = 0;
     std::size_t burst_start = 0;
+    bool screen_seen = false;
     auto burst_end = clock_type::now();
     while (clock_type::now() < give_up) {
         if (!pty.read_some(5)) break;
@@ -48,8 +52,12 @@ bool read_first_screen(pty_session& pty, clock_type::time_point& last_byte) {
             if (seen == 0 || ms_between(burst_end, now) >= burst_gap_ms) burst_start = seen;
             seen = pty.output().size();
             burst_end = now;
-            if (seen - burst_start > small_burst_bytes) last_byte = now;
-        } else if (seen != 0 && ms_between(burst_end, now) >= quiet_ms) {
+            if (seen - burst_start > small_burst_bytes) {
+                last_byte = now;
+                screen_seen = true;
+            }
+        } else if (screen_seen && ms_between(burst_end, now) >= burst_gap_ms &&
+                   ms_between(last_byte, now) >= quiet_ms) {
             return true;
         }
     }
@@ -92,9 +100,12 @@ int main(int argc, char** argv) {
         if (option == "--columns") columns = std::atoi(argv[first + 1]);
         if (option == "--rows") rows = std::atoi(argv[first + 1]);
         if (option == "--quit") quit = unescaped(argv[first + 1]);
+        if (option == "--quiet") quiet_ms = std::atoi(argv[first + 1]);
     }
     if (first + 1 >= argc) {
-        std::fprintf(stderr, "usage: %s [--columns C --rows R] --quit BYTES -- PROGRAM [ARGS...]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s [--columns C --rows R] [--quiet MS] --quit BYTES -- PROGRAM [ARGS...]\n",
+                     argv[0]);
         return 2;
     }
     char** program = argv + first + 1;

@@ -8,6 +8,9 @@
 // under the bar on the message row, and on a drive without long names.
 //
 //   bench_terminal_bench [idle seconds, default 20] [TORV.EXE to measure]
+//                        [samples a figure, default 7] [only this program]
+// With one program named (TORV, TORV-8.3, nnn or mc), only 80 x 25 in 16 colours is
+// measured, so that bench/run can measure the programs side by side.
 #include <dirent.h>
 #include <signal.h>
 #include <unistd.h>
@@ -30,7 +33,7 @@ namespace {
 
 constexpr int quiet_ms = 400;
 constexpr int start_quiet_ms = 1000;
-constexpr int samples = 7;
+int samples = 7;
 // The cursor keys as a terminal sends them in the application mode that
 // curses programs ask for; TORV reads both forms.
 constexpr std::string_view down = "\x1bOB", up = "\x1bOA";
@@ -141,7 +144,10 @@ figures measure(const subject& who, const fs::path& directory, int columns, int 
         result.wake_ups_per_second = static_cast<double>(after.slices - before.slices) / seconds;
     }
     kill(pty.child(), SIGTERM);
-    pty.wait_for_end(5);
+    if (pty.wait_for_end(1) == -1) {
+        kill(pty.child(), SIGKILL);
+        pty.wait_for_end(5);
+    }
     return result;
 }
 
@@ -172,6 +178,8 @@ void print_row(const subject& who, const char* mode, int columns, int rows, cons
 int main(int argc, char** argv) {
     int idle_seconds = argc > 1 ? std::atoi(argv[1]) : 20;
     std::string torv = argc > 2 ? argv[2] : TORV_EXE_PATH;
+    if (argc > 3) samples = std::max(1, std::atoi(argv[3]));
+    const std::string only = argc > 4 ? argv[4] : "";
 
     // Enough files for a page change on the tallest terminal.
     fs::path drive = fs::temp_directory_path() / ("torv-terminal-bench-" + std::to_string(getpid()));
@@ -193,9 +201,11 @@ int main(int argc, char** argv) {
                 "move B", "file B", "page B", "full pg B", "idle CPU", "wake-ups");
     const int sizes[][2] = {{80, 25}, {200, 50}};
     for (const subject& who : subjects) {
+        if (!only.empty() && who.name != only) continue;
         for (const auto& size : sizes) {
             print_row(who, "16", size[0], size[1],
                       measure(who, drive, size[0], size[1], false, idle_seconds));
+            if (!only.empty()) break;
             if (who.name == "TORV")
                 print_row(who, "24-bit", size[0], size[1], measure(who, drive, size[0], size[1], true, 0));
         }

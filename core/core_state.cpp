@@ -15,3 +15,4 @@ uint16_t enhanced_keyboard = 1;
 uint8_t user_break_state = 0;
 uint8_t user_palette[17] = {};
 start_directory_record start_directory = {};
+char note_after_rebuild[note_after_rebuild_size] = "";

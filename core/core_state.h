@@ -27,6 +27,12 @@ extern uint16_t screen_rows;
 extern uint16_t screen_status_line;
 extern uint16_t screen_dbcs;
 
+// A note for the message row that outlives the rebuild its command asked
+// for: the main loop shows it once the screen is drawn again, and empties
+// it.
+constexpr int note_after_rebuild_size = 80;
+extern char note_after_rebuild[note_after_rebuild_size];
+
 // 1 when F11 and F12 exist.
 extern uint16_t enhanced_keyboard;
 // The user's break-checking state and palette, given back by leave_screen.

@@ -4,6 +4,7 @@
 #include "core/key_dispatch.h"
 #include "core/screen_handover.h"
 #include "errors/error_codes.h"
+#include "fileops/message_line.h"
 #include "panel/file_entries.h"
 #include "panel/file_list.h"
 #include "panel/info_area.h"
@@ -55,6 +56,12 @@ void update_clock() {
               screen_layout.time_row, static_cast<uint8_t>(attribute));
 }
 
+void show_note_after_rebuild() {
+    if (note_after_rebuild[0] == '\0') return;
+    (void)show_message(note_after_rebuild);
+    note_after_rebuild[0] = '\0';
+}
+
 }  // namespace
 
 void rebuild(uint16_t level) {
@@ -69,6 +76,7 @@ void main_loop() {
     for (;;) {
         rebuild(redraw_level);
         redraw_level = 0;
+        show_note_after_rebuild();
         error_code = no_error;
         update_clock();
         draw_key_labels(mask_selector);

@@ -168,8 +168,10 @@ void copy_command(int variant) {
     } else if (variant == copy_variant::plain && is_tree_entry(cursor_index)) {
         outcome = dircopy_branch(source_dir);
     } else {
+        // Nothing to copy: the beep, then the end every copy has (a second
+        // beep and the pause).
         beep();
-        return;
+        outcome = copy_outcome::nothing;
     }
     end_of_copy(outcome);
 }

@@ -7,6 +7,7 @@
 
 #include "core/core_state.h"
 #include "core/screen_handover.h"
+#include "fileops/message_line.h"
 #include "panel/drive_change.h"
 #include "panel/file_entries.h"
 #include "panel/layout.h"
@@ -48,13 +49,22 @@ int stand_in_for(int which) {
     return built_in ? which : tool_stand_in::none;
 }
 
+// The interpreter could not be started (-1), or reports that it could not
+// run the command (126 not executable, 127 not found): what it wrote went
+// with the user's screen, so the panel says so once it is back.
+void note_if_not_run(int status, const char* command) {
+    if (status != -1 && status != 126 && status != 127) return;
+    build_message(note_after_rebuild, "Cannot run ", command);
+}
+
 // One external run on the user's screen; the panel is rebuilt afterwards.
 void run_on_user_screen(const char* command, int entry_index, int stand_in) {
     leave_screen();
-    (void)run_command_line(command, entry_index, stand_in);
+    int status = run_command_line(command, entry_index, stand_in);
     beep();
     enter_screen();
     redraw_level = 2;
+    note_if_not_run(status, command);
 }
 
 }  // namespace
@@ -113,10 +123,11 @@ void dos_command() {
         return;
     }
     leave_screen();
-    (void)run_command_line(input_line, -1);
+    int status = run_command_line(input_line, -1);
     beep();
     (void)wait_any_key();
     find_screen_layout();
     enter_screen();
     redraw_level = 2;
+    note_if_not_run(status, input_line);
 }

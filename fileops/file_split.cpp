@@ -62,6 +62,8 @@ void stamp_piece(const split_run& run) {
 }
 
 // A close that fails left data off the disk: that piece was not written.
+// A piece cut short by a failed write keeps what it holds and the time it
+// was written: only a whole piece carries the source's stamp.
 void close_piece(split_run& run) {
     if (run.piece == nullptr) return;
     int closed = std::fclose(run.piece);
@@ -70,7 +72,7 @@ void close_piece(split_run& run) {
         if (error_code == no_error) error_code = error::write_error;
         return;
     }
-    stamp_piece(run);
+    if (error_code == no_error) stamp_piece(run);
 }
 
 void finish_pieces(split_run& run) {

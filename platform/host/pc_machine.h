@@ -64,6 +64,10 @@ public:
     virtual void screen_size(uint16_t& columns, uint16_t& rows) = 0;
     // Moves input that has arrived into the keyboard buffer; never waits.
     virtual void pump_input() = 0;
+    // The same for a look whether a key is there, as a program at work
+    // makes between any two of its steps: a front end may take a look it
+    // made a moment ago for the answer.
+    virtual void look_for_keys() { pump_input(); }
     // The type-ahead is flushed (DOS 0Ch): keys that have arrived but wait
     // outside the keyboard buffer are dropped too.
     virtual void discard_input() {}

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "read_file.h"
@@ -126,7 +127,15 @@ TEST_F(torv_in_tmux, a_program_not_found_leaves_its_message_and_the_panel_intact
     })) << normal;
     EXPECT_NE(normal.find("LUMO"), std::string::npos) << normal;
     ASSERT_TRUE(driver_->wait_for_pane("#{alternate_on}", "1"));
-    EXPECT_EQ(panel_back(before), before);
+    // The panel is back as it was, but for the note on the message row.
+    std::string after;
+    EXPECT_TRUE(wait_until([&] { return (after = panel()).find("Cannot run LUMO -L") != std::string::npos; }))
+        << after;
+    std::istringstream before_rows(before), after_rows(after);
+    for (std::string b, a; std::getline(before_rows, b) && std::getline(after_rows, a);)
+        if (a.find("Cannot run") == std::string::npos) {
+            EXPECT_EQ(a, b);
+        }
 }
 
 // A typed command runs on the pane's normal screen; its output and the

@@ -352,6 +352,29 @@ TEST(copy_command, the_marks_leave_the_screen_before_the_end_pause) {
     });
 }
 
+TEST(copy_command, nothing_to_copy_beeps_twice_and_pauses) {
+    run_scenario([](const scratch_directory& scratch) {
+        ASSERT_TRUE(start_torv(three_files(scratch)));
+        struct nothing_case {
+            const char* bar_on;
+            uint8_t shift_flags;  // Shift with C: the make-dir copy
+        } const cases[] = {{"..", 0}, {".", 0}, {"DST", 0x02}};
+        scratch.make("c/src/dst");
+        press_and_wait(key::backspace);  // read again: DST is listed
+        press_and_wait(key::enter);
+        for (const nothing_case& c : cases) {
+            SCOPED_TRACE(c.bar_on);
+            bar_onto(c.bar_on);
+            int beeps = machine::beeps();
+            int waits = machine::delay_ticks();
+            press_and_wait('c', c.shift_flags);
+            EXPECT_EQ(machine::beeps() - beeps, 2);
+            EXPECT_GE(machine::delay_ticks() - waits, 2 * 10 + 30) << "two beeps and the pause";
+            EXPECT_FALSE(screen_shows("Input Drive, Path")) << "nothing is asked";
+        }
+    });
+}
+
 TEST(copy_command, another_drive_keeps_the_marks) {
     run_scenario([](const scratch_directory& scratch) {
         machine::options o = three_files(scratch);

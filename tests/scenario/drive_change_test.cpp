@@ -2,6 +2,7 @@
 // key, the typed drive and path, and the typed wild card.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -281,3 +282,62 @@ TEST(drive_change, the_typed_wild_card) {
 }
 
 }  // namespace
+
+// The directory a drive was left in is removed on the host: entering the
+// drive again, by its entry or by its letter, goes to the deepest directory
+// of that path that is still there, the root at worst.
+TEST(drive_change, a_drive_whose_directory_vanished_is_entered_at_what_is_left) {
+    run_scenario([](const scratch_directory& scratch) {
+        scratch.make("c/home");
+        machine::options o = drive_c(scratch, "home");
+        o.drives += ";D=" + scratch.at("d");
+        scratch.make("d/a/b/c");
+        ASSERT_TRUE(start_torv(o));
+        int d_entry = c_entry + 1;
+        struct step {
+            const char* removed;  // below the scratch directory
+            const char* directory;
+        } const steps[] = {
+            {"d/a/b/c", "D:\\A\\B"},
+            {"d/a", "D:\\"},
+        };
+        for (bool typed : {false, true}) {
+            SCOPED_TRACE(typed ? "by its letter" : "by its entry");
+            for (const step& s : steps) {
+                SCOPED_TRACE(s.removed);
+                scratch.make("d/a/b/c");
+                change_to("D:\\A\\B\\C");
+                ASSERT_EQ(panel_directory(), "D:\\A\\B\\C");
+                change_to("C:");
+                ASSERT_EQ(panel_directory(), "C:\\HOME");
+                std::filesystem::remove_all(scratch.at(s.removed));
+                if (typed) {
+                    change_to("D:");
+                } else {
+                    cursor_onto(d_entry);
+                    press_and_wait(enter);
+                }
+                EXPECT_FALSE(panel_scenario::screen_shows("Drive or Name Error"));
+                if (panel_scenario::screen_shows("Hit any Key")) press_and_wait('x');
+                EXPECT_EQ(panel_directory(), s.directory);
+                EXPECT_EQ(error_code, no_error);
+                // The drive's own directory follows: it is entered again there.
+                change_to("C:");
+                change_to("D:");
+                EXPECT_EQ(panel_directory(), s.directory);
+                change_to("C:");
+            }
+        }
+        // The drive's root itself gone: not ready, until it is back.
+        std::filesystem::remove_all(scratch.at("d"));
+        cursor_onto(d_entry);
+        press_and_wait(enter);
+        dismiss_error("Drive not Ready");
+        EXPECT_EQ(panel_directory(), "C:\\HOME");
+        scratch.make("d");
+        cursor_onto(d_entry);
+        press_and_wait(enter);
+        EXPECT_EQ(panel_directory(), "D:\\");
+        EXPECT_EQ(error_code, no_error);
+    });
+}

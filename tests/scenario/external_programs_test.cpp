@@ -246,6 +246,63 @@ TEST(external_programs, a_built_in_tool_name_the_host_lacks_gives_way_to_pager_a
     });
 }
 
+// The message row once the panel is back.
+std::string message_row_text() {
+    return machine::row_text(screen_layout.message_row);
+}
+
+TEST(external_programs, a_tool_or_command_that_cannot_run_is_named_on_the_message_row) {
+    run_scenario([](const scratch_directory& scratch) {
+        use_tools_of(scratch);
+        install_tool(scratch, "fails", "exit 1\n");
+        scratch.write("bin/x", "not a program\n");  // there, but not executable
+        scratch.write("c/NOTE.TXT", "x");
+        ASSERT_TRUE(start_torv(drive_c(scratch)));
+        cursor_onto(index_of("NOTE.TXT"));
+        struct tool_case {
+            const char* viewer;
+            const char* pager;  // nullptr: none
+            const char* note;   // on the message row afterwards, or "" for none
+        } const cases[] = {
+            {"nosuch", nullptr, "Cannot run nosuch"},
+            {"lumo", "/nonexistent", "Cannot run lumo"},  // the stand-in cannot start
+            {"../bin/x", nullptr, "Cannot run ../bin/x"},
+            {"fails", nullptr, ""},  // ran, and failed in its own way
+        };
+        for (const tool_case& t : cases) {
+            SCOPED_TRACE(t.viewer);
+            set_tool(settings_block.tool_viewer, t.viewer);
+            if (t.pager != nullptr) {
+                setenv("PAGER", t.pager, 1);
+            } else {
+                unsetenv("PAGER");
+            }
+            press_and_wait('v');
+            (void)tool_log(scratch);
+            EXPECT_NE(index_of("NOTE.TXT"), -1) << "the panel is back";
+            std::string row = message_row_text();
+            if (t.note[0] == '\0') {
+                EXPECT_EQ(row.find("Cannot run"), std::string::npos) << row;
+            } else {
+                EXPECT_NE(row.find(t.note), std::string::npos) << row;
+            }
+            // The next command takes the note away.
+            press_and_wait(key::down);
+            press_and_wait(key::up);
+        }
+        // A typed command that the interpreter does not find, after the
+        // user has seen its complaint.
+        setenv("COMSPEC", "/bin/sh", 1);
+        press_and_wait('h');
+        for (char c : std::string("nosuchcommand"))
+            press_and_wait(static_cast<uint8_t>(c));
+        press_and_wait(key::enter);
+        press_and_wait('x');
+        EXPECT_NE(message_row_text().find("Cannot run nosuchcommand"), std::string::npos)
+            << message_row_text();
+    });
+}
+
 TEST(external_programs, enter_lists_an_archive_views_a_file_and_beeps_on_the_label) {
     run_scenario([](const scratch_directory& scratch) {
         use_tools_of(scratch);

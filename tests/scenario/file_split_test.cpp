@@ -2,9 +2,11 @@
 // the empty piece after a block boundary, the last piece taking the rest,
 // names and stamps, the name check, and the ways a piece fails.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -188,6 +190,29 @@ TEST(file_split, pieces_carry_the_source_name_part_and_stamp) {
             EXPECT_EQ(pieces[n].date, stamp[0].date) << pieces[n].name;
             EXPECT_EQ(pieces[n].time, stamp[0].time) << pieces[n].name;
         }
+    });
+}
+
+// A piece cut short by a write error (here the file size limit of the
+// process) stays with what it holds, but keeps the time it was written:
+// only whole pieces carry the source's stamp.
+TEST(file_split, a_piece_cut_short_keeps_its_own_time) {
+    run_scenario([](const scratch_directory& scratch) {
+        ASSERT_TRUE(power_on_two_drives(scratch));
+        std::string source = scratch.write("c/report.txt", pattern_bytes(50000));
+        struct utimbuf when = {1589723130, 1589723130};  // May 2020
+        ASSERT_EQ(utime(source.c_str(), &when), 0);
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = {15000, 15000};
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        split_report(20000, 1);
+        EXPECT_EQ(error_code, error::write_error);
+        std::vector<found> stamp = dos_find_all("C:\\REPORT.TXT");
+        std::vector<found> pieces = dos_find_all("D:\\*.*");
+        ASSERT_EQ(stamp.size(), 1u);
+        ASSERT_EQ(pieces.size(), 1u);
+        EXPECT_EQ(fs::file_size(scratch.at("d/report.000")), 15000u) << "what was written stays";
+        EXPECT_NE(pieces[0].date, stamp[0].date) << "the piece cut short";
     });
 }
 

@@ -321,11 +321,12 @@ TEST(tree_copy, make_dir_copy_makes_only_the_missing_levels) {
         EXPECT_TRUE(error_shown_then_closed("Drive or Name Error"));
         EXPECT_EQ(read_file(scratch.at("c/one/keep.txt")), "keep");
 
-        // On a directory with nothing marked there is nothing to do.
+        // On a directory with nothing marked there is nothing to do: the
+        // beep for that, and the end's.
         int beeps = machine::beeps();
         bar_onto("TREE");
         press_and_wait(shift_f7);
-        EXPECT_EQ(machine::beeps() - beeps, 1);
+        EXPECT_EQ(machine::beeps() - beeps, 2);
         EXPECT_FALSE(screen_shows("Input Drive, Path"));
     });
 }

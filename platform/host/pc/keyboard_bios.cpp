@@ -59,7 +59,8 @@ uint16_t as_standard(uint16_t word) {
 }
 
 bool check(uint16_t& key, bool standard) {
-    look_at_buffer();
+    key_flags_in_force = false;
+    host::current_front_end().look_for_keys();
     if (standard) drop_enhanced_only_keys();
     if (count == 0) {
         host::note_empty_poll();

@@ -55,19 +55,12 @@ public:
         }
     }
 
-    void pump_input() override {
-        present();
-        // A lone Esc is told from a sequence by the pause after it, and
-        // there is no pause while the terminal still holds input.
-        if (read_input() != read_result::some) decoder_.expire(device::now_ms());
-        set_held_shift_flags(decoder_.held_shift_flags());
-        if (decoder_.take_refused_paste()) bell_pending_ = true;
-        if (owned_ && presenter_.terminal_too_small()) drop_keys_unseen();
-        while (decoder_.has_keys() && !key_buffer_full()) {
-            key_stroke stroke = decoder_.take_key();
-            key_buffer_push(stroke.word, stroke.shift_flags);
-        }
-    }
+    void pump_input() override { take_input(false); }
+    // A program at work looks for a key between any two steps (a tree walk,
+    // between every two entries): the terminal is asked at most once a
+    // millisecond after it had nothing, which no one typing can tell, and
+    // at once after a wait.
+    void look_for_keys() override { take_input(true); }
 
     void discard_input() override {
         // Everything the terminal holds now goes, but the modifier keys in
@@ -87,6 +80,7 @@ public:
         int escape_wait = decoder_.milliseconds_to_deadline(device::now_ms());
         if (escape_wait >= 0) timeout = std::min(timeout, escape_wait);
         if (timeout > 0) device::wait_for_input(timeout);
+        last_empty_look_ms_ = no_look;
     }
 
     void present() override { show(false); }
@@ -128,6 +122,26 @@ public:
     void shutdown(uint8_t) override { hand_terminal_back(); }
 
 private:
+    void take_input(bool may_take_the_last_look) {
+        present();
+        const uint64_t now = device::now_ms();
+        if (!may_take_the_last_look || now != last_empty_look_ms_) {
+            const read_result read = read_input();
+            if (read == read_result::nothing) last_empty_look_ms_ = now;
+            // A lone Esc is told from a sequence by the pause after it, and
+            // there is no pause while the terminal still holds input (nor
+            // where it was not asked).
+            if (read != read_result::some) decoder_.expire(now);
+        }
+        set_held_shift_flags(decoder_.held_shift_flags());
+        if (decoder_.take_refused_paste()) bell_pending_ = true;
+        if (owned_ && presenter_.terminal_too_small()) drop_keys_unseen();
+        while (decoder_.has_keys() && !key_buffer_full()) {
+            key_stroke stroke = decoder_.take_key();
+            key_buffer_push(stroke.word, stroke.shift_flags);
+        }
+    }
+
     // nothing: the terminal had nothing to read; all: it had, and has no
     // more; some: reading stopped at the queue's limit with more to come.
     enum class read_result : uint8_t { nothing, all, some };
@@ -281,6 +295,8 @@ private:
     bool bell_pending_ = false;
     uint8_t lead_byte_ = 0;
     uint64_t last_frame_ms_ = 0;
+    static constexpr uint64_t no_look = ~uint64_t{0};
+    uint64_t last_empty_look_ms_ = no_look;
     std::string pending_;
     std::string input_;
     // The cell buffer as it was when the program last had no screen: a

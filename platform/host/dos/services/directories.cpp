@@ -48,6 +48,19 @@ outcome as_directory_error(outcome o) {
     return o;
 }
 
+// A current directory removed on the host (by another program) leaves the
+// drive in the deepest directory of that path still there, the root at
+// worst, so that the drive can be entered again.
+void climb_to_existing_directory(int unit) {
+    drive_state& d = drives[unit];
+    if (d.cwd_host.empty() || is_directory(host_path_of(d, d.cwd_host))) return;
+    while (!d.cwd_host.empty() && !is_directory(host_path_of(d, d.cwd_host))) {
+        d.cwd_host.pop_back();
+        d.cwd_dos.pop_back();
+    }
+    if (unit == default_drive) follow_with_host_directory();
+}
+
 bool is_some_current_directory(const std::string& host_path) {
     for (const drive_state& drive : drives)
         if (drive.mapped && host_path_of(drive, drive.cwd_host) == host_path) return true;
@@ -149,6 +162,7 @@ using namespace host::dos;
 uint8_t dos_select_disk(uint8_t drive) {
     note_disk_activity();
     if (drive_exists(drive)) {
+        if (drive != default_drive) climb_to_existing_directory(drive);
         default_drive = drive;
         follow_with_host_directory();
     }
@@ -186,8 +200,10 @@ dos_result dos_get_current_dir(uint8_t drive, char* buffer) {
     if (!drive_exists(unit)) return {dos_error::invalid_drive, true};
     outcome o = guarded([&] { return check_drive_ready(unit); });
     if (o.error) return to_result(o);
-    // A current directory removed on the host is gone for DOS too.
+    // The default drive's own directory gone is reported: the program
+    // stands in it. Another drive's is only the place it was left in.
     const drive_state& d = drives[unit];
+    if (unit != default_drive) climb_to_existing_directory(unit);
     if (!d.cwd_host.empty() && !is_directory(host_path_of(d, d.cwd_host)))
         return {dos_error::path_not_found, true};
     std::string text = current_directory_text(unit);
