@@ -16,6 +16,7 @@
 #include "panel/find_file.h"
 #include "panel/marks.h"
 #include "panel/paths.h"
+#include "panel/typed_long_names.h"
 #include "screen/keyboard.h"
 #include "screen/line_editor.h"
 #include "screen/popup.h"
@@ -43,6 +44,10 @@ void append_entry(int index, int binary, uint16_t& date, uint16_t& time) {
     draw_cursor_line(index, page_switch, with_bar);
     show_message("Catenating ", source);
     error_code = static_cast<int16_t>(catenate_append(source, input_line, binary));
+    // A target made under a long name is named by its 8.3 path from here
+    // on: the services that open it again know no long names.
+    char kept[long_name_size];
+    if (error_code == no_error) (void)shorten_typed_path(input_line, input_line_size, kept);
     draw_cursor_line(index, same_page, no_bar);
 }
 

@@ -84,7 +84,7 @@ uint16_t copy_file(const char* source, const char* target, copy_options options)
     close_source();
     (void)dos_set_file_time(transfer.target_handle, transfer.source_time, transfer.source_date);
     if (close_target()) return finish_transfer(error::write_error);
-    (void)dos_set_attributes(target, target_attributes());
+    (void)dos_set_attributes(transfer.target_name, target_attributes());
     return finish_transfer(copied);
 }
 

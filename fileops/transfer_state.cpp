@@ -1,6 +1,7 @@
 #include "fileops/transfer_state.h"
 
 #include "errors/error_codes.h"
+#include "panel/typed_long_names.h"
 
 transfer_state transfer = {};
 
@@ -36,7 +37,8 @@ bool open_source() {
 }
 
 bool create_target() {
-    dos_result r = dos_create(transfer.target_name, 0);
+    dos_result r = create_file_as_typed(transfer.target_name, transfer.made_name);
+    if (transfer.made_name[0] != '\0') transfer.target_name = transfer.made_name;
     transfer.target_handle = r.ax;
     return step_failed(r);
 }

@@ -17,6 +17,9 @@ constexpr uint16_t no_buffer = 0;
 struct transfer_state {
     const char* source_name;
     const char* target_name;
+    // The 8.3 path of a target made under a long name; target_name points
+    // here after the create.
+    char made_name[short_path_size];
     // The DOS memory block (48h) by its segment; 0 when none is held (no
     // block lies at segment 0, the interrupt vectors do).
     uint16_t buffer_segment;

@@ -127,6 +127,17 @@ bool long_names_on(const char* path) {
     return !r.carry || r.ax != dos_error::no_long_names;
 }
 
+dos_result create_file_as_typed(const char* path, char* made) {
+    made[0] = '\0';
+    if (is_long_component(path + last_name_start(path))) {
+        uint16_t action = 0;
+        dos_result r = dos_long_create(path, 0, action);
+        if (!r.carry && dos_get_short_path_name(path, made).carry) made[0] = '\0';
+        if (!r.carry || r.ax != dos_error::no_long_names) return r;
+    }
+    return dos_create(path, 0);
+}
+
 void restore_typed_name(char* path, const char* kept) {
     char* name = path + last_name_start(path);
     char upper[long_name_size];

@@ -5,6 +5,8 @@
 // none, the text goes on as typed, as it always did.
 #pragma once
 
+#include "platform/dos.h"
+
 // Whether name (not empty) is no 8.3 name: more than eight characters before the dot
 // or three after it, a second dot, or a character that 8.3 names do not
 // hold (a blank among them). Wild cards are 8.3 characters here: a
@@ -24,3 +26,10 @@ bool long_names_on(const char* path);
 // After the path was resolved (and upper-cased): its last component in
 // the case that was typed.
 void restore_typed_name(char* path, const char* kept);
+
+// Creates (or cuts to length 0) the file path names, under its last
+// component as typed where that is a long name and DOS has long names;
+// as 3Ch does otherwise. ax the handle. made (short_path_size bytes) gets
+// the 8.3 path of a file made long, empty otherwise: the services that
+// open or change the file later know no long names.
+dos_result create_file_as_typed(const char* path, char* made);

@@ -186,6 +186,14 @@ constexpr int long_path_size = 261;
 dos_result dos_get_long_path_name(const char* path, char* buffer);
 dos_result dos_long_make_dir(const char* path);                // 7139h
 dos_result dos_long_rename(const char* from, const char* to);  // 7156h
+// 716Ch with BX = 2 (both ways), DX = 12h: the file path names cut to
+// length 0, or made with attr under the long name typed; ax the handle.
+// action (CX) says which: 2 made, 3 cut.
+namespace long_create_action {
+constexpr uint16_t created = 2;
+constexpr uint16_t replaced = 3;
+}  // namespace long_create_action
+dos_result dos_long_create(const char* path, uint16_t attr, uint16_t& action);
 
 // --- Memory ---------------------------------------------------------------
 

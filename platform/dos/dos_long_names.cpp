@@ -10,6 +10,9 @@ constexpr uint16_t form_of_path = 0x7160;
 constexpr uint8_t short_form = 0x01;
 constexpr uint8_t long_form = 0x02;
 constexpr uint16_t keep_substituted_drive = 0x8000;  // CH = 80h
+constexpr uint16_t extended_create = 0x716C;
+constexpr uint16_t read_and_write = 2;         // BX
+constexpr uint16_t truncate_or_create = 0x12;  // DX
 
 dos_result long_name_result(const registers& r) {
     if (static_cast<uint16_t>(r.ax) == dos_error::no_long_names) return {dos_error::no_long_names, true};
@@ -45,4 +48,17 @@ dos_result dos_long_make_dir(const char* path) {
 
 dos_result dos_long_rename(const char* from, const char* to) {
     return long_name_result(two_path_call(0x7156, from, to));
+}
+
+dos_result dos_long_create(const char* path, uint16_t attr, uint16_t& action) {
+    registers r;
+    r.ax = extended_create;
+    r.bx = read_and_write;
+    r.cx = attr;
+    r.dx = truncate_or_create;
+    r.si = near_address(path);  // DS:SI
+    call_interrupt<0x21>(r);
+    dos_result result = long_name_result(r);
+    action = result.carry ? 0 : static_cast<uint16_t>(r.cx);
+    return result;
 }

@@ -1,5 +1,6 @@
 // The long-name services: the short and long forms of paths (7160h), a
-// directory made and a file renamed under a long name (7139h, 7156h), and
+// directory made and a file renamed under a long name (7139h, 7156h), a
+// file made too deep for DOS (716Ch; the rest in dos_long_create_test), and
 // their refusal where the DOS or the drive has no long names.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -186,6 +187,7 @@ TEST_F(long_names, are_refused_where_the_dos_or_the_drive_has_none) {
     EXPECT_FALSE(short_form("C:\\Documents").carry);
     auto every_service_refuses = [](const std::string& drive) {
         char buffer[long_path_size];
+        uint16_t action = 0;
         std::string dir = drive + "\\Documents";
         std::string file = dir + "\\a long name.txt";
         dos_result results[] = {
@@ -193,6 +195,7 @@ TEST_F(long_names, are_refused_where_the_dos_or_the_drive_has_none) {
             dos_get_long_path_name(dir.c_str(), buffer),
             dos_long_make_dir((dir + "\\Project Notes").c_str()),
             dos_long_rename(file.c_str(), (dir + "\\another long name.txt").c_str()),
+            dos_long_create((dir + "\\A New File.txt").c_str(), 0, action),
         };
         for (const dos_result& r : results) {
             EXPECT_TRUE(r.carry) << drive;
@@ -204,6 +207,8 @@ TEST_F(long_names, are_refused_where_the_dos_or_the_drive_has_none) {
     every_service_refuses("C:");
     EXPECT_FALSE(fs::exists(c / "Documents" / "Project Notes"));
     EXPECT_FALSE(fs::exists(d / "Documents" / "Project Notes"));
+    EXPECT_FALSE(fs::exists(c / "Documents" / "A New File.txt"));
+    EXPECT_FALSE(fs::exists(d / "Documents" / "A New File.txt"));
     EXPECT_TRUE(fs::exists(d / "Documents" / "a long name.txt"));
 }
 
@@ -247,7 +252,7 @@ TEST_F(long_names, make_a_directory_under_the_name_typed) {
     EXPECT_FALSE(fs::exists(r / "Project Notes"));
 }
 
-TEST_F(long_names, a_directory_deeper_than_dos_can_name_is_not_made) {
+TEST_F(long_names, a_directory_or_file_deeper_than_dos_can_name_is_not_made) {
     fs::path c = dir("c");
     // Seven levels of aliases: 62 characters of DOS path already.
     std::string dos = "C:";
@@ -263,6 +268,12 @@ TEST_F(long_names, a_directory_deeper_than_dos_can_name_is_not_made) {
     EXPECT_TRUE(m.carry);
     EXPECT_EQ(m.ax, dos_error::path_not_found);
     EXPECT_FALSE(fs::exists(host / "A Long Name"));
+    uint16_t action = 0;
+    dos_result f = dos_long_create((dos + "\\A Long Name.txt").c_str(), 0, action);
+    EXPECT_TRUE(f.carry);
+    EXPECT_EQ(f.ax, dos_error::path_not_found);
+    EXPECT_FALSE(fs::exists(host / "A Long Name.txt"));
+    EXPECT_TRUE(find_all(dos + "\\*.*", 0).empty()) << "nothing left behind for DOS either";
 }
 
 TEST_F(long_names, rename_a_file_to_the_name_typed) {

@@ -156,6 +156,8 @@ int source_of_copy(const dos_location& at, std::string_view& host_name) {
     return -1;
 }
 
+outcome make_file(dos_location& at, const open_request& request, int source, int& fd);
+
 outcome open_new(dos_location& at, const open_request& request, int& fd) {
     uint8_t drive = static_cast<uint8_t>(at.drive);
     if (drives[at.drive].readonly) return device_error(drive, critical_code::write_protected, true);
@@ -164,6 +166,13 @@ outcome open_new(dos_location& at, const open_request& request, int& fd) {
     int source = source_of_copy(at, source_host);
     bool carried = source >= 0 && carry_host_name(at, source_host);
     if (!carried && !new_host_name(at)) return failure(dos_error::path_not_found);
+    return make_file(at, request, source, fd);
+}
+
+// Makes the file at.host_name names; source, when not -1, is the file it
+// copies.
+outcome make_file(dos_location& at, const open_request& request, int source, int& fd) {
+    uint8_t drive = static_cast<uint8_t>(at.drive);
     // A file made by an exclusive create is a new regular file: nothing
     // else can be opened that way, and nothing waits on it.
     fd = sys.open(at.path().c_str(), open_flags(request.access) | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
@@ -230,7 +239,9 @@ void note_written(open_file& file) {
     file.archived = true;
 }
 
-dos_result open_handle(const char* path, const open_request& request) {
+}  // namespace
+
+dos_result open_handle(const char* path, const open_request& request, const file_opener& opener) {
     int handle = free_handle();
     if (handle < 0) return {dos_error::too_many_open_files, true};
     int fd = -1;
@@ -238,7 +249,7 @@ dos_result open_handle(const char* path, const open_request& request) {
     dos_location at;
     outcome o = guarded([&] {
         outcome d = drive_of(path, drive);
-        return d.error ? d : open_dos_file(path, request, fd, at);
+        return d.error ? d : opener(fd, at);
     });
     if (o.error) return to_result(o);
     handles[handle] = {.open = true,
@@ -254,7 +265,11 @@ dos_result open_handle(const char* path, const open_request& request) {
     return {static_cast<uint16_t>(handle), false};
 }
 
-}  // namespace
+outcome make_named_file(dos_location& at, const open_request& request, int& fd) {
+    if (drives[at.drive].readonly)
+        return device_error(static_cast<uint8_t>(at.drive), critical_code::write_protected, true);
+    return make_file(at, request, -1, fd);
+}
 
 outcome open_dos_file(const char* path, const open_request& request, int& fd, dos_location& at) {
     outcome o = resolve_dos_path(path, request.create ? final_name::to_create : final_name::existing, at);
@@ -282,19 +297,23 @@ using namespace host::dos;
 dos_result dos_create(const char* path, uint16_t attr) {
     note_disk_activity();
     if (attr & (dos_attr::volume_label | dos_attr::directory)) return {dos_error::access_denied, true};
-    return open_handle(path, {.access = access_both,
-                              .create = true,
-                              .truncate = true,
-                              .set_attributes = true,
-                              .attr = static_cast<uint8_t>(attr)});
+    open_request request = {.access = access_both,
+                            .create = true,
+                            .truncate = true,
+                            .set_attributes = true,
+                            .attr = static_cast<uint8_t>(attr)};
+    return open_handle(path, request,
+                       [&](int& fd, dos_location& at) { return open_dos_file(path, request, fd, at); });
 }
 
 dos_result dos_open(const char* path, uint8_t access) {
     note_disk_activity();
     uint8_t mode = access & 0x07;  // sharing and inheritance bits have no meaning here
     if (mode > access_both) return {dos_error::invalid_access, true};
-    return open_handle(
-        path, {.access = mode, .create = false, .truncate = false, .set_attributes = false, .attr = 0});
+    open_request request = {
+        .access = mode, .create = false, .truncate = false, .set_attributes = false, .attr = 0};
+    return open_handle(path, request,
+                       [&](int& fd, dos_location& at) { return open_dos_file(path, request, fd, at); });
 }
 
 dos_result dos_close(uint16_t handle) {

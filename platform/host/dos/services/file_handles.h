@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
+#include "platform/dos.h"
 #include "platform/host/dos/naming/path_resolution.h"
 #include "platform/host/dos/services/critical_error.h"
 
@@ -25,6 +27,16 @@ struct open_request {
 // (access denied). One try; the caller runs it guarded.
 // at: where the file was found or made.
 outcome open_dos_file(const char* path, const open_request& request, int& fd, dos_location& at);
+
+// Opens a file with opener (one try, run guarded here) and gives it a
+// handle, for the drive of path; the handle or the error.
+using file_opener = std::function<outcome(int& fd, dos_location& at)>;
+dos_result open_handle(const char* path, const open_request& request, const file_opener& opener);
+
+// Makes the new file that at names, under at.host_name as it stands (the
+// caller has chosen it): the drive's write protection, an exclusive
+// create and the attributes of request, as for any new file.
+outcome make_named_file(dos_location& at, const open_request& request, int& fd);
 
 // Closes every file handle and gives the standard devices back.
 void close_all_handles();
