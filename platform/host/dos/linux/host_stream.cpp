@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/host/dos/linux/host_calls.h"
+#include "platform/host/dos/services/console.h"
 
 namespace host::dos {
 
@@ -16,7 +17,10 @@ int fd_of(void* cookie) {
     return static_cast<int>(reinterpret_cast<intptr_t>(cookie));
 }
 
+// A stream's reads and writes are disk work like a handle's: the screen a
+// long split has changed is shown while it runs.
 ssize_t read_part(void* cookie, char* buffer, std::size_t size) {
+    note_disk_activity();
     for (;;) {
         ssize_t n = sys.read(fd_of(cookie), buffer, size);
         if (n >= 0 || errno != EINTR) return n;
@@ -26,6 +30,7 @@ ssize_t read_part(void* cookie, char* buffer, std::size_t size) {
 // All of it, or as much as went before the error: the stream takes a
 // count short of size for the failure it is, with errno telling why.
 ssize_t write_all(void* cookie, const char* buffer, std::size_t size) {
+    note_disk_activity();
     std::size_t done = 0;
     while (done < size) {
         ssize_t n = sys.write(fd_of(cookie), buffer + done, size - done);
