@@ -55,15 +55,25 @@ int install_filter(uint32_t handed, unsigned flags) {
     return static_cast<int>(syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, flags, &program));
 }
 
-bool send_descriptor(int socket, int fd) {
+// One byte carrying one descriptor: the message both ends of the socket use.
+struct descriptor_message {
     char byte = 0;
     iovec io = {&byte, 1};
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
     msghdr message = {};
-    message.msg_iov = &io;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
+    descriptor_message() {
+        message.msg_iov = &io;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+    }
+    descriptor_message(const descriptor_message&) = delete;
+    descriptor_message& operator=(const descriptor_message&) = delete;
+};
+
+bool send_descriptor(int socket, int fd) {
+    descriptor_message m;
+    msghdr& message = m.message;
     cmsghdr* header = CMSG_FIRSTHDR(&message);
     header->cmsg_level = SOL_SOCKET;
     header->cmsg_type = SCM_RIGHTS;
@@ -73,14 +83,8 @@ bool send_descriptor(int socket, int fd) {
 }
 
 int receive_descriptor(int socket) {
-    char byte = 0;
-    iovec io = {&byte, 1};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    msghdr message = {};
-    message.msg_iov = &io;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
+    descriptor_message m;
+    msghdr& message = m.message;
     if (recvmsg(socket, &message, 0) != 1) return -1;
     cmsghdr* header = CMSG_FIRSTHDR(&message);
     if (header == nullptr || header->cmsg_type != SCM_RIGHTS) return -1;

@@ -36,14 +36,20 @@ inline void call_interrupt(registers& r) {
     r.zero = zero != 0;
 }
 
-inline registers dos_call(uint16_t ax, uint32_t bx = 0, uint32_t cx = 0, uint32_t dx = 0) {
+// A service that takes its arguments in AX, BX, CX and DX only.
+template <uint8_t number>
+inline registers interrupt_with(uint16_t ax, uint32_t bx = 0, uint32_t cx = 0, uint32_t dx = 0) {
     registers r;
     r.ax = ax;
     r.bx = bx;
     r.cx = cx;
     r.dx = dx;
-    call_interrupt<0x21>(r);
+    call_interrupt<number>(r);
     return r;
+}
+
+inline registers dos_call(uint16_t ax, uint32_t bx = 0, uint32_t cx = 0, uint32_t dx = 0) {
+    return interrupt_with<0x21>(ax, bx, cx, dx);
 }
 
 // A path or buffer argument: DS:DX, as most services take it.

@@ -18,13 +18,7 @@ uint16_t screen_cells = 80 * rows_of_old_adapters;
 bool has_dosv_driver = false;
 
 registers video_call(uint16_t ax, uint32_t bx = 0, uint32_t cx = 0, uint32_t dx = 0) {
-    registers r;
-    r.ax = ax;
-    r.bx = bx;
-    r.cx = cx;
-    r.dx = dx;
-    call_interrupt<0x10>(r);
-    return r;
+    return interrupt_with<0x10>(ax, bx, cx, dx);
 }
 
 // The cells of the screen in the current mode; adapters before the EGA
