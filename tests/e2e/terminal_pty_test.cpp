@@ -198,7 +198,9 @@ TEST_F(torv_in_a_pty, a_flood_of_keys_never_turns_into_esc) {
     for (int i = 0; i < 50'000; ++i)
         flood += "\x1b[17;1:2~";
     pty_.send(flood);
-    pty_.read_until_quiet(1000);
+    // Until the flood is worked off: the clock row changes once a second,
+    // so only a quiet spell shorter than that can ever be seen.
+    pty_.read_until_quiet(400);
     expect_q_quits();
 }
 
