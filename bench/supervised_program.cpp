@@ -114,19 +114,7 @@ supervised_program::~supervised_program() {
 
 bool supervised_program::start(const std::string& program, const std::string& directory,
                                const std::vector<std::pair<std::string, std::string>>& environment) {
-    return start_body([&] {
-        for (const auto& [name, value] : environment) {
-            if (value.empty())
-                unsetenv(name.c_str());
-            else
-                setenv(name.c_str(), value.c_str(), 1);
-        }
-        if (chdir(directory.c_str()) != 0) _exit(126);
-        setenv("PWD", directory.c_str(), 1);
-        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-        execv(program.c_str(), argv);
-        _exit(127);
-    });
+    return start_body([&] { pty_session::run_program(program, directory, environment); });
 }
 
 bool supervised_program::start_body(const std::function<void()>& body) {

@@ -56,22 +56,26 @@ bool pty_session::start(const std::function<void()>& body) {
 bool pty_session::start_program(const std::string& program, const std::string& directory,
                                 const std::vector<std::pair<std::string, std::string>>& environment,
                                 const std::vector<std::string>& arguments) {
-    return start([&] {
-        for (const auto& [name, value] : environment) {
-            if (value.empty())
-                unsetenv(name.c_str());
-            else
-                setenv(name.c_str(), value.c_str(), 1);
-        }
-        if (chdir(directory.c_str()) != 0) _exit(126);
-        setenv("PWD", directory.c_str(), 1);  // as a shell leaves it
-        std::vector<char*> argv = {const_cast<char*>(program.c_str())};
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    });
+    return start([&] { run_program(program, directory, environment, arguments); });
+}
+
+void pty_session::run_program(const std::string& program, const std::string& directory,
+                              const std::vector<std::pair<std::string, std::string>>& environment,
+                              const std::vector<std::string>& arguments) {
+    for (const auto& [name, value] : environment) {
+        if (value.empty())
+            unsetenv(name.c_str());
+        else
+            setenv(name.c_str(), value.c_str(), 1);
+    }
+    if (chdir(directory.c_str()) != 0) _exit(126);
+    setenv("PWD", directory.c_str(), 1);  // as a shell leaves it
+    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
 }
 
 bool pty_session::read_some(int timeout_ms) {

@@ -30,6 +30,12 @@ public:
     bool start_program(const std::string& program, const std::string& directory,
                        const std::vector<std::pair<std::string, std::string>>& environment,
                        const std::vector<std::string>& arguments = {});
+    // The child's side of start_program, for a body of another starter:
+    // sets the environment, enters directory and runs program (exit 126
+    // when the directory cannot be entered, 127 when the program cannot run).
+    [[noreturn]] static void run_program(const std::string& program, const std::string& directory,
+                                         const std::vector<std::pair<std::string, std::string>>& environment,
+                                         const std::vector<std::string>& arguments = {});
 
     // Reads what has arrived within timeout_ms; false at EOF.
     bool read_some(int timeout_ms);
