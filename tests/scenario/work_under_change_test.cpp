@@ -76,6 +76,18 @@ struct drive_flags {
 };
 const drive_flags drive_kinds[] = {{"local drive", ""}, {"remote drive", ",remote"}};
 
+// How another program's change meets the program: after the host's clock
+// has moved past the window in which a stamp may hide a change, with the
+// stamps as the change left them, within one tick of them (every time put
+// back after the change), or on a remote drive.
+struct change_mode {
+    const char* what;
+    const char* flags;
+    bool same_tick;
+};
+const change_mode change_modes[] = {
+    {"stamps settled", "", false}, {"within one tick", "", true}, {"remote drive", ",remote", false}};
+
 machine::options drive_c_with(const scratch_directory& scratch, const char* flags) {
     machine::options o = drive_c(scratch, "src");
     o.drives += flags;
@@ -196,13 +208,7 @@ TEST(work_under_change, the_size_of_a_tree_counted_again_counts_it_as_it_is_now)
              fs::create_directory_symlink(s.at("outside"), s.at("c/src/tree/sub"));
          }},
     };
-    struct mode {
-        const char* what;
-        const char* flags;
-        bool same_tick;
-    } const modes[] = {
-        {"stamps settled", "", false}, {"within one tick", "", true}, {"remote drive", ",remote", false}};
-    for (const mode& m : modes) {
+    for (const change_mode& m : change_modes) {
         SCOPED_TRACE(m.what);
         run_scenario([&](const scratch_directory& scratch) {
             lay_out_tree(scratch);
@@ -234,13 +240,7 @@ TEST(work_under_change, the_size_of_a_tree_counted_again_counts_it_as_it_is_now)
 // The list read again (a mask chosen) after another program's change: the
 // names, sizes and read-only marks as the directory holds them now.
 TEST(work_under_change, the_list_read_again_shows_the_directory_as_it_is_now) {
-    struct mode {
-        const char* what;
-        const char* flags;
-        bool same_tick;
-    } const modes[] = {
-        {"stamps settled", "", false}, {"within one tick", "", true}, {"remote drive", ",remote", false}};
-    for (const mode& m : modes) {
+    for (const change_mode& m : change_modes) {
         SCOPED_TRACE(m.what);
         run_scenario([&](const scratch_directory& scratch) {
             lay_out_tree(scratch);
