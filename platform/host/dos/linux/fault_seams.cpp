@@ -3,6 +3,7 @@
 #include "platform/host/dos/linux/fault_seams.h"
 
 #include "platform/host/dos/services/file_attributes.h"
+#include "platform/host/dos/services/kept_free_space.h"
 
 #include <cerrno>
 #include <climits>
@@ -189,6 +190,7 @@ void fail(host_call call, int error, unsigned nth, unsigned times) {
     // A planned fault meets the call itself, never an answer remembered
     // from before.
     forget_stored_attributes();
+    forget_free_space();
     plan& p = plans[static_cast<std::size_t>(call)];
     p.fail_at = p.uses + nth;
     p.fail_until = times == every_use ? 0 : p.fail_at + times - 1;
@@ -197,12 +199,14 @@ void fail(host_call call, int error, unsigned nth, unsigned times) {
 
 void write_short(unsigned nth, std::size_t bytes) {
     start_counting();
+    forget_free_space();
     short_at = plans[static_cast<std::size_t>(host_call::write)].uses + nth;
     short_bytes = bytes;
 }
 
 void before_use(host_call call, unsigned nth, void (*action)()) {
     start_counting();
+    forget_free_space();
     plan& p = plans[static_cast<std::size_t>(call)];
     p.act_at = p.uses + nth;
     p.action = action;
@@ -232,6 +236,7 @@ unsigned uses(host_call call) {
 
 void reset() {
     sys = real_calls;
+    forget_free_space();
     for (plan& p : plans)
         p = plan{};
     short_at = 0;
