@@ -283,13 +283,15 @@ struct drive_mode {
     const char* flags;
     bool same_tick;  // every time put back after the change
     bool own_first;  // the host's own change of the directories just before
+    bool overflow;   // the news of the change lost in an overflow of the kernel's event queue
 };
 const drive_mode modes[] = {
-    {"stamps settled", "", false, false},
-    {"within one tick", "", true, false},
-    {"within one tick of the host's own change", "", true, true},
-    {"remote drive", ",remote", false, false},
-    {"remote drive within one tick", ",remote", true, false},
+    {"stamps settled", "", false, false, false},
+    {"within one tick", "", true, false, false},
+    {"within one tick of the host's own change", "", true, true, false},
+    {"within one tick, the change events lost in an overflow", "", true, false, true},
+    {"remote drive", ",remote", false, false, false},
+    {"remote drive within one tick", ",remote", true, false, false},
 };
 
 // The host's own change in every directory a case changes: a file made
@@ -357,6 +359,7 @@ protected:
         auto times = times_below(c);
         one.change(c, outside);
         if (mode.same_tick) put_times_back(times);
+        if (mode.overflow) faults::overflow_queue();
     }
 
     // The body for every case in every mode; a case that needs extended
@@ -513,6 +516,7 @@ TEST_F(changes_by_another_program, a_search_left_open_goes_on_without_skipping_o
             chmod(host(all[8]).c_str(), 0444);
             write_host_file(c / "many" / "new", "n");
             if (mode.same_tick) put_times_back(times);
+            if (mode.overflow) faults::overflow_queue();
             if (searched_between) (void)find_all("C:\\MANY\\*.*", 0);
 
             std::map<std::string, dos_find_record> after;
@@ -579,7 +583,7 @@ TEST_F(changes_by_another_program, a_flood_of_changes_beyond_the_event_queue_is_
         GTEST_SKIP() << "the event queue holds " << queue << " events: too many to flood here";
     // The flood is the cost here: settled, after the host's own change and
     // remote are enough.
-    for (const drive_mode& mode : {modes[0], modes[2], modes[3]}) {
+    for (const drive_mode& mode : {modes[0], modes[2], modes[4]}) {
         SCOPED_TRACE(mode.what);
         faults::reset();
         lay_out();

@@ -79,14 +79,19 @@ const drive_flags drive_kinds[] = {{"local drive", ""}, {"remote drive", ",remot
 // How another program's change meets the program: after the host's clock
 // has moved past the window in which a stamp may hide a change, with the
 // stamps as the change left them, within one tick of them (every time put
-// back after the change), or on a remote drive.
+// back after the change, and the kernel's word of it lost too), or on a
+// remote drive.
 struct change_mode {
     const char* what;
     const char* flags;
     bool same_tick;
+    bool overflow;  // the news of the change lost in an overflow of the kernel's event queue
 };
 const change_mode change_modes[] = {
-    {"stamps settled", "", false}, {"within one tick", "", true}, {"remote drive", ",remote", false}};
+    {"stamps settled", "", false, false},
+    {"within one tick", "", true, false},
+    {"within one tick, the change events lost in an overflow", "", true, true},
+    {"remote drive", ",remote", false, false}};
 
 machine::options drive_c_with(const scratch_directory& scratch, const char* flags) {
     machine::options o = drive_c(scratch, "src");
@@ -228,6 +233,7 @@ TEST(work_under_change, the_size_of_a_tree_counted_again_counts_it_as_it_is_now)
                 stamp_times times = times_below(scratch.at("c/src"));
                 t.change(scratch);
                 if (m.same_tick) put_times_back(times);
+                if (m.overflow) faults::overflow_queue();
                 press_and_wait('S', left_shift);
                 EXPECT_EQ(tree_size_shown(index),
                           double(clusters_of(scratch.at("c/src/tree"), cluster) * cluster));
@@ -260,6 +266,7 @@ TEST(work_under_change, the_list_read_again_shows_the_directory_as_it_is_now) {
             scratch.write("c/src/tree/next.txt", "short now");
             chmod(scratch.at("c/src/tree/new.txt").c_str(), 0444);
             if (m.same_tick) put_times_back(times);
+            if (m.overflow) faults::overflow_queue();
             press_and_wait(key::f6);
 
             std::vector<std::string> after = directory_entries();
