@@ -19,6 +19,7 @@
 #include "platform/host/dos/naming/path_resolution.h"
 #include "platform/host/dos/services/console.h"
 #include "platform/host/dos/services/critical_error.h"
+#include "platform/host/dos/services/descriptions_ahead.h"
 #include "platform/host/dos/services/drive_map.h"
 #include "platform/host/dos/services/file_attributes.h"
 
@@ -109,6 +110,11 @@ bool matches(const char (&pattern)[fcb_length], std::string_view name) {
     return fcb_match(pattern, fcb);
 }
 
+// Whether a search with pattern describes the entry when it comes to it.
+bool searched(const listing_entry& entry, const char (&pattern)[fcb_length]) {
+    return entry.present && entry.dos.length != 0 && matches(pattern, entry.dos.view());
+}
+
 // The label, "." and ".." at their positions, when the search lets them
 // through; false to go on.
 bool fill_special(uint32_t position, const drive_state& drive, bool at_root, const directory_listing& listing,
@@ -130,11 +136,16 @@ bool fill_special(uint32_t position, const drive_state& drive, bool at_root, con
 enum class entry_kind { described, not_an_entry, failed };
 
 // An entry as a search shows it: a link as what it leads to, when it may be
-// followed; failed with the host's error code in error.
-entry_kind describe_entry(const directory_listing& listing, int drive, int dir_fd, const listing_entry& entry,
-                          file_info& info, int& error) {
-    std::string_view name = listing.host_name(entry);
-    if (!read_file_info_at(dir_fd, listing.host_dir, name, info, error)) return entry_kind::failed;
+// followed; failed with the host's error code in error. A search by wild
+// cards has the entries ahead of it described together.
+entry_kind describe_entry(const directory_listing& listing, int drive, int dir_fd, std::size_t index,
+                          const char (&pattern)[fcb_length], bool wild, file_info& info, int& error) {
+    if (wild && !looked_ahead(listing, index))
+        describe_ahead(listing, dir_fd, look_ahead(listing, index, [&](const listing_entry& entry) {
+                           return searched(entry, pattern);
+                       }));
+    std::string_view name = listing.host_name(listing.entries[index]);
+    if (!take_description(listing, dir_fd, index, info, error)) return entry_kind::failed;
     if (!info.is_link) return entry_kind::described;
     std::string path = listing.host_dir;
     if (path.back() != '/') path += '/';
@@ -180,12 +191,12 @@ outcome advance(directory_listing& listing, const drive_state& drive, dos_find_r
         }
         if (index >= listing.entries.size()) return failure(dos_error::no_more_files);
         const listing_entry& entry = listing.entries[index];
-        if (!entry.present || entry.dos.length == 0 || !matches(pattern, entry.dos.view())) continue;
+        if (!searched(entry, pattern)) continue;
         if (dir_fd < 0) dir_fd = directory_fd(listing);
         file_info info;
         int error;
         int drive = (record.reserved[at_drive] & drive_bits) - 1;
-        entry_kind kind = describe_entry(listing, drive, dir_fd, entry, info, error);
+        entry_kind kind = describe_entry(listing, drive, dir_fd, index, pattern, exact.empty(), info, error);
         if (kind == entry_kind::not_an_entry) continue;
         if (kind == entry_kind::failed) {
             // Gone since the listing was read: passed over, unless the
@@ -226,6 +237,7 @@ outcome find_first(const char* path, uint8_t attr) {
     record.reserved[at_attr] = attr;
     put32(record.reserved + at_directory, at.listing->number);
     put32(record.reserved + at_position, label_position);
+    search_started(*at.listing);
     return advance(*at.listing, drives[at.drive], record);
 }
 
