@@ -9,6 +9,7 @@
 #include "platform/host/dos/linux/directory_read.h"
 #include "platform/host/dos/linux/errno_to_dos.h"
 #include "platform/host/dos/linux/host_calls.h"
+#include "platform/host/dos/naming/change_trust.h"
 #include "platform/host/dos/naming/host_name_order.h"
 
 namespace host::dos {
@@ -94,6 +95,7 @@ bool read_names(directory_listing& listing, DIR* dir, int& error) {
 
 // Reads the directory into its listing; false with the host's error code.
 bool read_again(directory_listing& listing, const struct stat& expected, int& error) {
+    watch_for_read(listing);
     DIR* dir = sys.opendir(listing.host_dir.c_str());
     if (dir == nullptr) {
         error = last_error();
@@ -123,7 +125,7 @@ bool read_again(directory_listing& listing, const struct stat& expected, int& er
         listing.abandon_read();
     }
     listing.stamp = stamp_of(st);
-    listing.trusted = ok && settled(listing.stamp);
+    listing.trusted = ok && (vouched_for(listing) || settled(listing.stamp));
     if (listing.entries.size() >= big_read) sys.malloc_trim(0);
     return ok;
 }
@@ -323,7 +325,7 @@ directory_listing* read_listing(const std::string& host_dir, const struct stat& 
     }
     directory_listing& listing = *listings[found->second - 1];
     if (listing.host_dir != host_dir) listing.host_dir = host_dir;  // the way it was reached last
-    if (listing.trusted && same_stamp(listing.stamp, stamp_of(st))) return &listing;
+    if (listing.trusted && (vouched_for(listing) || same_stamp(listing.stamp, stamp_of(st)))) return &listing;
     if (!read_again(listing, st, error)) return nullptr;
     return &listing;
 }
@@ -343,6 +345,8 @@ directory_listing make_listing(const std::vector<std::string>& host_names) {
 }
 
 void note_own_change(directory_listing& listing) {
+    // The change comes back as an event, applied in place.
+    if (vouched_for(listing)) return;
     struct stat st;
     if (sys.stat(listing.host_dir.c_str(), &st) != 0) {
         listing.trusted = false;
@@ -367,6 +371,7 @@ int directory_fd(directory_listing& listing) {
 }
 
 void forget_listings() {
+    forget_watches();
     for (open_directory& o : opened) {
         if (o.fd >= 0) sys.close(o.fd);
         o = open_directory{};
