@@ -46,14 +46,28 @@ struct batch {
     entry_reading* readings;
     std::atomic<std::size_t> next{0};
 
-    void work() {
+    // own: the directory opened again for this thread. Threads that
+    // share one open directory pass its reference count from processor
+    // to processor at every call.
+    void work(bool own) {
+        int fd = -1;
         for (;;) {
             std::size_t first = next.fetch_add(run_length, std::memory_order_relaxed);
-            if (first >= count) return;
+            if (first >= count) break;
+            if (own && fd < 0) fd = reopened(dir_fd);
             std::size_t end = std::min(count, first + run_length);
             for (std::size_t i = first; i < end; ++i)
-                read_entry_at(dir_fd, names[i], readings[i]);
+                read_entry_at(fd >= 0 ? fd : dir_fd, names[i], readings[i]);
         }
+        if (fd >= 0) sys.close(fd);
+    }
+
+    static int reopened(int dir_fd) {
+        open_how how{};
+        how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
+        int fd = sys.openat2(dir_fd, ".", &how, sizeof how);
+        return fd;
     }
 };
 
@@ -80,7 +94,7 @@ struct helpers {
             if (b == nullptr) continue;
             ++working;
             held.unlock();
-            b->work();
+            b->work(true);
             held.lock();
             if (--working == 0) finished.notify_all();
         }
@@ -95,7 +109,7 @@ struct helpers {
             ++round;
         }
         posted.notify_all();
-        b.work();
+        b.work(false);
         std::unique_lock<std::mutex> held(lock);
         current = nullptr;
         finished.wait(held, [&] { return working == 0; });
@@ -153,7 +167,7 @@ void describe_entries(int dir_fd, const std::string_view* names, std::size_t cou
         start_helpers(h, helpers_wanted());
         h.run(b);
     } else {
-        b.work();
+        b.work(false);
     }
     for (std::size_t i = 0; i < count; ++i)
         remember_reading(readings[i]);

@@ -66,8 +66,8 @@ look& place_for_a_look() {
 
 }  // namespace
 
-bool looked_ahead(const directory_listing& listing, std::size_t index) {
-    return look_covering(listing, index) != nullptr;
+bool look_ahead_wanted(const directory_listing& listing, std::size_t index) {
+    return description_threads(most_described_ahead) > 1 && look_covering(listing, index) == nullptr;
 }
 
 void describe_ahead(const directory_listing& listing, int dir_fd, entries_ahead ahead) {

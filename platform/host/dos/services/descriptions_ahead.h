@@ -47,8 +47,10 @@ entries_ahead look_ahead(const directory_listing& listing, std::size_t first, Se
     return ahead;
 }
 
-// Whether a look ahead of the listing covers the entry at index.
-bool looked_ahead(const directory_listing& listing, std::size_t index);
+// Whether a search at the entry at index should look ahead: no look covers
+// it, and entries described together can be had here (several processors,
+// no faults planned by a test).
+bool look_ahead_wanted(const directory_listing& listing, std::size_t index);
 // Describes the entries ahead (when they are enough, and the listing's
 // directory is open as dir_fd) and keeps them for the listing.
 void describe_ahead(const directory_listing& listing, int dir_fd, entries_ahead ahead);

@@ -141,7 +141,7 @@ enum class entry_kind { described, not_an_entry, failed };
 // cards has the entries ahead of it described together.
 entry_kind describe_entry(const directory_listing& listing, int drive, int dir_fd, std::size_t index,
                           const char (&pattern)[fcb_length], bool wild, file_info& info, int& error) {
-    if (wild && !looked_ahead(listing, index))
+    if (wild && look_ahead_wanted(listing, index))
         describe_ahead(listing, dir_fd, look_ahead(listing, index, [&](const listing_entry& entry) {
                            return searched(entry, pattern);
                        }));
