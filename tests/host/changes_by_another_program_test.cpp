@@ -7,11 +7,14 @@
 // trust): with the stamps as the change left them, within one tick of the
 // stamps (every time put back after the change, so that only the change
 // time can tell), and on a remote drive.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -279,13 +282,29 @@ struct drive_mode {
     const char* what;
     const char* flags;
     bool same_tick;  // every time put back after the change
+    bool own_first;  // the host's own change of the directories just before
+    bool overflow;   // the news of the change lost in an overflow of the kernel's event queue
 };
 const drive_mode modes[] = {
-    {"stamps settled", "", false},
-    {"within one tick", "", true},
-    {"remote drive", ",remote", false},
-    {"remote drive within one tick", ",remote", true},
+    {"stamps settled", "", false, false, false},
+    {"within one tick", "", true, false, false},
+    {"within one tick of the host's own change", "", true, true, false},
+    {"within one tick, the change events lost in an overflow", "", true, false, true},
+    {"remote drive", ",remote", false, false, false},
+    {"remote drive within one tick", ",remote", true, false, false},
 };
+
+// The host's own change in every directory a case changes: a file made
+// and closed, which the host notes in its listings in place.
+void own_change_in(const char* path) {
+    dos_result h = dos_create(path, 0);
+    ASSERT_FALSE(h.carry) << path;
+    (void)dos_close(h.ax);
+}
+void own_change() {
+    for (const char* path : {"C:\\DIR\\OWN.TXT", "C:\\DIR\\SUB\\OWN.TXT", "C:\\OTHER\\OWN.TXT"})
+        own_change_in(path);
+}
 
 class changes_by_another_program : public sandbox {
 protected:
@@ -336,9 +355,11 @@ protected:
         // hide a change: what the host reads now it may take as settled.
         faults::move_clock(3);
         look_everywhere(one);
+        if (mode.own_first) own_change();
         auto times = times_below(c);
         one.change(c, outside);
         if (mode.same_tick) put_times_back(times);
+        if (mode.overflow) faults::overflow_queue();
     }
 
     // The body for every case in every mode; a case that needs extended
@@ -486,6 +507,7 @@ TEST_F(changes_by_another_program, a_search_left_open_goes_on_without_skipping_o
                     ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
                 return c / "many" / lower;
             };
+            if (mode.own_first) own_change_in("C:\\MANY\\OWN.TXT");
             auto times = times_below(c);
             fs::remove(host(all[1]));  // returned already
             fs::remove(host(all[5]));
@@ -494,6 +516,7 @@ TEST_F(changes_by_another_program, a_search_left_open_goes_on_without_skipping_o
             chmod(host(all[8]).c_str(), 0444);
             write_host_file(c / "many" / "new", "n");
             if (mode.same_tick) put_times_back(times);
+            if (mode.overflow) faults::overflow_queue();
             if (searched_between) (void)find_all("C:\\MANY\\*.*", 0);
 
             std::map<std::string, dos_find_record> after;
@@ -506,7 +529,7 @@ TEST_F(changes_by_another_program, a_search_left_open_goes_on_without_skipping_o
                 bool stayed = name != all[5] && name != all[6];
                 EXPECT_EQ(counted.count(name), stayed ? 1u : 0u) << name;
             }
-            for (const char* fresh : {"RENAMED", "NEW"})
+            for (const char* fresh : {"RENAMED", "NEW", "OWN.TXT"})
                 EXPECT_LE(counted.count(fresh), 1u) << fresh;
             ASSERT_TRUE(after.count(all[7]) && after.count(all[8]));
             // The record is packed: its fields are copied before they are compared.
@@ -543,6 +566,56 @@ TEST_F(changes_by_another_program, a_current_directory_replaced_by_a_link_out_of
         if (!h.carry) (void)dos_close(h.ax);
         EXPECT_FALSE(fs::exists(outside / "made.txt"));
         EXPECT_FALSE(dos_change_dir("C:\\").carry);
+    }
+}
+
+// More changes between two calls than the kernel's queue of change events
+// holds (a host that learns of changes from that queue has lost some of
+// them): the listing, a search for a name and an open still see the
+// drive as it is.
+TEST_F(changes_by_another_program, a_flood_of_changes_beyond_the_event_queue_is_seen) {
+    unsigned queue = 16384;
+    if (std::FILE* limit = std::fopen("/proc/sys/fs/inotify/max_queued_events", "r")) {
+        if (std::fscanf(limit, "%u", &queue) != 1) queue = 16384;
+        std::fclose(limit);
+    }
+    if (queue > 100000)
+        GTEST_SKIP() << "the event queue holds " << queue << " events: too many to flood here";
+    // The flood is the cost here: settled, after the host's own change and
+    // remote are enough.
+    for (const drive_mode& mode : {modes[0], modes[2], modes[4]}) {
+        SCOPED_TRACE(mode.what);
+        faults::reset();
+        lay_out();
+        start("C=c" + std::string(mode.flags));
+        faults::move_clock(3);
+        look_everywhere(change_cases().front());
+        if (mode.own_first) own_change();
+        auto times = times_below(c);
+        const unsigned flood = queue + 100;
+        for (unsigned i = 0; i < flood; ++i) {
+            int fd =
+                open((c / "dir" / ("f" + std::to_string(i))).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+            ASSERT_GE(fd, 0) << i;
+            close(fd);
+        }
+        fs::rename(c / "dir" / "one.txt", c / "dir" / "moved.txt");
+        write_host_file(c / "dir" / "two.txt", "two, rewritten");
+        if (mode.same_tick) put_times_back(times);
+
+        auto listed = find_all("C:\\DIR\\*.*", 0);
+        std::set<std::string> names;
+        for (const found_entry& e : listed)
+            names.insert(e.name);
+        EXPECT_EQ(names.size(), listed.size()) << "a name listed twice";
+        EXPECT_EQ(names.count("ONE.TXT"), 0u);
+        EXPECT_EQ(names.count("MOVED.TXT"), 1u);
+        EXPECT_EQ(names.count("F0"), 1u);
+        EXPECT_EQ(names.count("F" + std::to_string(flood - 1)), 1u);
+        EXPECT_EQ(listed.size(), flood + (mode.own_first ? 3u : 2u));
+        EXPECT_EQ(exact_find("C:\\DIR\\TWO.TXT"), "TWO.TXT attr=32 size=14");
+        EXPECT_EQ(content_of("C:\\DIR\\MOVED.TXT"), "content=one1");
+        EXPECT_EQ(content_of("C:\\DIR\\ONE.TXT"), "error " + std::to_string(dos_error::file_not_found));
     }
 }
 

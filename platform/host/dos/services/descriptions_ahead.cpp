@@ -5,6 +5,7 @@
 
 #include "platform/host/dos/linux/dos_time.h"
 #include "platform/host/dos/services/batch_description.h"
+#include "platform/host/dos/services/entry_descriptions.h"
 
 namespace host::dos {
 
@@ -64,6 +65,28 @@ look& place_for_a_look() {
     return *best;
 }
 
+// What the store of entry descriptions may keep goes there, as any
+// description does, and is kept until an event names its entry (or the
+// watch no longer vouches for the directory); the look keeps the rest
+// (directories, links, files of several links, a directory no watch
+// vouches for), for its short while.
+void hand_to_the_store(const directory_listing& listing, look& l) {
+    std::size_t left = 0;
+    for (std::size_t i = 0; i < l.indexes.size(); ++i) {
+        const entry_reading& reading = l.readings[i];
+        file_info kept;
+        if (reading.found && !reading.info.is_link) {
+            keep_description(listing, l.indexes[i], reading.info);
+            if (kept_description(listing, l.indexes[i], kept)) continue;
+        }
+        l.indexes[left] = l.indexes[i];
+        l.readings[left] = reading;
+        ++left;
+    }
+    l.indexes.resize(left);
+    l.readings.resize(left);
+}
+
 }  // namespace
 
 bool look_ahead_wanted(const directory_listing& listing, std::size_t index) {
@@ -90,6 +113,7 @@ void describe_ahead(const directory_listing& listing, int dir_fd, entries_ahead 
     l.readings.resize(names.size());
     describe_entries(dir_fd, names.data(), names.size(), l.readings.data());
     l.indexes = std::move(ahead.indexes);
+    hand_to_the_store(listing, l);
 }
 
 bool take_description(const directory_listing& listing, int dir_fd, std::size_t index, file_info& info,

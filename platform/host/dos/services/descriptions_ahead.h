@@ -3,12 +3,16 @@
 // entries that it lets through lie ahead, those are described at once
 // (describe_entries) and handed out as the search comes to them.
 //
-// A description made ahead is handed out only while it is still what the
-// search would have found: within the listing it was made for, never to a
-// search that started after it was made (each find first begins afresh),
-// and no later than a short while after it was made. A file that another
-// program changes within that while races the reading of its directory,
-// as it does on any system that reads a directory and then its entries.
+// Where the directory's watch vouches for it, what the store of entry
+// descriptions may keep goes there at once and is trusted as long as the
+// store trusts it (until an event names the entry). The rest (directories,
+// links, files of several links, directories no watch vouches for) is
+// handed out only while it is still what the search would have found:
+// within the listing it was made for, never to a search that started after
+// it was made (each find first begins afresh), and no later than a short
+// while after it was made. A file that another program changes within that
+// while races the reading of its directory, as it does on any system that
+// reads a directory and then its entries.
 #pragma once
 
 #include <cstddef>
