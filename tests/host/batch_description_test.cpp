@@ -173,18 +173,19 @@ void expect_same_finds(const found_list& a, const found_list& b) {
 }
 
 // A search over the big directory has the entries ahead described
-// together; with faults planned (nothing fails here) it describes each
-// entry as it comes to it. Both find the same.
+// together; with a fault planned (one that never comes: the descriptions
+// kept so far are forgotten, and every call is counted in order) it
+// describes each entry as it comes to it. Both find the same.
 TEST_F(batch_description, a_search_finds_what_one_entry_at_a_time_finds) {
-    start("C=c");
     for (const auto& [pattern, attr] : std::vector<std::pair<std::string, uint16_t>>{{"C:\\*.*", 0xFF},
                                                                                      {"C:\\*.*", 0},
                                                                                      {"C:\\*.TXT", 0x10},
                                                                                      {"C:\\S*.*", 0x06},
                                                                                      {"C:\\?1*.*", 0x16}}) {
         SCOPED_TRACE(pattern + " " + std::to_string(attr));
+        start("C=c");
         found_list together = search(pattern, attr);
-        host::dos::faults::move_clock(0);
+        host::dos::faults::fail(host::dos::host_call::rename, EIO, 1000000);
         found_list alone = search(pattern, attr);
         host::dos::faults::reset();
         expect_same_finds(together, alone);
