@@ -90,7 +90,8 @@ void hand_to_the_store(const directory_listing& listing, look& l) {
 }  // namespace
 
 bool look_ahead_wanted(const directory_listing& listing, std::size_t index) {
-    return description_threads(most_described_ahead) > 1 && look_covering(listing, index) == nullptr;
+    return listing.entries.size() - index >= least_described_ahead &&
+           description_threads(most_described_ahead) > 1 && look_covering(listing, index) == nullptr;
 }
 
 void describe_ahead(const directory_listing& listing, int dir_fd, entries_ahead ahead) {

@@ -51,9 +51,9 @@ entries_ahead look_ahead(const directory_listing& listing, std::size_t first, Se
     return ahead;
 }
 
-// Whether a search at the entry at index should look ahead: no look covers
-// it, and entries described together can be had here (several processors,
-// no faults planned by a test).
+// Whether a search at the entry at index should look ahead: enough entries
+// follow it, no look covers it, and entries described together can be had
+// here (several processors, no faults planned by a test).
 bool look_ahead_wanted(const directory_listing& listing, std::size_t index);
 // Describes the entries ahead (when they are enough, and the listing's
 // directory is open as dir_fd) and keeps them for the listing.
