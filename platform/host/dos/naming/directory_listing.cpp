@@ -10,6 +10,7 @@
 #include "platform/host/dos/linux/errno_to_dos.h"
 #include "platform/host/dos/linux/host_calls.h"
 #include "platform/host/dos/naming/host_name_order.h"
+#include "platform/host/dos/services/drive_map.h"
 
 namespace host::dos {
 
@@ -218,15 +219,30 @@ void directory_listing::name_new(uint32_t first) {
     for (uint32_t index = first; index < entries.size(); ++index) {
         if (entries[index].dos.length != 0) continue;
         alias_stem stem = stem_of(host_name(entries[index]));
-        uint32_t& number = numbers.try_emplace(stem.counter_key(), 1).first->second;
+        uint64_t key = stem.counter_key();
+        uint32_t number = next_number(stem, key);
         for (; number <= last_alias_number; ++number) {
             alias_with(stem, number, name);
-            if (give_if_free(index, name)) {
-                ++number;
-                break;
-            }
+            if (give_if_free(index, name)) break;
         }
+        note_number(key, number + 1);
     }
+}
+
+// A counter not kept started at 1 and has given 1 at most: its first
+// alias tells.
+uint32_t directory_listing::next_number(const alias_stem& stem, uint64_t key) const {
+    auto kept = numbers.find(key);
+    if (kept != numbers.end()) return kept->second;
+    short_name first;
+    alias_with(stem, 1, first);
+    return given_dos(first.view()) >= 0 ? 2 : 1;
+}
+
+void directory_listing::note_number(uint64_t key, uint32_t next) {
+    if (next <= 2) return;
+    uint32_t& kept = numbers.try_emplace(key, next).first->second;
+    if (kept < next) kept = next;
 }
 
 uint32_t directory_listing::add(std::string_view name) {
@@ -296,9 +312,12 @@ void directory_listing::abandon_read() {
     }
 }
 
+// What the listing takes while live, its counters' nodes about.
 std::size_t directory_listing::memory_use() const {
-    return names.capacity() + entries.capacity() * sizeof(listing_entry) +
-           (by_host.capacity() + by_dos.capacity()) * sizeof(uint32_t);
+    constexpr std::size_t node = 32;
+    return sizeof *this + host_dir.capacity() + names.capacity() +
+           entries.capacity() * sizeof(listing_entry) +
+           (by_host.capacity() + by_dos.capacity()) * sizeof(uint32_t) + numbers.size() * node;
 }
 
 directory_listing* read_listing(const std::string& host_dir, int& error) {
@@ -309,6 +328,101 @@ directory_listing* read_listing(const std::string& host_dir, int& error) {
     }
     return read_listing(host_dir, st, error);
 }
+
+namespace {
+
+// The live listings in the order of use, newest first, by number (0 ends);
+// how many, the bytes they were counted with; the DOS call under way.
+uint32_t newest = 0, oldest = 0;
+std::size_t live_count = 0, live_bytes = 0;
+std::size_t listing_budget = default_listing_budget;
+uint64_t dos_call = 1;
+
+directory_listing& numbered(uint32_t number) {
+    return *listings[number - 1];
+}
+
+void unlink_use(directory_listing& listing) {
+    if (listing.newer != 0) numbered(listing.newer).older = listing.older;
+    if (listing.older != 0) numbered(listing.older).newer = listing.newer;
+    if (newest == listing.number) newest = listing.older;
+    if (oldest == listing.number) oldest = listing.newer;
+    listing.newer = listing.older = 0;
+    --live_count;
+}
+
+void link_newest(directory_listing& listing) {
+    listing.older = newest;
+    if (newest != 0) numbered(newest).newer = listing.number;
+    newest = listing.number;
+    if (oldest == 0) oldest = listing.number;
+    ++live_count;
+}
+
+bool is_live(const directory_listing& listing) {
+    return listing.newer != 0 || listing.older != 0 || oldest == listing.number;
+}
+
+// Its memory counted anew, after a read or a change in place.
+void recount(directory_listing& listing) {
+    live_bytes -= listing.counted;
+    listing.counted = listing.memory_use();
+    live_bytes += listing.counted;
+}
+
+std::vector<std::string> current_directories() {
+    std::vector<std::string> paths;
+    for (const drive_state& drive : drives)
+        if (drive.mapped) paths.push_back(host_path_of(drive, drive.cwd_host));
+    return paths;
+}
+
+// Down to its remnant, off the books of live memory.
+void drop_listing(directory_listing& listing) {
+    live_bytes -= listing.counted;
+    listing.counted = 0;
+    listing.drop();
+}
+
+bool in_use(const directory_listing& listing, const std::vector<std::string>& current) {
+    if (listing.last_call + 2 >= dos_call) return true;
+    return std::find(current.begin(), current.end(), listing.host_dir) != current.end();
+}
+
+// The oldest listings dropped while the live ones take more than the
+// budget; one in use moves up instead.
+void keep_within_budget() {
+    if (live_bytes <= listing_budget) return;
+    std::vector<std::string> current = current_directories();
+    std::size_t looked = 0, live = live_count;
+    for (uint32_t n = oldest; n != 0 && live_bytes > listing_budget && looked < live; ++looked) {
+        directory_listing& listing = numbered(n);
+        n = listing.newer;
+        unlink_use(listing);
+        if (in_use(listing, current)) {
+            link_newest(listing);
+            continue;
+        }
+        drop_listing(listing);
+    }
+}
+
+// The listing as used by this call: the newest, brought back if dropped.
+directory_listing& use(directory_listing& listing) {
+    listing.last_call = dos_call;
+    if (newest == listing.number) return listing;
+    if (is_live(listing)) unlink_use(listing);
+    if (listing.dropped()) listing.restore();
+    link_newest(listing);
+    return listing;
+}
+
+void settle_memory(directory_listing& listing) {
+    recount(listing);
+    keep_within_budget();
+}
+
+}  // namespace
 
 directory_listing* read_listing(const std::string& host_dir, const struct stat& st, int& error) {
     if (!S_ISDIR(st.st_mode)) {
@@ -321,16 +435,40 @@ directory_listing* read_listing(const std::string& host_dir, const struct stat& 
         found->second = static_cast<uint32_t>(listings.size());
         listings.back()->number = found->second;
     }
-    directory_listing& listing = *listings[found->second - 1];
+    directory_listing& listing = use(*listings[found->second - 1]);
     if (listing.host_dir != host_dir) listing.host_dir = host_dir;  // the way it was reached last
     if (listing.trusted && same_stamp(listing.stamp, stamp_of(st))) return &listing;
-    if (!read_again(listing, st, error)) return nullptr;
-    return &listing;
+    bool ok = read_again(listing, st, error);
+    settle_memory(listing);
+    return ok ? &listing : nullptr;
 }
 
 directory_listing* listing_numbered(uint32_t number) {
     if (number == 0 || number > listings.size()) return nullptr;
-    return listings[number - 1].get();
+    directory_listing& listing = numbered(number);
+    bool was_dropped = listing.dropped();
+    use(listing);
+    if (was_dropped) settle_memory(listing);
+    return &listing;
+}
+
+void note_dos_call() {
+    ++dos_call;
+}
+
+void set_listing_budget(std::size_t bytes) {
+    listing_budget = bytes;
+}
+
+bool is_listing_dropped(const std::string& host_dir) {
+    struct stat st;
+    if (sys.stat(host_dir.c_str(), &st) != 0) return false;
+    auto found = numbers_by_identity.find({st.st_dev, st.st_ino});
+    return found != numbers_by_identity.end() && numbered(found->second).dropped();
+}
+
+std::size_t live_listings() {
+    return live_count;
 }
 
 directory_listing make_listing(const std::vector<std::string>& host_names) {
@@ -373,6 +511,8 @@ void forget_listings() {
     }
     listings.clear();
     numbers_by_identity.clear();
+    newest = oldest = 0;
+    live_count = live_bytes = 0;
 }
 
 }  // namespace host::dos
