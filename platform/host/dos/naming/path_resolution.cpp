@@ -134,7 +134,22 @@ outcome split_path(const char* path, dos_location& location, std::vector<std::st
     return success();
 }
 
-// Step two: down through every directory but the last name's.
+// Step two, for a relative path: the current directory it starts from is
+// looked at again on the way down, as an absolute path's directories are,
+// since another program may have put a link out of the drive in its place
+// after it was entered.
+outcome check_start_directory(const dos_location& location, just_seen& seen) {
+    const drive_state& drive = drives[location.drive];
+    std::vector<std::string> on_the_way;
+    for (const std::string& name : location.host) {
+        on_the_way.push_back(name);
+        outcome o = directory_step(location.drive, host_path_of(drive, on_the_way), seen);
+        if (o.error || o.critical >= 0) return o;
+    }
+    return success();
+}
+
+// Step three: down through every directory but the last name's.
 outcome walk_directories(dos_location& location, const std::vector<std::string>& pending, just_seen& seen) {
     const drive_state& drive = drives[location.drive];
     directory_listing* listing = nullptr;
@@ -153,7 +168,7 @@ outcome walk_directories(dos_location& location, const std::vector<std::string>&
     return success();
 }
 
-// Step three: the final name as the kind of path needs it.
+// Step four: the final name as the kind of path needs it.
 outcome name_final(dos_location& location, const std::vector<std::string>& pending, final_name kind) {
     location.name.clear();
     location.host_name.clear();
@@ -204,7 +219,7 @@ outcome check_final_link(dos_location& location) {
     return success();
 }
 
-// Step four: the final directory's listing, and the final name in it.
+// Step five: the final directory's listing, and the final name in it.
 outcome look_up_final(dos_location& location, bool named_in_path, final_name kind, const just_seen& seen) {
     outcome o = listing_of(location.drive, location.directory_path(), seen, location.listing);
     if (o.error || o.critical >= 0) return o;
@@ -284,6 +299,8 @@ outcome resolve_dos_path(const char* path, final_name kind, dos_location& locati
     std::vector<std::string> pending;
     o = split_path(path, location, pending);
     if (o.error) return o;
+    o = check_start_directory(location, seen);
+    if (o.error || o.critical >= 0) return o;
     o = walk_directories(location, pending, seen);
     if (o.error || o.critical >= 0) return o;
     o = name_final(location, pending, kind);
