@@ -23,6 +23,7 @@
 #include "panel/find_file.h"
 #include "panel/tree_walk.h"
 #include "platform/host/dos/linux/fault_seams.h"
+#include "stamp_times.h"
 
 namespace {
 
@@ -285,23 +286,6 @@ const drive_mode modes[] = {
     {"remote drive", ",remote", false},
     {"remote drive within one tick", ",remote", true},
 };
-
-// The times of every entry below a directory, and the directory's own.
-std::map<fs::path, struct stat> times_below(const fs::path& top) {
-    std::map<fs::path, struct stat> times;
-    struct stat st;
-    if (lstat(top.c_str(), &st) == 0) times[top] = st;
-    for (const auto& entry : fs::recursive_directory_iterator(top))
-        if (lstat(entry.path().c_str(), &st) == 0) times[entry.path()] = st;
-    return times;
-}
-
-void put_times_back(const std::map<fs::path, struct stat>& times) {
-    struct stat st;
-    for (const auto& [path, before] : times)
-        if (lstat(path.c_str(), &st) == 0 && !S_ISLNK(st.st_mode))
-            set_times(path, before.st_atim, before.st_mtim);
-}
 
 class changes_by_another_program : public sandbox {
 protected:
