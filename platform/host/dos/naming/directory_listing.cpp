@@ -2,6 +2,7 @@
 #include "platform/host/dos/naming/directory_listing.h"
 
 #include <algorithm>
+#include <climits>
 #include <ctime>
 #include <memory>
 
@@ -15,6 +16,8 @@
 namespace host::dos {
 
 namespace {
+
+static_assert(NAME_MAX <= UINT8_MAX, "a host name's length fits its entry");
 
 // After a read this big the freed memory of the read goes back to the host.
 constexpr std::size_t big_read = 10000;
@@ -42,11 +45,22 @@ std::size_t hash_of(std::string_view text) {
     return std::hash<std::string_view>{}(text);
 }
 
+// The open hash tables hold entry index + 1 (0 is a free slot) in any
+// number of slots, a hash's first slot its place in that range, at most
+// three quarters full: a hundred thousand names take two tables of
+// 150,000 slots, not of 262,144.
+std::size_t first_slot(std::string_view key, std::size_t slots) {
+    return static_cast<std::size_t>((static_cast<unsigned __int128>(hash_of(key)) * slots) >> 64);
+}
+
+std::size_t next_slot(std::size_t slot, std::size_t slots) {
+    return slot + 1 == slots ? 0 : slot + 1;
+}
+
 template <class Key>
 long lookup(const std::vector<uint32_t>& table, std::string_view wanted, Key key_of) {
     if (table.empty()) return -1;
-    std::size_t mask = table.size() - 1;
-    for (std::size_t i = hash_of(wanted) & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = first_slot(wanted, table.size());; i = next_slot(i, table.size())) {
         uint32_t slot = table[i];
         if (slot == 0) return -1;
         if (key_of(slot - 1) == wanted) return slot - 1;
@@ -54,10 +68,9 @@ long lookup(const std::vector<uint32_t>& table, std::string_view wanted, Key key
 }
 
 void insert(std::vector<uint32_t>& table, std::string_view key, uint32_t index) {
-    std::size_t mask = table.size() - 1;
-    std::size_t i = hash_of(key) & mask;
+    std::size_t i = first_slot(key, table.size());
     while (table[i] != 0)
-        i = (i + 1) & mask;
+        i = next_slot(i, table.size());
     table[i] = index + 1;
 }
 
@@ -160,13 +173,13 @@ void directory_listing::rebuild(std::vector<uint32_t>& table, bool dos) {
     }
 }
 
-// Room in table for count keys at half load; true when it had to grow (and
-// holds every key already).
+// Room in table for count keys; true when it had to grow (and holds every
+// key already). Grown to two thirds full, so that names added one by one
+// rebuild it seldom.
 bool directory_listing::make_room(std::vector<uint32_t>& table, std::size_t count, bool dos) {
-    if (count * 2 <= table.size()) return false;
-    std::size_t size = table.empty() ? 64 : table.size();
-    while (count * 2 > size)
-        size *= 2;
+    if (count * 4 <= table.size() * 3) return false;
+    std::size_t size = std::max<std::size_t>(64, (count * 3 / 2 + 63) / 64 * 64);
+    std::vector<uint32_t>().swap(table);
     table.assign(size, 0);
     rebuild(table, dos);
     return true;
@@ -182,7 +195,7 @@ void directory_listing::index_hosts_from(uint32_t first) {
 uint32_t directory_listing::append(std::string_view name) {
     auto index = static_cast<uint32_t>(entries.size());
     entries.push_back(
-        {static_cast<uint32_t>(names.size()), static_cast<uint16_t>(name.size()), true, {{0}, 0}});
+        {static_cast<uint32_t>(names.size()), static_cast<uint8_t>(name.size()), true, {{0}, 0}});
     names.append(name);
     return index;
 }
@@ -197,8 +210,7 @@ void directory_listing::give(uint32_t index, const short_name& name) {
 // table finds the holder or the free slot that the name then takes.
 bool directory_listing::give_if_free(uint32_t index, const short_name& name) {
     make_room(by_dos, dos_count + 1, true);
-    std::size_t mask = by_dos.size() - 1;
-    for (std::size_t i = hash_of(name.view()) & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = first_slot(name.view(), by_dos.size());; i = next_slot(i, by_dos.size())) {
         uint32_t slot = by_dos[i];
         if (slot != 0 && entries[slot - 1].dos.view() == name.view()) return false;
         if (slot != 0) continue;

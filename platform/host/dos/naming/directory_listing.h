@@ -31,12 +31,14 @@
 
 namespace host::dos {
 
+// Twenty bytes: a host name is at most 255 bytes long (NAME_MAX).
 struct listing_entry {
     uint32_t name_offset;
-    uint16_t name_length;
+    uint8_t name_length;
     bool present;    // in the directory as last seen
     short_name dos;  // length 0 only when no alias is left (a million names of one stem)
 };
+static_assert(sizeof(listing_entry) == 20);
 
 struct directory_stamp {
     dev_t device;

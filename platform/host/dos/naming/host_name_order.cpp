@@ -9,7 +9,7 @@ namespace host::dos {
 namespace {
 
 // A name's place in the entries with its first bytes as a number; packed
-// to twelve bytes, as two arrays of them are the sort's memory.
+// to twelve bytes, as an array of them is the sort's memory.
 #pragma pack(push, 4)
 struct keyed_name {
     uint64_t prefix;
@@ -25,23 +25,6 @@ uint64_t name_prefix(std::string_view name) {
     for (std::size_t i = 0; i < 8; ++i)
         prefix = prefix << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
     return prefix;
-}
-
-// By prefix, a byte a pass from the lowest; a pass over a byte that all
-// prefixes share is left out.
-void radix_sort(std::vector<keyed_name>& items) {
-    std::vector<keyed_name> spare(items.size());
-    for (int shift = 0; shift < 64; shift += 8) {
-        std::size_t counts[257] = {0};
-        for (const keyed_name& item : items)
-            ++counts[((item.prefix >> shift) & 0xFF) + 1];
-        if (std::find(counts + 1, counts + 257, items.size()) != counts + 257) continue;
-        for (int i = 1; i < 257; ++i)
-            counts[i] += counts[i - 1];
-        for (const keyed_name& item : items)
-            spare[counts[(item.prefix >> shift) & 0xFF]++] = item;
-        items.swap(spare);
-    }
 }
 
 // Entry first + k takes the entry at order[k].index, moved round each cycle
@@ -70,9 +53,10 @@ void put_in_order(std::vector<listing_entry>& entries, std::size_t first, std::v
 }  // namespace
 
 // A hundred thousand names sort several times faster by their first eight
-// bytes held as one number, radix-sorted (most names differ there), with
-// only the runs of equal numbers compared as texts, than by comparing the
-// texts, which lie scattered through names.
+// bytes held as one number beside the entry's place (most names differ
+// there), with the texts compared only where those are equal, than by
+// comparing the texts, which lie scattered through the names. Sorted in
+// place: a second array would be the read's largest piece of memory.
 void sort_by_host_name(std::vector<listing_entry>& entries, std::size_t first, std::string_view names) {
     std::vector<keyed_name> order;
     order.reserve(entries.size() - first);
@@ -81,15 +65,10 @@ void sort_by_host_name(std::vector<listing_entry>& entries, std::size_t first, s
     };
     for (std::size_t i = first; i < entries.size(); ++i)
         order.push_back({name_prefix(host_name(entries[i])), static_cast<uint32_t>(i)});
-    radix_sort(order);
-    auto by_text = [&](const keyed_name& a, const keyed_name& b) {
+    std::sort(order.begin(), order.end(), [&](const keyed_name& a, const keyed_name& b) {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
         return host_name(entries[a.index]) < host_name(entries[b.index]);
-    };
-    for (std::size_t run = 0, end = 0; run < order.size(); run = end) {
-        for (end = run + 1; end < order.size() && order[end].prefix == order[run].prefix; ++end) {
-        }
-        if (end - run > 1) std::sort(order.begin() + run, order.begin() + end, by_text);
-    }
+    });
     put_in_order(entries, first, order);
 }
 
