@@ -10,9 +10,17 @@ namespace {
 constexpr uint16_t copied = 255;
 constexpr uint16_t archive_only = dos_attr::archive;
 
+// The source's attributes count only where the target is to take them.
+bool takes_source_attributes() {
+    return transfer.preserve_attributes && !transfer.plain_attributes;
+}
+
 void keep_source_stamp() {
-    dos_result a = dos_get_attributes(transfer.source_name);
-    transfer.source_attributes = a.carry ? 0 : a.ax;
+    transfer.source_attributes = 0;
+    if (takes_source_attributes()) {
+        dos_result a = dos_get_attributes(transfer.source_name);
+        transfer.source_attributes = a.carry ? 0 : a.ax;
+    }
     if (dos_get_file_time(transfer.source_handle, transfer.source_time, transfer.source_date).carry) {
         transfer.source_time = 0;
         transfer.source_date = 0;
@@ -21,12 +29,12 @@ void keep_source_stamp() {
 
 // The n bytes just written, read back from the target into the buffer's
 // second half. A read-back that fails, comes back short or meets a device
-// error proves nothing, so it counts as a difference.
+// error proves nothing, so it counts as a difference. The target is
+// written from its start, block after block, and each read-back ends where
+// the block did: the block begins n bytes before the position.
 bool written_block_differs(uint16_t n) {
-    uint32_t length = 0;
     uint32_t at = 0;
-    if (dos_seek(transfer.target_handle, 2, 0, length).carry) return true;
-    if (dos_seek(transfer.target_handle, 0, static_cast<int32_t>(length - n), at).carry) return true;
+    if (dos_seek(transfer.target_handle, 1, -static_cast<int32_t>(n), at).carry) return true;
     uint16_t segment = transfer.buffer_segment;
     dos_result r = dos_read_to_block(transfer.target_handle, segment, transfer_block_bytes, n);
     bool critical = critical_error_pending();
@@ -50,7 +58,7 @@ uint16_t copy_blocks() {
 }
 
 uint16_t target_attributes() {
-    if (transfer.plain_attributes || !transfer.preserve_attributes) return archive_only;
+    if (!takes_source_attributes()) return archive_only;
     return transfer.source_attributes != 0 ? transfer.source_attributes : archive_only;
 }
 
@@ -84,7 +92,10 @@ uint16_t copy_file(const char* source, const char* target, copy_options options)
     close_source();
     (void)dos_set_file_time(transfer.target_handle, transfer.source_time, transfer.source_date);
     if (close_target()) return finish_transfer(error::write_error);
-    (void)dos_set_attributes(transfer.target_name, target_attributes());
+    // The create made a normal file and the writes archived it: the plain
+    // archive attribute is there already.
+    uint16_t attributes = target_attributes();
+    if (attributes != archive_only) (void)dos_set_attributes(transfer.target_name, attributes);
     return finish_transfer(copied);
 }
 

@@ -156,6 +156,9 @@ const call_family families[] = {
     {"file systems clock and processes",
      {host_call::statvfs, host_call::statfs, host_call::poll, host_call::clock_gettime,
       host_call::posix_spawn, host_call::waitpid, host_call::malloc_trim}},
+    {"change watches",
+     {host_call::inotify_init1, host_call::inotify_add_watch, host_call::inotify_rm_watch,
+      host_call::read_events}},
 };
 
 TEST(fault_suite, every_call_is_in_one_family) {
@@ -184,6 +187,8 @@ std::vector<fault> every_fault(const std::vector<unsigned>& uses, const call_fam
         if (which == host_call::dirfd || which == host_call::malloc_trim || which == host_call::clock_gettime)
             continue;
         if (which == host_call::write || which == host_call::ftruncate) errors.push_back(ENOSPC);
+        // The watch limit reached.
+        if (which == host_call::inotify_add_watch) errors.push_back(ENOSPC);
         if (which == host_call::open || which == host_call::mkdir) errors.push_back(EROFS);
         if (which == host_call::open || which == host_call::read || which == host_call::opendir ||
             which == host_call::stat || which == host_call::statvfs)

@@ -1,4 +1,9 @@
 // Packing host times the DOS way.
+//
+// The zone is read once a run (read_time_zone): the C library's mktime
+// looks at the zone file again on every call when TZ is unset, a system
+// call for every file a copy stamps. The conversion from local time is our
+// own, over localtime_r, which keeps the rules it has read.
 #include "platform/host/dos/linux/dos_time.h"
 
 #include "platform/host/dos/linux/host_calls.h"
@@ -8,7 +13,35 @@ namespace host::dos {
 namespace {
 constexpr int first_year = 1980;
 constexpr int last_year = 2107;
+constexpr time_t day_seconds = 86400;
+
+// Days from 1970-01-01 to the first of the month (month 1 to 12) in the
+// proleptic Gregorian calendar.
+int64_t days_from_civil(int64_t year, int month) {
+    year -= month <= 2;
+    const int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const int64_t of_era = year - era * 400;
+    const int64_t of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5;
+    const int64_t of_era_days = of_era * 365 + of_era / 4 - of_era / 100 + of_year;
+    return era * 146097 + of_era_days - 719468;
+}
+
+// The zone's offset from UTC in force at when, in seconds east.
+time_t offset_at(time_t when) {
+    tm local{};
+    if (localtime_r(&when, &local) == nullptr) return 0;
+    return local.tm_gmtoff;
+}
+
+bool offset_holds(time_t when, time_t offset) {
+    return offset_at(when) == offset;
+}
+
 }  // namespace
+
+void read_time_zone() {
+    tzset();
+}
 
 timespec host_clock_now() {
     timespec now{};
@@ -40,16 +73,30 @@ void pack_dos_time(time_t when, uint16_t& time, uint16_t& date) {
     time = static_cast<uint16_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
 }
 
+time_t local_to_host_time(time_t wall) {
+    // A zone changes its offset at most once within two days: the offsets
+    // a day before and a day after are the two that can hold at wall.
+    const time_t before = offset_at(wall - day_seconds);
+    const time_t after = offset_at(wall + day_seconds);
+    const bool as_before = offset_holds(wall - before, before);
+    const bool as_after = offset_holds(wall - after, after);
+    // A wall time shown twice (the clock set back) is its first showing; one
+    // the clock jumped over counts by the offset before the jump, as if the
+    // clock had not been put forward yet.
+    if (as_before && as_after) return wall - before < wall - after ? wall - before : wall - after;
+    if (as_after) return wall - after;
+    return wall - before;
+}
+
 time_t unpack_dos_time(uint16_t time, uint16_t date) {
-    tm local{};
-    local.tm_year = (date >> 9) + first_year - 1900;
-    local.tm_mon = ((date >> 5) & 0x0F) - 1;
-    local.tm_mday = date & 0x1F;
-    local.tm_hour = time >> 11;
-    local.tm_min = (time >> 5) & 0x3F;
-    local.tm_sec = (time & 0x1F) * 2;
-    local.tm_isdst = -1;
-    return mktime(&local);
+    // Months 0 and 13 to 15, day 0 and the like carry over to the next or
+    // previous month, day and hour.
+    int64_t months = (date >> 9) * int64_t{12} + ((date >> 5) & 0x0F) - 1;
+    int64_t year = first_year + (months >= 0 ? months / 12 : -1);
+    int month = static_cast<int>(months - (year - first_year) * 12) + 1;
+    int64_t days = days_from_civil(year, month) + (date & 0x1F) - 1;
+    int64_t seconds = (time >> 11) * int64_t{3600} + ((time >> 5) & 0x3F) * 60 + (time & 0x1F) * 2;
+    return local_to_host_time(static_cast<time_t>(days * day_seconds + seconds));
 }
 
 }  // namespace host::dos

@@ -3,10 +3,12 @@
 #include "platform/host/dos/linux/fault_seams.h"
 
 #include "platform/host/dos/services/file_attributes.h"
+#include "platform/host/dos/services/kept_free_space.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -28,6 +30,7 @@ plan plans[static_cast<std::size_t>(host_call::count)];
 unsigned short_at = 0;
 std::size_t short_bytes = 0;
 int64_t clock_ahead = 0;
+bool overflow_next = false;
 // Where the faults meet: everywhere while empty.
 std::string scope;
 bool scope_opens_that_write = false;
@@ -52,6 +55,8 @@ std::string reached_path(Args... args) {
     if constexpr (call == host_call::clock_gettime || call == host_call::waitpid ||
                   call == host_call::malloc_trim) {
         return {};
+    } else if constexpr (call == host_call::inotify_add_watch) {
+        return std::get<1>(a);
     } else if constexpr (call == host_call::fstatat || call == host_call::getxattrat ||
                          call == host_call::openat2 || call == host_call::renameat2) {
         return at_path(std::get<0>(a), std::get<1>(a));
@@ -127,12 +132,31 @@ struct seam<call, member> {
             if (counted) return short_write(args...);
         }
         if constexpr (call == host_call::clock_gettime) return moved_clock(args...);
+        if constexpr (call == host_call::read_events) {
+            if (overflow_next) return overflowed(args...);
+        }
         return (real_calls.*member)(args...);
     }
     static int moved_clock(clockid_t clock, timespec* now) {
         int result = real_calls.clock_gettime(clock, now);
         if (result == 0 && clock == CLOCK_REALTIME) now->tv_sec += clock_ahead;
         return result;
+    }
+    // The one event the kernel queues when it had to drop events: what
+    // was queued is dropped as the kernel drops it.
+    static Result overflowed(int fd, void* buffer, std::size_t count) {
+        while (real_calls.read_events(fd, buffer, count) > 0) {
+        }
+        inotify_event event{};
+        event.wd = -1;
+        event.mask = IN_Q_OVERFLOW;
+        if (count < sizeof event) {
+            errno = EINVAL;
+            return -1;
+        }
+        overflow_next = false;
+        std::memcpy(buffer, &event, sizeof event);
+        return static_cast<Result>(sizeof event);
     }
     static Result short_write(int fd, const void* buffer, std::size_t count) {
         unsigned nth = plans[static_cast<std::size_t>(host_call::write)].uses;
@@ -154,6 +178,7 @@ void start_counting() {
         p = plan{};
     short_at = 0;
     clock_ahead = 0;
+    overflow_next = false;
     scope.clear();
     sys = seams;
 }
@@ -165,6 +190,7 @@ void fail(host_call call, int error, unsigned nth, unsigned times) {
     // A planned fault meets the call itself, never an answer remembered
     // from before.
     forget_stored_attributes();
+    forget_free_space();
     plan& p = plans[static_cast<std::size_t>(call)];
     p.fail_at = p.uses + nth;
     p.fail_until = times == every_use ? 0 : p.fail_at + times - 1;
@@ -173,12 +199,14 @@ void fail(host_call call, int error, unsigned nth, unsigned times) {
 
 void write_short(unsigned nth, std::size_t bytes) {
     start_counting();
+    forget_free_space();
     short_at = plans[static_cast<std::size_t>(host_call::write)].uses + nth;
     short_bytes = bytes;
 }
 
 void before_use(host_call call, unsigned nth, void (*action)()) {
     start_counting();
+    forget_free_space();
     plan& p = plans[static_cast<std::size_t>(call)];
     p.act_at = p.uses + nth;
     p.action = action;
@@ -192,6 +220,11 @@ void only_below(const char* host_dir, bool opens_that_write) {
     scope_opens_that_write = opens_that_write;
 }
 
+void overflow_queue() {
+    start_counting();
+    overflow_next = true;
+}
+
 void move_clock(int64_t seconds) {
     start_counting();
     clock_ahead += seconds;
@@ -203,10 +236,12 @@ unsigned uses(host_call call) {
 
 void reset() {
     sys = real_calls;
+    forget_free_space();
     for (plan& p : plans)
         p = plan{};
     short_at = 0;
     clock_ahead = 0;
+    overflow_next = false;
     scope.clear();
 }
 

@@ -26,6 +26,10 @@ void before_use(host_call call, unsigned nth, void (*action)());
 // The host's clock runs seconds ahead from now on: a listing or a stored
 // attribute read after a change counts as settled without a wait.
 void move_clock(int64_t seconds);
+// The next look at the queue of change events finds it overflowed: the
+// events queued so far are dropped, as the kernel drops them, and what
+// they would have said is unknown.
+void overflow_queue();
 // From now on the faults meet only what lies below host_dir: a use that
 // names a path there, or a descriptor or directory opened there (a disk
 // that goes bad while the others work). opens_that_write: of the opens,

@@ -5,6 +5,7 @@
 #include <malloc.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -90,6 +91,12 @@ constexpr host_call_table library_calls = {
     .posix_spawn = ::posix_spawn,
     .waitpid = ::waitpid,
     .malloc_trim = ::malloc_trim,
+    .inotify_init1 = ::inotify_init1,
+    .inotify_add_watch = ::inotify_add_watch,
+    .inotify_rm_watch = ::inotify_rm_watch,
+    // The change events' own entry, apart from read: a fault planned on the
+    // reads of files never counts a look at the queue.
+    .read_events = ::read,
 };
 
 const host_call_table real_calls = library_calls;

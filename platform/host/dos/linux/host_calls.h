@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <stdio.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/types.h>
@@ -20,6 +21,7 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
 
 // name, result, parameters: one line per call, so that the table, the names
@@ -67,7 +69,11 @@
       (pid_t * child, const char* path, const posix_spawn_file_actions_t* actions,                         \
        const posix_spawnattr_t* attributes, char* const* argv, char* const* envp))                         \
     X(waitpid, pid_t, (pid_t child, int* status, int options))                                             \
-    X(malloc_trim, int, (std::size_t pad))
+    X(malloc_trim, int, (std::size_t pad))                                                                 \
+    X(inotify_init1, int, (int flags))                                                                     \
+    X(inotify_add_watch, int, (int fd, const char* path, uint32_t mask))                                   \
+    X(inotify_rm_watch, int, (int fd, int watch))                                                          \
+    X(read_events, ssize_t, (int fd, void* buffer, std::size_t count))
 
 namespace host::dos {
 

@@ -8,6 +8,7 @@
 
 #include "platform/host/dos/linux/host_calls.h"
 #include "platform/host/dos/services/console.h"
+#include "platform/host/dos/services/kept_free_space.h"
 
 namespace host::dos {
 
@@ -31,6 +32,8 @@ ssize_t read_part(void* cookie, char* buffer, std::size_t size) {
 // count short of size for the failure it is, with errno telling why.
 ssize_t write_all(void* cookie, const char* buffer, std::size_t size) {
     note_disk_activity();
+    // What a stream's writes take of the disk is not counted.
+    forget_free_space();
     std::size_t done = 0;
     while (done < size) {
         ssize_t n = sys.write(fd_of(cookie), buffer + done, size - done);

@@ -10,6 +10,7 @@
 #include "platform/host/dos/linux/directory_read.h"
 #include "platform/host/dos/linux/errno_to_dos.h"
 #include "platform/host/dos/linux/host_calls.h"
+#include "platform/host/dos/naming/change_trust.h"
 #include "platform/host/dos/naming/host_name_order.h"
 #include "platform/host/dos/services/drive_map.h"
 
@@ -108,6 +109,7 @@ bool read_names(directory_listing& listing, DIR* dir, int& error) {
 
 // Reads the directory into its listing; false with the host's error code.
 bool read_again(directory_listing& listing, const struct stat& expected, int& error) {
+    watch_for_read(listing);
     DIR* dir = sys.opendir(listing.host_dir.c_str());
     if (dir == nullptr) {
         error = last_error();
@@ -137,7 +139,7 @@ bool read_again(directory_listing& listing, const struct stat& expected, int& er
         listing.abandon_read();
     }
     listing.stamp = stamp_of(st);
-    listing.trusted = ok && settled(listing.stamp);
+    listing.trusted = ok && (vouched_for(listing) || settled(listing.stamp));
     if (listing.entries.size() >= big_read) sys.malloc_trim(0);
     return ok;
 }
@@ -389,11 +391,13 @@ std::vector<std::string> current_directories() {
     return paths;
 }
 
-// Down to its remnant, off the books of live memory.
+// Down to its remnant, off the books of live memory, and no longer
+// watched (brought back, it is read again, and watched again then).
 void drop_listing(directory_listing& listing) {
     live_bytes -= listing.counted;
     listing.counted = 0;
     listing.drop();
+    release_listing_watch(listing.number);
 }
 
 bool in_use(const directory_listing& listing, const std::vector<std::string>& current) {
@@ -449,7 +453,7 @@ directory_listing* read_listing(const std::string& host_dir, const struct stat& 
     }
     directory_listing& listing = use(*listings[found->second - 1]);
     if (listing.host_dir != host_dir) listing.host_dir = host_dir;  // the way it was reached last
-    if (listing.trusted && same_stamp(listing.stamp, stamp_of(st))) return &listing;
+    if (listing.trusted && (vouched_for(listing) || same_stamp(listing.stamp, stamp_of(st)))) return &listing;
     bool ok = read_again(listing, st, error);
     settle_memory(listing);
     return ok ? &listing : nullptr;
@@ -462,6 +466,12 @@ directory_listing* listing_numbered(uint32_t number) {
     use(listing);
     if (was_dropped) settle_memory(listing);
     return &listing;
+}
+
+directory_listing* listing_if_live(uint32_t number) {
+    if (number == 0 || number > listings.size()) return nullptr;
+    directory_listing& listing = numbered(number);
+    return listing.dropped() ? nullptr : &listing;
 }
 
 void note_dos_call() {
@@ -493,6 +503,8 @@ directory_listing make_listing(const std::vector<std::string>& host_names) {
 }
 
 void note_own_change(directory_listing& listing) {
+    // The change comes back as an event, applied in place.
+    if (vouched_for(listing)) return;
     struct stat st;
     if (sys.stat(listing.host_dir.c_str(), &st) != 0) {
         listing.trusted = false;
@@ -517,6 +529,7 @@ int directory_fd(directory_listing& listing) {
 }
 
 void forget_listings() {
+    forget_watches();
     for (open_directory& o : opened) {
         if (o.fd >= 0) sys.close(o.fd);
         o = open_directory{};

@@ -133,6 +133,10 @@ directory_listing* read_listing(const std::string& host_dir, const struct stat& 
 // The listing of a number from a find record, brought back when it was
 // dropped; nullptr when there is none.
 directory_listing* listing_numbered(uint32_t number);
+// The listing of a number while it is live, as it is, not counted as used
+// (for the changes applied to listings); nullptr when there is none or it
+// is dropped.
+directory_listing* listing_if_live(uint32_t number);
 // At the start of every DOS call: listings used from here on belong to it.
 void note_dos_call();
 // The bytes the live listings may take before old ones are dropped.

@@ -6,8 +6,10 @@
 #include "platform/host/dos/linux/errno_to_dos.h"
 #include "platform/host/dos/linux/host_calls.h"
 #include "platform/host/dos/linux/link_target.h"
+#include "platform/host/dos/naming/change_trust.h"
 #include "platform/host/dos/naming/code_page.h"
 #include "platform/host/dos/naming/dos_name.h"
+#include "platform/host/dos/naming/resolved_directories.h"
 #include "platform/host/dos/services/drive_map.h"
 
 namespace host::dos {
@@ -51,18 +53,47 @@ std::string join(const std::vector<std::string>& names) {
 // listing next does not look at it again.
 struct just_seen {
     std::string path;
-    struct stat st;
+    struct stat st {};
+    directory_listing* known = nullptr;  // the listing of path, trusted without a look
+    // Every directory from the root down to path is watched, and no link
+    // lies on the way: what path resolved to may be remembered.
+    bool watched_way = false;
+    struct stat root {};
 };
+
+outcome check_root(int drive);
+
+// A directory found gone when it is read: the whole medium gone with its
+// root is a drive not ready, as a search finds it; else a missing path.
+outcome unreadable_directory(int drive, int error) {
+    if (missing_on_the_way(error)) {
+        outcome ready = check_root(drive);
+        if (ready.error || ready.critical >= 0) return ready;
+    }
+    return from_errno(error, static_cast<uint8_t>(drive), false, dos_error::path_not_found);
+}
 
 // The listing of a directory on the way down; a directory that cannot be
 // read is a missing path, a refused one access denied, a failing one a
 // device error.
-outcome listing_of(int drive, const std::string& host_dir, const just_seen& seen,
-                   directory_listing*& listing) {
+outcome listing_of(int drive, const std::string& host_dir, just_seen& seen, directory_listing*& listing) {
+    if (seen.path != host_dir) {
+        // A walk from the current directory: trusted when its path is.
+        seen.known = trusted_directory(host_dir, seen.root);
+        seen.watched_way = seen.known != nullptr;
+        seen.path = seen.known != nullptr ? host_dir : std::string{};
+    }
+    if (seen.known != nullptr) {
+        listing = seen.known;
+        if (listing->host_dir != host_dir) listing->host_dir = host_dir;  // the way it was reached last
+        return success();
+    }
     int error = 0;
     listing = seen.path == host_dir ? read_listing(host_dir, seen.st, error) : read_listing(host_dir, error);
-    if (listing) return success();
-    return from_errno(error, static_cast<uint8_t>(drive), false, dos_error::path_not_found);
+    if (listing == nullptr) return unreadable_directory(drive, error);
+    seen.watched_way = seen.watched_way && seen.path == host_dir && vouched_for(*listing);
+    if (seen.watched_way) remember_directory(host_dir, seen.root, *listing);
+    return success();
 }
 
 outcome missing_or_failing(int drive, int error) {
@@ -73,9 +104,17 @@ outcome missing_or_failing(int drive, int error) {
 // A directory on the way down: a name that is not one is a missing path,
 // but a disk that fails to say is a device error, never "not there".
 outcome directory_step(int drive, const std::string& path, just_seen& seen) {
+    seen.known = trusted_directory(path, seen.root);
+    if (seen.known != nullptr) {
+        seen.path = path;
+        return success();
+    }
     seen.path.clear();
     if (sys.lstat(path.c_str(), &seen.st) != 0) return missing_or_failing(drive, last_error());
     if (S_ISLNK(seen.st.st_mode)) {
+        // A link's retargeting sends no event a directory's watch would
+        // tell apart: nothing below it is remembered.
+        seen.watched_way = false;
         int error;
         link_use use = use_of_link(drive, path, error);
         if (use == link_use::not_an_entry) return failure(dos_error::path_not_found);
@@ -100,7 +139,15 @@ outcome drive_ready(int drive, just_seen& seen) {
     }
     if (!S_ISDIR(seen.st.st_mode)) return device_error(unit, critical_code::drive_not_ready, false);
     seen.path = d.root;
+    seen.root = seen.st;
+    seen.known = nullptr;
+    seen.watched_way = true;
     return success();
+}
+
+outcome check_root(int drive) {
+    just_seen seen;
+    return drive_ready(drive, seen);
 }
 
 // Step one: the path's text as the directory to start from (the root or
@@ -145,6 +192,9 @@ outcome check_start_directory(const dos_location& location, just_seen& seen) {
         on_the_way.push_back(name);
         outcome o = directory_step(location.drive, host_path_of(drive, on_the_way), seen);
         if (o.error || o.critical >= 0) return o;
+        // Looked at without its parent's listing, a directory says nothing
+        // of whether that parent is watched.
+        if (seen.known == nullptr) seen.watched_way = false;
     }
     return success();
 }
@@ -220,7 +270,7 @@ outcome check_final_link(dos_location& location) {
 }
 
 // Step five: the final directory's listing, and the final name in it.
-outcome look_up_final(dos_location& location, bool named_in_path, final_name kind, const just_seen& seen) {
+outcome look_up_final(dos_location& location, bool named_in_path, final_name kind, just_seen& seen) {
     outcome o = listing_of(location.drive, location.directory_path(), seen, location.listing);
     if (o.error || o.critical >= 0) return o;
     if (named_in_path && kind != final_name::pattern) {
@@ -285,12 +335,12 @@ outcome drive_of(const char* path, int& drive) {
 }
 
 outcome check_drive_ready(int drive) {
-    just_seen seen;
-    return drive_ready(drive, seen);
+    return check_root(drive);
 }
 
 outcome resolve_dos_path(const char* path, final_name kind, dos_location& location) {
     if (strnlen(path, max_path_text + 1) > max_path_text) return failure(dos_error::path_not_found);
+    drain_changes();
     outcome o = drive_of(path, location.drive);
     if (o.error) return o;
     just_seen seen;
@@ -309,6 +359,7 @@ outcome resolve_dos_path(const char* path, final_name kind, dos_location& locati
 }
 
 std::string current_directory_text(int drive) {
+    drain_changes();
     const drive_state& d = drives[drive];
     std::vector<std::string> names;
     std::vector<std::string> host;

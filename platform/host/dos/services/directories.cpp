@@ -15,6 +15,7 @@
 #include "platform/host/dos/services/drive_map.h"
 #include "platform/host/dos/services/file_attributes.h"
 #include "platform/host/dos/services/find_search.h"
+#include "platform/host/dos/services/kept_free_space.h"
 #include "platform/host/dos/services/long_name_support.h"
 
 namespace host::dos {
@@ -93,6 +94,7 @@ outcome make_dir(const char* path) {
     if (sys.mkdir(at.path().c_str(), 0777) != 0)
         return from_errno(last_error(), static_cast<uint8_t>(at.drive), true, dos_error::path_not_found);
     note_added(at);
+    forget_free_space();
     struct stat st;
     if (!source.empty() && sys.stat(source.c_str(), &st) == 0)
         take_directory_permissions(at.path(), st.st_mode);
@@ -112,6 +114,7 @@ outcome make_long_dir(const char* path) {
     if (sys.mkdir(at.path().c_str(), 0777) != 0)
         return from_errno(last_error(), static_cast<uint8_t>(at.drive), true, dos_error::path_not_found);
     note_added(at);
+    forget_free_space();
     if (new_long_name_fits(at)) return success();
     // Deeper than DOS can name: not made after all.
     (void)sys.rmdir(at.path().c_str());
@@ -130,6 +133,7 @@ outcome remove_dir(const char* path) {
     if (sys.rmdir(at.path().c_str()) != 0)
         return from_errno(last_error(), static_cast<uint8_t>(at.drive), true, dos_error::path_not_found);
     note_removed(at);
+    forget_free_space();
     return success();
 }
 

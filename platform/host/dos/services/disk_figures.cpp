@@ -11,6 +11,7 @@
 #include "platform/host/dos/services/console.h"
 #include "platform/host/dos/services/critical_error.h"
 #include "platform/host/dos/services/drive_map.h"
+#include "platform/host/dos/services/kept_free_space.h"
 
 namespace host::dos {
 
@@ -59,13 +60,15 @@ using namespace host::dos;
 
 namespace {
 
-// The drive's file system, asked under the drive's checks.
+// The drive's file system, asked under the drive's checks (the figure
+// kept between looks: see kept_free_space.h).
 outcome query_file_system(int unit, struct statvfs& fs) {
     return guarded([&] {
         outcome ready = check_drive_ready(unit);
         if (ready.error || ready.critical >= 0) return ready;
-        if (sys.statvfs(drives[unit].root.c_str(), &fs) != 0)
-            return from_errno(last_error(), static_cast<uint8_t>(unit), false, dos_error::path_not_found);
+        int error = 0;
+        if (!look_at_free_space(unit, drives[unit].root, fs, error))
+            return from_errno(error, static_cast<uint8_t>(unit), false, dos_error::path_not_found);
         return success();
     });
 }

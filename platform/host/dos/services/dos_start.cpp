@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/host/dos/linux/dos_time.h"
 #include "platform/host/dos/linux/host_calls.h"
 #include "platform/host/dos/naming/code_page.h"
 #include "platform/host/dos/naming/directory_listing.h"
@@ -14,6 +15,7 @@
 #include "platform/host/dos/services/file_attributes.h"
 #include "platform/host/dos/services/file_handles.h"
 #include "platform/host/dos/services/find_search.h"
+#include "platform/host/dos/services/kept_free_space.h"
 #include "platform/host/dos/services/memory_pool.h"
 #include "platform/host/host_dos.h"
 
@@ -167,6 +169,8 @@ bool host::dos_start(const char* drive_map, std::string& error) {
     forget_searches();
     forget_listings();
     forget_stored_attributes();
+    forget_free_space();
+    read_time_zone();
     reset_vectors();
     reset_memory_pool();
 

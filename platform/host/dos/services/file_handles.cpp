@@ -14,6 +14,7 @@
 #include "platform/host/dos/services/console.h"
 #include "platform/host/dos/services/drive_map.h"
 #include "platform/host/dos/services/file_attributes.h"
+#include "platform/host/dos/services/kept_free_space.h"
 #include "platform/host/dos/services/open_streams.h"
 #include "platform/host/host_dos.h"
 
@@ -39,9 +40,27 @@ struct open_file {
     // was opened by.
     uint32_t listing = 0;
     long entry = -1;
+    // What the open saw (the type and permission bits, its file system),
+    // and, while the host knows it, the file's length and the handle's
+    // position, so that a write can say how much of the disk it took.
+    mode_t mode = 0;
+    dev_t file_system = 0;
+    bool length_known = false;
+    uint64_t length = 0;
+    uint64_t position = 0;
 };
 
 open_file handles[handle_count];
+
+// What the last open or create saw of its file, for the handle it gets
+// (the host runs one DOS call at a time).
+struct opened_file {
+    mode_t mode = 0;
+    dev_t file_system = 0;
+    bool length_known = false;
+    uint64_t length = 0;
+};
+opened_file last_opened;
 
 // stdin, stdout, stderr, AUX and PRN; the last two lead nowhere.
 void open_devices() {
@@ -80,18 +99,17 @@ int open_flags(uint8_t access) {
 }
 
 // Opening without waiting, so that a FIFO that slipped past the checks
-// cannot hang the program; regular files only.
-outcome open_regular(const std::string& path, int flags, uint8_t drive, bool writing, int& fd) {
+// cannot hang the program; regular files only. The flag stays: Linux
+// ignores it for a regular file's reads and writes. st: the file opened.
+outcome open_regular(const std::string& path, int flags, uint8_t drive, bool writing, int& fd,
+                     struct stat& st) {
     fd = sys.open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) return from_errno(last_error(), drive, writing, dos_error::file_not_found);
-    struct stat st;
     if (sys.fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         sys.close(fd);
         fd = -1;
         return failure(dos_error::access_denied);
     }
-    // Back to waiting reads and writes; the open set no other status flag.
-    sys.fcntl(fd, F_SETFL, 0);
     return success();
 }
 
@@ -136,16 +154,23 @@ outcome open_existing(const dos_location& at, const open_request& request, int& 
     // A name checked to be no link is opened as no link: one put there since
     // is not followed out of the drive.
     int flags = open_flags(request.access) | (request.truncate ? O_TRUNC : 0) | (at.link ? 0 : O_NOFOLLOW);
-    outcome o = open_regular(at.path(), flags, drive, writing, fd);
-    if (o.error == 0 && o.critical < 0 && request.set_attributes)
-        set_created_attributes(fd, request.attr, false);
+    struct stat st;
+    outcome o = open_regular(at.path(), flags, drive, writing, fd, st);
+    if (o.error != 0 || o.critical >= 0) return o;
+    // What the cut gave back is not counted.
+    if (request.truncate && info.size > 0) forget_free_space();
+    last_opened = {.mode = st.st_mode,
+                   .file_system = st.st_dev,
+                   .length_known = true,
+                   .length = static_cast<uint64_t>(st.st_size)};
+    if (request.set_attributes) set_created_attributes(fd, request.attr, false);
     return o;
 }
 
 // A copy is a copy: a file made under exactly the DOS name of a file held
-// open for reading is that file's copy. Its descriptor, and its host name,
-// or -1.
-int source_of_copy(const dos_location& at, std::string_view& host_name) {
+// open for reading is that file's copy. That file, and its host name, or
+// nullptr.
+const open_file* source_of_copy(const dos_location& at, std::string_view& host_name) {
     for (int h = first_file_handle; h < handle_count; ++h) {
         const open_file& file = handles[h];
         if (!file.open || file.access != access_read || file.entry < 0) continue;
@@ -154,27 +179,27 @@ int source_of_copy(const dos_location& at, std::string_view& host_name) {
         const listing_entry& source = listing->entries[file.entry];
         if (source.dos.view() != at.name) continue;
         host_name = listing->host_name(source);
-        return file.fd;
+        return &file;
     }
-    return -1;
+    return nullptr;
 }
 
-outcome make_file(dos_location& at, const open_request& request, int source, int& fd);
+outcome make_file(dos_location& at, const open_request& request, const open_file* source, int& fd);
 
 outcome open_new(dos_location& at, const open_request& request, int& fd) {
     uint8_t drive = static_cast<uint8_t>(at.drive);
     if (drives[at.drive].readonly) return device_error(drive, critical_code::write_protected, true);
     // The copy takes its source's host name where that is safe.
     std::string_view source_host;
-    int source = source_of_copy(at, source_host);
-    bool carried = source >= 0 && carry_host_name(at, source_host);
+    const open_file* source = source_of_copy(at, source_host);
+    bool carried = source != nullptr && carry_host_name(at, source_host);
     if (!carried && !new_host_name(at)) return failure(dos_error::path_not_found);
     return make_file(at, request, source, fd);
 }
 
-// Makes the file at.host_name names; source, when not -1, is the file it
-// copies.
-outcome make_file(dos_location& at, const open_request& request, int source, int& fd) {
+// Makes the file at.host_name names; source, when not nullptr, is the file
+// it copies.
+outcome make_file(dos_location& at, const open_request& request, const open_file* source, int& fd) {
     uint8_t drive = static_cast<uint8_t>(at.drive);
     // A file made by an exclusive create is a new regular file: nothing
     // else can be opened that way, and nothing waits on it.
@@ -183,16 +208,36 @@ outcome make_file(dos_location& at, const open_request& request, int source, int
     outcome o = fd >= 0 ? success() : from_errno(last_error(), drive, true, dos_error::path_not_found);
     if (o.error != 0 || o.critical >= 0) return o;
     note_added(at);
-    struct stat st;
-    if (source >= 0 && sys.fstat(source, &st) == 0) take_permissions(fd, st.st_mode);
+    // A new file lies on its directory's file system.
+    last_opened = {.mode = 0,
+                   .file_system = at.listing ? at.listing->stamp.device : 0,
+                   .length_known = at.listing != nullptr,
+                   .length = 0};
+    // The source's mode as its open saw it.
+    if (source != nullptr) take_permissions(fd, source->mode);
     if (request.set_attributes) set_created_attributes(fd, request.attr, true);
     return o;
 }
 
+// What a write of done bytes, of count asked, took of the disk. Where the
+// host cannot say (a file whose length it does not know, a write that
+// failed or came up short: the disk may be full), the figure is looked at
+// again.
+void count_written(open_file& file, std::size_t done, std::size_t count) {
+    uint64_t end = file.position + done;
+    if (!file.length_known || file.file_system == 0 || done < count) {
+        forget_free_space();
+    } else if (end > file.length) {
+        note_space_taken(file.file_system, file.length, end);
+    }
+    if (end > file.length) file.length = end;
+    file.position = end;
+}
+
 // Moves count bytes; on a device error asks the handler, which may retry
 // (the rest of the transfer), ignore (the bytes moved so far count) or fail.
-outcome transfer(open_file& file, bool writing, uint8_t* buffer, uint16_t count) {
-    std::size_t done = 0;
+// done: the bytes moved.
+outcome move_bytes(open_file& file, bool writing, uint8_t* buffer, uint16_t count, std::size_t& done) {
     for (int retries = 0;; ++retries) {
         int error = 0;
         while (done < count) {
@@ -200,6 +245,8 @@ outcome transfer(open_file& file, bool writing, uint8_t* buffer, uint16_t count)
                                 : sys.read(file.fd, buffer + done, count - done);
             if (n > 0) {
                 done += static_cast<std::size_t>(n);
+                // A regular file gives less than asked only where it ends.
+                if (!writing && !file.device) break;
                 continue;
             }
             if (n < 0 && interrupted(last_error())) continue;
@@ -216,11 +263,31 @@ outcome transfer(open_file& file, bool writing, uint8_t* buffer, uint16_t count)
     }
 }
 
+outcome transfer(open_file& file, bool writing, uint8_t* buffer, uint16_t count) {
+    std::size_t done = 0;
+    outcome o = move_bytes(file, writing, buffer, count, done);
+    if (file.device) return o;
+    if (writing)
+        count_written(file, done, count);
+    else
+        file.position += done;
+    return o;
+}
+
 // A write of zero bytes sets the file's size to the current position.
 outcome set_size_here(open_file& file) {
     off_t here = sys.lseek(file.fd, 0, SEEK_CUR);
-    if (here < 0 || sys.ftruncate(file.fd, here) != 0)
+    if (here < 0 || sys.ftruncate(file.fd, here) != 0) {
+        forget_free_space();
         return from_errno(last_error(), file.drive, true, dos_error::access_denied);
+    }
+    // A file cut or grown here changes the disk by what the host does not
+    // count; one that ends here already changes nothing.
+    auto length = static_cast<uint64_t>(here);
+    if (!file.length_known || file.length != length) forget_free_space();
+    file.length_known = true;
+    file.length = length;
+    file.position = length;
     return success(0);
 }
 
@@ -230,6 +297,7 @@ outcome set_size_here(open_file& file) {
 // nothing left to try.
 outcome close_host_file(const open_file& file) {
     if (file.device || sys.close(file.fd) == 0 || interrupted(last_error())) return success();
+    forget_free_space();
     outcome o = from_errno(last_error(), file.drive, true, dos_error::access_denied);
     if (o.critical < 0) return o;
     answer a = raise_critical_error(file.drive, static_cast<uint8_t>(o.critical), true, true);
@@ -250,6 +318,7 @@ dos_result open_handle(const char* path, const open_request& request, const file
     int fd = -1;
     int drive = default_drive;
     dos_location at;
+    last_opened = {};
     outcome o = guarded([&] {
         outcome d = drive_of(path, drive);
         return d.error ? d : opener(fd, at);
@@ -262,7 +331,12 @@ dos_result open_handle(const char* path, const open_request& request, const file
                        .drive = static_cast<uint8_t>(drive),
                        .archived = request.truncate,
                        .listing = at.listing ? at.listing->number : 0,
-                       .entry = at.listing ? at.listing->find_host(at.host_name) : -1};
+                       .entry = at.listing ? at.listing->find_host(at.host_name) : -1,
+                       .mode = last_opened.mode,
+                       .file_system = last_opened.file_system,
+                       .length_known = last_opened.length_known,
+                       .length = last_opened.length,
+                       .position = 0};
     // A create has stored the archive bit with the attributes already.
     if (request.truncate && !request.set_attributes) mark_archived(fd);
     return {static_cast<uint16_t>(handle), false};
@@ -271,7 +345,7 @@ dos_result open_handle(const char* path, const open_request& request, const file
 outcome make_named_file(dos_location& at, const open_request& request, int& fd) {
     if (drives[at.drive].readonly)
         return device_error(static_cast<uint8_t>(at.drive), critical_code::write_protected, true);
-    return make_file(at, request, -1, fd);
+    return make_file(at, request, nullptr, fd);
 }
 
 outcome open_dos_file(const char* path, const open_request& request, int& fd, dos_location& at) {
@@ -363,6 +437,7 @@ dos_result dos_seek(uint16_t handle, uint8_t method, int32_t offset, uint32_t& p
     off_t distance = method == 0 ? static_cast<off_t>(static_cast<uint32_t>(offset)) : offset;
     off_t at = sys.lseek(file->fd, distance, method == 0 ? SEEK_SET : method == 1 ? SEEK_CUR : SEEK_END);
     if (at < 0) return {seek_error, true};
+    file->position = static_cast<uint64_t>(at);
     position = dos_size(static_cast<uint64_t>(at));
     return {static_cast<uint16_t>(position), false};
 }

@@ -10,6 +10,7 @@
 #include "platform/host/dos/services/drive_map.h"
 #include "platform/host/dos/services/file_attributes.h"
 #include "platform/host/dos/services/file_handles.h"
+#include "platform/host/dos/services/kept_free_space.h"
 #include "platform/host/dos/services/long_name_support.h"
 
 namespace host::dos {
@@ -44,6 +45,7 @@ outcome delete_file(const char* path) {
     if (sys.unlink(at.path().c_str()) != 0)
         return from_errno(last_error(), static_cast<uint8_t>(at.drive), true, dos_error::file_not_found);
     note_removed(at);
+    forget_free_space();
     return success();
 }
 

@@ -15,6 +15,7 @@
 #include "platform/host/dos/linux/dos_time.h"
 #include "platform/host/dos/linux/errno_to_dos.h"
 #include "platform/host/dos/linux/host_calls.h"
+#include "platform/host/dos/naming/change_trust.h"
 #include "platform/host/dos/naming/dos_name.h"
 #include "platform/host/dos/naming/path_resolution.h"
 #include "platform/host/dos/services/console.h"
@@ -231,6 +232,7 @@ outcome find_first(const char* path, uint8_t attr) {
 }
 
 outcome find_next() {
+    drain_changes();
     auto& record = *static_cast<dos_find_record*>(dta);
     directory_listing* listing = listing_numbered(get32(record.reserved + at_directory));
     int drive = (record.reserved[at_drive] & drive_bits) - 1;

@@ -1,0 +1,78 @@
+// The host's inotify descriptor and what its events say.
+#include "platform/host/dos/linux/change_watch.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/host/dos/linux/host_calls.h"
+
+namespace host::dos {
+
+namespace {
+
+// The name events, the directory's own ones, and nothing through a link
+// or for a name already unlinked but still open.
+constexpr uint32_t watched_events = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB |
+                                    IN_MODIFY | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF |
+                                    IN_DONT_FOLLOW | IN_EXCL_UNLINK | IN_ONLYDIR;
+
+int queue = -1;
+
+bool open_queue(int& error) {
+    if (queue >= 0) return true;
+    queue = sys.inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (queue >= 0) return true;
+    error = errno;
+    return false;
+}
+
+change_event event_of(const inotify_event& e) {
+    std::string_view name = e.len > 0 ? std::string_view(e.name, strnlen(e.name, e.len)) : std::string_view{};
+    bool is_directory = (e.mask & IN_ISDIR) != 0;
+    if (e.mask & IN_Q_OVERFLOW) return {e.wd, change_kind::overflow, false, {}};
+    if (e.mask & (IN_IGNORED | IN_UNMOUNT)) return {e.wd, change_kind::gone, false, {}};
+    if (e.mask & (IN_DELETE_SELF | IN_MOVE_SELF)) return {e.wd, change_kind::self, false, {}};
+    if (name.empty()) return {e.wd, change_kind::self, false, {}};
+    if (e.mask & (IN_CREATE | IN_MOVED_TO)) return {e.wd, change_kind::added, is_directory, name};
+    if (e.mask & (IN_DELETE | IN_MOVED_FROM)) return {e.wd, change_kind::removed, is_directory, name};
+    return {e.wd, change_kind::changed, is_directory, name};
+}
+
+}  // namespace
+
+int watch_directory(const std::string& host_dir, int& error) {
+    if (!open_queue(error)) return -1;
+    int watch = sys.inotify_add_watch(queue, host_dir.c_str(), watched_events);
+    if (watch < 0) error = errno;
+    return watch;
+}
+
+void release_watch(int watch) {
+    if (queue >= 0 && watch >= 0) sys.inotify_rm_watch(queue, watch);
+}
+
+void drain_events(void (*apply)(const change_event& event)) {
+    if (queue < 0) return;
+    alignas(inotify_event) static char buffer[64 * 1024];
+    for (;;) {
+        ssize_t length = sys.read_events(queue, buffer, sizeof buffer);
+        if (length < 0 && errno == EINTR) continue;
+        if (length < 0 && errno == EAGAIN) return;
+        if (length <= 0) {
+            apply({-1, change_kind::overflow, false, {}});
+            return;
+        }
+        for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= length;) {
+            const auto& e = *reinterpret_cast<const inotify_event*>(buffer + at);
+            apply(event_of(e));
+            at += static_cast<ssize_t>(sizeof(inotify_event) + e.len);
+        }
+    }
+}
+
+void close_watches() {
+    if (queue >= 0) sys.close(queue);
+    queue = -1;
+}
+
+}  // namespace host::dos

@@ -1,0 +1,143 @@
+// What the host trusts while the kernel's change events vouch for it, and
+// where it looks again instead: after the queue overflowed (its events
+// dropped), with the watch limit reached, on a remote drive. And that its
+// own creates, coming back as events, do not make it read a big directory
+// again.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "dos_fixture.h"
+#include "platform/host/dos/linux/fault_seams.h"
+
+namespace {
+
+using namespace dos_test;
+namespace faults = host::dos::faults;
+using host::dos::host_call;
+
+constexpr uint16_t with_directories = 0x10;
+
+class dos_change_trust : public sandbox {
+protected:
+    void SetUp() override {
+        sandbox::SetUp();
+        c = dir("c");
+        write_host_file(c / "a.txt", "a");
+        write_host_file(c / "b.txt", "b");
+        fs::create_directories(c / "sub");
+        write_host_file(c / "sub" / "inner.txt", "i");
+    }
+
+    // Counting the calls from here on: a fault that never comes.
+    static void count_calls() { faults::fail(host_call::rmdir, EIO, 1000000); }
+
+    static std::vector<std::string> sorted(const std::string& pattern) {
+        std::vector<std::string> names;
+        for (const std::string& name : names_of(find_all(pattern, with_directories)))
+            if (name != "." && name != "..") names.push_back(name);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // Whether the DOS path opens for reading.
+    static bool opens(const char* path) {
+        dos_result r = dos_open(path, 0);
+        return !r.carry && !dos_close(r.ax).carry;
+    }
+
+    // Another program's changes, all within one tick of the clock: a new
+    // file, one deleted, and the subdirectory replaced by another.
+    void change_behind_the_host() {
+        write_host_file(c / "new.txt", "n");
+        fs::remove(c / "a.txt");
+        fs::rename(c / "sub", c / "old");
+        fs::create_directories(c / "sub");
+        write_host_file(c / "sub" / "other.txt", "o");
+    }
+
+    // What the host must show after change_behind_the_host.
+    void expect_the_changes_seen() {
+        EXPECT_EQ(sorted("C:\\*.*"), (std::vector<std::string>{"B.TXT", "NEW.TXT", "OLD", "SUB"}));
+        EXPECT_EQ(sorted("C:\\SUB\\*.*"), std::vector<std::string>{"OTHER.TXT"});
+        EXPECT_TRUE(opens("C:\\NEW.TXT"));
+        EXPECT_FALSE(opens("C:\\A.TXT"));
+        EXPECT_TRUE(opens("C:\\SUB\\OTHER.TXT"));
+        EXPECT_FALSE(opens("C:\\SUB\\INNER.TXT"));
+        EXPECT_TRUE(opens("C:\\OLD\\INNER.TXT"));
+    }
+
+    // Every listing and path the changes touch, trusted beforehand.
+    void know_the_drive() {
+        ASSERT_EQ(sorted("C:\\*.*"), (std::vector<std::string>{"A.TXT", "B.TXT", "SUB"}));
+        ASSERT_EQ(sorted("C:\\SUB\\*.*"), std::vector<std::string>{"INNER.TXT"});
+        ASSERT_TRUE(opens("C:\\SUB\\INNER.TXT"));
+        ASSERT_TRUE(opens("C:\\A.TXT"));
+    }
+
+    fs::path c;
+};
+
+TEST_F(dos_change_trust, after_an_overflow_everything_is_looked_at_anew) {
+    start("C=c");
+    know_the_drive();
+    change_behind_the_host();
+    // The queue overflows: the events of those changes are lost.
+    faults::overflow_queue();
+    expect_the_changes_seen();
+
+    // Looked at anew, the listing is trusted again: a later change comes
+    // as an event, and the directory is not read for it.
+    unsigned reads = faults::uses(host_call::opendir);
+    write_host_file(c / "later.txt", "l");
+    EXPECT_EQ(sorted("C:\\*.*"), (std::vector<std::string>{"B.TXT", "LATER.TXT", "NEW.TXT", "OLD", "SUB"}));
+    EXPECT_EQ(faults::uses(host_call::opendir), reads) << "read again though its watch holds";
+}
+
+TEST_F(dos_change_trust, with_the_watch_limit_reached_changes_are_seen_by_looking_again) {
+    faults::fail(host_call::inotify_add_watch, ENOSPC, 1, faults::every_use);
+    start("C=c");
+    know_the_drive();
+    EXPECT_GT(faults::uses(host_call::inotify_add_watch), 0u) << "no watch was asked for";
+    change_behind_the_host();
+    expect_the_changes_seen();
+}
+
+TEST_F(dos_change_trust, a_remote_drive_is_not_watched_and_its_changes_are_seen) {
+    count_calls();
+    start("C=c,remote");
+    know_the_drive();
+    change_behind_the_host();
+    expect_the_changes_seen();
+    EXPECT_EQ(faults::uses(host_call::inotify_add_watch), 0u);
+}
+
+TEST_F(dos_change_trust, own_creates_do_not_make_a_big_directory_be_read_again) {
+    constexpr int existing = 3000, created = 100;
+    fs::path big = dir("c/big");
+    for (int i = 0; i < existing; ++i)
+        write_host_file(big / ("f" + std::to_string(i) + ".txt"), "");
+    start("C=c");
+    ASSERT_EQ(find_all("C:\\BIG\\*.*", 0).size(), static_cast<std::size_t>(existing));
+
+    count_calls();
+    for (int i = 0; i < created; ++i) {
+        std::string path = "C:\\BIG\\NEW" + std::to_string(i) + ".TXT";
+        dos_result r = dos_create(path.c_str(), 0);
+        ASSERT_FALSE(r.carry) << path;
+        uint16_t handle = r.ax;
+        ASSERT_FALSE(dos_write(handle, "x", 1).carry);
+        ASSERT_FALSE(dos_close(handle).carry);
+    }
+    std::vector<found_entry> after = find_all("C:\\BIG\\*.*", 0);
+    EXPECT_EQ(after.size(), static_cast<std::size_t>(existing + created));
+    EXPECT_EQ(std::count_if(after.begin(), after.end(), [](const found_entry& e) { return e.size == 1; }),
+              created);
+    EXPECT_EQ(faults::uses(host_call::opendir), 0u);
+    EXPECT_EQ(faults::uses(host_call::readdir), 0u);
+}
+
+}  // namespace
