@@ -198,7 +198,7 @@ class listing_remnant : public ::testing::TestWithParam<twin_case> {};
 std::vector<std::string> described(const hd::directory_listing& listing) {
     std::vector<std::string> out;
     for (const hd::listing_entry& e : listing.entries)
-        out.push_back(std::string(listing.host_name(e)) + " = " + std::string(e.dos.view()) +
+        out.push_back(std::string(listing.host_name(e)) + " = " + std::string(listing.dos_name(e).view()) +
                       (e.present ? "" : " (gone)"));
     return out;
 }
@@ -225,8 +225,9 @@ TEST_P(listing_remnant, comes_back_as_the_listing_it_was) {
     }
     EXPECT_EQ(described(dropped), described(kept));
     for (const hd::listing_entry& e : kept.entries) {
-        if (e.dos.length == 0) continue;
-        EXPECT_EQ(dropped.given_dos(e.dos.view()), kept.given_dos(e.dos.view())) << e.dos.view();
+        std::string dos(kept.dos_name(e).view());
+        if (dos.empty()) continue;
+        EXPECT_EQ(dropped.given_dos(dos), kept.given_dos(dos)) << dos;
         EXPECT_EQ(dropped.given_host(kept.host_name(e)), kept.given_host(kept.host_name(e)));
     }
 }

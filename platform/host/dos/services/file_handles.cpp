@@ -177,7 +177,7 @@ const open_file* source_of_copy(const dos_location& at, std::string_view& host_n
         const directory_listing* listing = listing_numbered(file.listing);
         if (listing == nullptr) continue;
         const listing_entry& source = listing->entries[file.entry];
-        if (source.dos.view() != at.name) continue;
+        if (listing->dos_name(source).view() != at.name) continue;
         host_name = listing->host_name(source);
         return &file;
     }

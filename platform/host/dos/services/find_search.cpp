@@ -54,6 +54,7 @@ void* dta = default_dta;
 // listing's number (0 for none) and entry.
 uint32_t last_found_in = 0;
 uint32_t last_found_entry = 0;
+short_name last_found_name;  // what last_found_directory shows
 
 void put32(uint8_t* at, uint32_t value) {
     for (int i = 0; i < 4; ++i)
@@ -182,7 +183,9 @@ outcome advance(directory_listing& listing, const drive_state& drive, dos_find_r
         }
         if (index >= listing.entries.size()) return failure(dos_error::no_more_files);
         const listing_entry& entry = listing.entries[index];
-        if (!entry.present || entry.dos.length == 0 || !matches(pattern, entry.dos.view())) continue;
+        if (!entry.present) continue;
+        short_name dos = listing.dos_name(entry);
+        if (dos.length == 0 || !matches(pattern, dos.view())) continue;
         if (dir_fd < 0) dir_fd = directory_fd(listing);
         file_info info;
         int error;
@@ -204,7 +207,7 @@ outcome advance(directory_listing& listing, const drive_state& drive, dos_find_r
             return from_errno(error, static_cast<uint8_t>(drive), false, dos_error::no_more_files);
         }
         if ((info.attr & selective_bits & ~attr) != 0) continue;
-        fill_record(record, info.attr, info.mtime, info.size, entry.dos.view());
+        fill_record(record, info.attr, info.mtime, info.size, dos.view());
         last_found_in = info.is_directory ? listing.number : 0;
         last_found_entry = static_cast<uint32_t>(index);
         break;
@@ -249,7 +252,8 @@ bool last_found_directory(const directory_listing*& listing, std::string_view& h
     const listing_entry& entry = found->entries[last_found_entry];
     listing = found;
     host_name = found->host_name(entry);
-    dos_name = entry.dos.view();
+    last_found_name = found->dos_name(entry);
+    dos_name = last_found_name.view();
     return true;
 }
 
