@@ -1,5 +1,7 @@
 #include "fileops/copy_one_file.h"
 
+#include <cstring>
+
 #include "core/core_state.h"
 #include "errors/error_codes.h"
 #include "fileops/copy_engine.h"
@@ -42,6 +44,18 @@ found_file look_up(const char* path) {
     dos_find_record record{};
     if (!find_file(path, record)) return {false, 0, 0, 0, 0};
     return {true, record.attr, record.time, record.date, record.size};
+}
+
+const dos_find_record* walked_source = nullptr;
+
+// The source name in source_dir, as the walk found it or as a search finds
+// it now.
+found_file look_up_source(const char* source_path, const char* name) {
+    if (walked_source != nullptr && std::strcmp(walked_source->name, name) == 0) {
+        const dos_find_record& r = *walked_source;
+        return {true, r.attr, r.time, r.date, r.size};
+    }
+    return look_up(source_path);
 }
 
 bool typed_target() {
@@ -99,10 +113,10 @@ void start_progress(uint32_t size, int message_end) {
 // of the copy that follows it.
 uint32_t checked_source_size = 0;
 
-uint32_t size_of(const char* dir_with_backslash, const char* name) {
+uint32_t source_size_of(const char* dir_with_backslash, const char* name) {
     char path[full_path_size];
     if (!join_path(path, dir_with_backslash, name, sizeof path)) return 0;
-    return look_up(path).size;
+    return look_up_source(path, name).size;
 }
 
 // The engine on source_path + name and target; the note and its progress
@@ -179,6 +193,10 @@ void skip_file(const char* name) {
 
 }  // namespace
 
+void use_walked_source(const dos_find_record* record) {
+    walked_source = record;
+}
+
 void copy_one_file(const char* source_dir, const char* dest_dir, const char* name, int entry_index,
                    int /*variant*/) {
     poll_user_break();
@@ -220,7 +238,7 @@ int same_name_check(const char* source_dir, const char* dest_dir, const char* na
         return conflict::in_the_way;
     }
     if (target.attr != 0 && target.attr != dos_attr::archive) target_attr_abnormal = 1;
-    found_file source = look_up(source_path);
+    found_file source = look_up_source(source_path, name);
     if (source.found && (source.attr & dos_attr::directory)) {
         error_code = error::drive_or_name;
         return conflict::in_the_way;
@@ -232,7 +250,7 @@ int same_name_check(const char* source_dir, const char* dest_dir, const char* na
 
 void check_free_space(const char* source_path_dir, const char* name, const char* dest_dir,
                       int conflict_value) {
-    uint32_t source_size = size_of(source_path_dir, name);
+    uint32_t source_size = source_size_of(source_path_dir, name);
     checked_source_size = source_size;
     disk_info(dest_dir[0], 1);
     // Wider than a file's size where the drive reports more than 4 GiB.

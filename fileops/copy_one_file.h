@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/dos.h"
+
 // The rule for files whose name exists in the destination; -1 at the start
 // of every copy command, then kept for all its files.
 namespace copy_rule {
@@ -34,5 +36,10 @@ constexpr int source_dir_size = 70;
 
 void copy_one_file(const char* source_dir, const char* dest_dir, const char* name, int entry_index,
                    int variant);
+// The tree walk's record of the file it hands to copy_one_file next, found
+// a moment ago: the same-name and free-space checks take the source's
+// size, date and time from it instead of searching for the source again.
+// nullptr when the file comes from anywhere else.
+void use_walked_source(const dos_find_record* record);
 int same_name_check(const char* source_dir, const char* dest_dir, const char* name);
 void check_free_space(const char* source_path_dir, const char* name, const char* dest_dir, int conflict);

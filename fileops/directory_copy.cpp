@@ -103,9 +103,11 @@ void copy_subdirectory(char* source_path, int source_base, char* dest_path, cons
 }
 
 // A file of the walk; source_path then ends with its directory's backslash.
-void copy_walked_file(char* source_path, int source_base, char* dest_path, const char* name) {
+void copy_walked_file(char* source_path, int source_base, char* dest_path, const dos_find_record& walk) {
     source_path[source_base] = '\0';
-    copy_one_file(source_path, dest_path, name, -1, 1);
+    use_walked_source(&walk);
+    copy_one_file(source_path, dest_path, walk.name, -1, 1);
+    use_walked_source(nullptr);
     show_destination_free(dest_path);
 }
 
@@ -155,7 +157,7 @@ void copy_tree(char* source_path, char* dest_path) {
             if (kind == walk_entry::subdirectory)
                 copy_subdirectory(source_path, source_base, dest_path, walk.name);
             else if (kind == walk_entry::file)
-                copy_walked_file(source_path, source_base, dest_path, walk.name);
+                copy_walked_file(source_path, source_base, dest_path, walk);
             source_path[source_base] = '\0';
             if (error_code == no_error) (void)append_text(source_path, "*.*", source_dir_size);
             found = error_code == no_error && walk_step(nullptr, walk);

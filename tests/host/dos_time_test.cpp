@@ -177,4 +177,38 @@ TEST_F(dos_time_runs, a_zone_changed_between_runs_is_the_next_runs_zone) {
     }
 }
 
+// A handle's date and time: the file's as the open found it, the one set
+// through the handle, and after a write through it the write's.
+TEST_F(dos_time_runs, a_handle_gives_the_time_it_knows_until_it_writes) {
+    zone_in_force zone("UTC0");
+    fs::path file = dir("c") / "stamp.txt";
+    write_host_file(file, "x");
+    const time_t long_ago = utc(2001, 2, 3, 4, 5, 6);
+    timespec times[2] = {{long_ago, 0}, {long_ago, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    start("C=c");
+    dos_result h = dos_open("C:\\STAMP.TXT", 2);
+    ASSERT_FALSE(h.carry);
+    uint16_t time = 0, date = 0;
+    ASSERT_FALSE(dos_get_file_time(h.ax, time, date).carry);
+    EXPECT_EQ(time, dos_time(4, 5, 6));
+    EXPECT_EQ(date, dos_date(2001, 2, 3));
+
+    ASSERT_FALSE(dos_set_file_time(h.ax, dos_time(7, 8, 10), dos_date(2002, 3, 4)).carry);
+    ASSERT_FALSE(dos_get_file_time(h.ax, time, date).carry);
+    EXPECT_EQ(time, dos_time(7, 8, 10));
+    EXPECT_EQ(date, dos_date(2002, 3, 4));
+
+    ASSERT_EQ(dos_write(h.ax, "more", 4).ax, 4);
+    ASSERT_FALSE(dos_get_file_time(h.ax, time, date).carry);
+    struct stat st;
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    uint16_t written_time = 0, written_date = 0;
+    host::dos::pack_dos_time(st.st_mtim.tv_sec, written_time, written_date);
+    EXPECT_NE(date, dos_date(2002, 3, 4));
+    EXPECT_EQ(time, written_time);
+    EXPECT_EQ(date, written_date);
+    ASSERT_FALSE(dos_close(h.ax).carry);
+}
+
 }  // namespace

@@ -48,6 +48,11 @@ struct open_file {
     bool length_known = false;
     uint64_t length = 0;
     uint64_t position = 0;
+    // The file's date and time as the handle knows it, as DOS keeps it
+    // with the open file: from the open, or as set through the handle,
+    // until the handle writes.
+    bool time_kept = false;
+    time_t mtime = 0;
 };
 
 open_file handles[handle_count];
@@ -59,6 +64,8 @@ struct opened_file {
     dev_t file_system = 0;
     bool length_known = false;
     uint64_t length = 0;
+    bool time_known = false;
+    time_t mtime = 0;
 };
 opened_file last_opened;
 
@@ -162,7 +169,9 @@ outcome open_existing(const dos_location& at, const open_request& request, int& 
     last_opened = {.mode = st.st_mode,
                    .file_system = st.st_dev,
                    .length_known = true,
-                   .length = static_cast<uint64_t>(st.st_size)};
+                   .length = static_cast<uint64_t>(st.st_size),
+                   .time_known = !request.truncate,
+                   .mtime = st.st_mtim.tv_sec};
     if (request.set_attributes) set_created_attributes(fd, request.attr, false);
     return o;
 }
@@ -212,7 +221,9 @@ outcome make_file(dos_location& at, const open_request& request, const open_file
     last_opened = {.mode = 0,
                    .file_system = at.listing ? at.listing->stamp.device : 0,
                    .length_known = at.listing != nullptr,
-                   .length = 0};
+                   .length = 0,
+                   .time_known = false,
+                   .mtime = 0};
     // The source's mode as its open saw it.
     if (source != nullptr) take_permissions(fd, source->mode);
     if (request.set_attributes) set_created_attributes(fd, request.attr, true);
@@ -232,6 +243,7 @@ void count_written(open_file& file, std::size_t done, std::size_t count) {
     }
     if (end > file.length) file.length = end;
     file.position = end;
+    if (done > 0) file.time_kept = false;
 }
 
 // Moves count bytes; on a device error asks the handler, which may retry
@@ -285,6 +297,7 @@ outcome set_size_here(open_file& file) {
     // count; one that ends here already changes nothing.
     auto length = static_cast<uint64_t>(here);
     if (!file.length_known || file.length != length) forget_free_space();
+    file.time_kept = false;
     file.length_known = true;
     file.length = length;
     file.position = length;
@@ -336,7 +349,9 @@ dos_result open_handle(const char* path, const open_request& request, const file
                        .file_system = last_opened.file_system,
                        .length_known = last_opened.length_known,
                        .length = last_opened.length,
-                       .position = 0};
+                       .position = 0,
+                       .time_kept = last_opened.time_known,
+                       .mtime = last_opened.mtime};
     // A create has stored the archive bit with the attributes already.
     if (request.truncate && !request.set_attributes) mark_archived(fd);
     return {static_cast<uint16_t>(handle), false};
@@ -447,7 +462,9 @@ dos_result dos_get_file_time(uint16_t handle, uint16_t& time, uint16_t& date) {
     open_file* file = file_of(handle);
     if (file == nullptr) return {dos_error::invalid_handle, true};
     struct stat st;
-    time_t when = file->device || sys.fstat(file->fd, &st) != 0 ? host_clock_now().tv_sec : st.st_mtim.tv_sec;
+    time_t when = file->time_kept                                 ? file->mtime
+                  : file->device || sys.fstat(file->fd, &st) != 0 ? host_clock_now().tv_sec
+                                                                  : st.st_mtim.tv_sec;
     pack_dos_time(when, time, date);
     return {time, false};
 }
@@ -463,6 +480,8 @@ dos_result dos_set_file_time(uint16_t handle, uint16_t time, uint16_t date) {
         timespec times[2] = {{0, UTIME_OMIT}, {unpack_dos_time(time, date), 0}};
         if (sys.futimens(file->fd, times) != 0)
             return from_errno(last_error(), file->drive, true, dos_error::access_denied);
+        file->time_kept = true;
+        file->mtime = times[1].tv_sec;
         return success();
     }));
 }

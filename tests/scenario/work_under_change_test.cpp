@@ -1,21 +1,23 @@
-// The program's tree walks while another program changes the tree: the
-// size of a tree counted again after a change counts the tree as it is
-// now, and a tree copy during which another program deletes part of the
-// source (just before one of the host's opens, swept over every open the
-// copy makes) neither crashes nor reports success for a file it could not
-// copy; what it copied is whole, and a copy that reports success holds
-// every file the source still has.
+// The program at work while another program changes its drive: the list
+// read again after a change lists the directory as it is now, the size of
+// a tree counted again counts the tree as it is now, and a tree copy during which another program deletes
+// part of the source (just before one of the host's opens, swept over every open the copy makes) neither
+// crashes nor reports success for a file it could not copy; what it copied is whole, and a copy that reports
+// success holds every file the source still has.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "copy_scenario.h"
 #include "fault_commands.h"
 #include "panel/size_display.h"
+#include "platform/dos.h"
 #include "platform/host/dos/linux/fault_seams.h"
 #include "stamp_times.h"
 
@@ -74,6 +76,23 @@ struct drive_flags {
 };
 const drive_flags drive_kinds[] = {{"local drive", ""}, {"remote drive", ",remote"}};
 
+// How another program's change meets the program: after the host's clock
+// has moved past the window in which a stamp may hide a change, with the
+// stamps as the change left them, within one tick of them (every time put
+// back after the change, and the kernel's word of it lost too), or on a
+// remote drive.
+struct change_mode {
+    const char* what;
+    const char* flags;
+    bool same_tick;
+    bool overflow;  // the news of the change lost in an overflow of the kernel's event queue
+};
+const change_mode change_modes[] = {
+    {"stamps settled", "", false, false},
+    {"within one tick", "", true, false},
+    {"within one tick, the change events lost in an overflow", "", true, true},
+    {"remote drive", ",remote", false, false}};
+
 machine::options drive_c_with(const scratch_directory& scratch, const char* flags) {
     machine::options o = drive_c(scratch, "src");
     o.drives += flags;
@@ -104,7 +123,7 @@ void check_copy(const std::map<std::string, std::string>& original, const std::s
     }
 }
 
-TEST(tree_walks_under_change, a_tree_copy_while_another_program_deletes_part_of_the_source) {
+TEST(work_under_change, a_tree_copy_while_another_program_deletes_part_of_the_source) {
     for (const drive_flags& kind : drive_kinds) {
         for (const deletion& d : deletions) {
             SCOPED_TRACE(std::string(d.what) + ", " + kind.what);
@@ -172,7 +191,7 @@ struct tree_change {
     std::function<void(const scratch_directory&)> change;
 };
 
-TEST(tree_walks_under_change, the_size_of_a_tree_counted_again_counts_it_as_it_is_now) {
+TEST(work_under_change, the_size_of_a_tree_counted_again_counts_it_as_it_is_now) {
     const tree_change changes[] = {
         {"a file made deep down",
          [](const scratch_directory& s) {
@@ -194,13 +213,7 @@ TEST(tree_walks_under_change, the_size_of_a_tree_counted_again_counts_it_as_it_i
              fs::create_directory_symlink(s.at("outside"), s.at("c/src/tree/sub"));
          }},
     };
-    struct mode {
-        const char* what;
-        const char* flags;
-        bool same_tick;
-    } const modes[] = {
-        {"stamps settled", "", false}, {"within one tick", "", true}, {"remote drive", ",remote", false}};
-    for (const mode& m : modes) {
+    for (const change_mode& m : change_modes) {
         SCOPED_TRACE(m.what);
         run_scenario([&](const scratch_directory& scratch) {
             lay_out_tree(scratch);
@@ -220,10 +233,52 @@ TEST(tree_walks_under_change, the_size_of_a_tree_counted_again_counts_it_as_it_i
                 stamp_times times = times_below(scratch.at("c/src"));
                 t.change(scratch);
                 if (m.same_tick) put_times_back(times);
+                if (m.overflow) faults::overflow_queue();
                 press_and_wait('S', left_shift);
                 EXPECT_EQ(tree_size_shown(index),
                           double(clusters_of(scratch.at("c/src/tree"), cluster) * cluster));
             }
+            faults::reset();
+        });
+    }
+}
+
+// The list read again (a mask chosen) after another program's change: the
+// names, sizes and read-only marks as the directory holds them now.
+TEST(work_under_change, the_list_read_again_shows_the_directory_as_it_is_now) {
+    for (const change_mode& m : change_modes) {
+        SCOPED_TRACE(m.what);
+        run_scenario([&](const scratch_directory& scratch) {
+            lay_out_tree(scratch);
+            machine::options o = drive_c_with(scratch, m.flags);
+            o.start_directory = scratch.at("c/src/tree");
+            ASSERT_TRUE(start_torv(o));
+            faults::move_clock(3);
+            press_and_wait(key::f6);
+            std::vector<std::string> before = directory_entries();
+            std::sort(before.begin(), before.end());
+            ASSERT_EQ(before, (std::vector<std::string>{".", "..", "NEXT.TXT", "SUB", "TOP.TXT", "ZLAST"}));
+
+            stamp_times times = times_below(scratch.at("c/src"));
+            fs::remove(scratch.at("c/src/tree/top.txt"));
+            fs::rename(scratch.at("c/src/tree/zlast"), scratch.at("c/src/tree/after"));
+            scratch.write("c/src/tree/new.txt", "new");
+            scratch.write("c/src/tree/next.txt", "short now");
+            chmod(scratch.at("c/src/tree/new.txt").c_str(), 0444);
+            if (m.same_tick) put_times_back(times);
+            if (m.overflow) faults::overflow_queue();
+            press_and_wait(key::f6);
+
+            std::vector<std::string> after = directory_entries();
+            std::sort(after.begin(), after.end());
+            EXPECT_EQ(after, (std::vector<std::string>{".", "..", "AFTER", "NEW.TXT", "NEXT.TXT", "SUB"}));
+            int next = index_of("NEXT.TXT");
+            int made = index_of("NEW.TXT");
+            ASSERT_GE(next, 0);
+            ASSERT_GE(made, 0);
+            uint32_t next_size = entry_table[next].size;  // packed: copied first
+            EXPECT_EQ(next_size, 9u);
+            EXPECT_TRUE(entry_has_attr(made, dos_attr::read_only));
             faults::reset();
         });
     }
