@@ -155,7 +155,9 @@ outcome open_existing(const dos_location& at, const open_request& request, int& 
     // decide; the stored attributes play no part.
     file_info info;
     int error;
-    if (!read_file_info(at.path(), at.host_name, info, error, false))
+    if (at.final_seen)
+        read_seen_file_info(at.path(), at.final_stat, at.host_name, info, false);
+    else if (!read_file_info(at.path(), at.host_name, info, error, false))
         return from_errno(error, drive, false, dos_error::file_not_found);
     if (info.is_directory || !info.is_regular) return failure(dos_error::access_denied);
     if (writing && (info.attr & dos_attr::read_only)) return failure(dos_error::access_denied);
