@@ -4,6 +4,8 @@
 // own creates, coming back as events, do not make it read a big directory
 // again.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -32,8 +34,9 @@ protected:
         write_host_file(c / "sub" / "inner.txt", "i");
     }
 
-    // Counting the calls from here on: a fault that never comes.
-    static void count_calls() { faults::fail(host_call::rmdir, EIO, 1000000); }
+    // Counting the calls from here on, with nothing kept forgotten (as a
+    // planned fault makes it): an action that never comes.
+    static void count_calls() { faults::before_use(host_call::rmdir, 1000000, nullptr); }
 
     static std::vector<std::string> sorted(const std::string& pattern) {
         std::vector<std::string> names;
@@ -138,6 +141,81 @@ TEST_F(dos_change_trust, own_creates_do_not_make_a_big_directory_be_read_again) 
               created);
     EXPECT_EQ(faults::uses(host_call::opendir), 0u);
     EXPECT_EQ(faults::uses(host_call::readdir), 0u);
+}
+
+TEST_F(dos_change_trust, a_second_search_describes_nothing_again) {
+    fs::path files = dir("c/files");
+    for (int i = 0; i < 50; ++i)
+        write_host_file(files / ("f" + std::to_string(i) + ".txt"), std::string(i, 'x'));
+    start("C=c");
+    std::vector<found_entry> first = find_all("C:\\FILES\\*.*", 0);
+    ASSERT_EQ(first.size(), 50u);
+
+    count_calls();
+    std::vector<found_entry> second = find_all("C:\\FILES\\*.*", 0);
+    ASSERT_EQ(second.size(), first.size());
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(second[i].name, first[i].name);
+        EXPECT_EQ(second[i].size, first[i].size) << first[i].name;
+        EXPECT_EQ(second[i].attr, first[i].attr) << first[i].name;
+    }
+    for (host_call call : {host_call::fstatat, host_call::lstat, host_call::getxattr, host_call::getxattrat})
+        EXPECT_EQ(faults::uses(call), 0u) << "described again: call " << static_cast<int>(call);
+}
+
+// Each change made by another program after the host described the entry,
+// and what a search must then show of A.TXT.
+struct description_change {
+    const char* what;
+    void (*change)(const fs::path& c);
+    uint32_t size;
+    uint8_t attr;
+};
+
+const description_change description_changes[] = {
+    {"rewritten longer", [](const fs::path& c) { write_host_file(c / "a.txt", "longer"); }, 6, 0x20},
+    {"made read-only",
+     [](const fs::path& c) {
+         fs::permissions(c / "a.txt", fs::perms::owner_write, fs::perm_options::remove);
+     },
+     1, 0x21},
+    {"given stored attributes",
+     [](const fs::path& c) { setxattr((c / "a.txt").c_str(), "user.DOSATTRIB", "0x22", 4, 0); }, 1, 0x22},
+    {"written through a second link elsewhere",
+     [](const fs::path& c) { write_host_file(c / "sub" / "other-name", "through the other name"); }, 22,
+     0x20},
+    {"replaced by a link to a longer file",
+     [](const fs::path& c) {
+         fs::remove(c / "a.txt");
+         fs::create_symlink("b-long.txt", c / "a.txt");
+     },
+     9, 0x20},
+};
+
+TEST_F(dos_change_trust, a_kept_description_gives_way_to_another_programs_change) {
+    bool has_xattr = setxattr((c / "b.txt").c_str(), "user.probe", "1", 1, 0) == 0;
+    for (const description_change& d : description_changes) {
+        SCOPED_TRACE(d.what);
+        if (std::string(d.what) == "given stored attributes" && !has_xattr) continue;
+        write_host_file(c / "a.txt", "a");
+        fs::permissions(c / "a.txt", fs::perms::owner_write, fs::perm_options::add);
+        removexattr((c / "a.txt").c_str(), "user.DOSATTRIB");
+        fs::remove(c / "sub" / "other-name");
+        fs::create_hard_link(c / "a.txt", c / "sub" / "other-name");
+        write_host_file(c / "b-long.txt", "123456789");
+        start("C=c");
+        ASSERT_EQ(find_all("C:\\A.TXT", 0x07).size(), 1u);
+        ASSERT_EQ(find_all("C:\\A.TXT", 0x07).size(), 1u);  // described from what was kept
+        if (std::string(d.what) != "written through a second link elsewhere")
+            fs::remove(c / "sub" / "other-name");
+        ASSERT_EQ(find_all("C:\\A.TXT", 0x07).size(), 1u);
+        d.change(c);
+        std::vector<found_entry> now = find_all("C:\\A.TXT", 0x07);
+        ASSERT_EQ(now.size(), 1u);
+        EXPECT_EQ(now[0].size, d.size);
+        EXPECT_EQ(now[0].attr, d.attr);
+        fs::remove(c / "a.txt");
+    }
 }
 
 }  // namespace

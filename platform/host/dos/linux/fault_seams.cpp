@@ -2,6 +2,7 @@
 // the call table is a counting wrapper around the C library's function.
 #include "platform/host/dos/linux/fault_seams.h"
 
+#include "platform/host/dos/services/entry_descriptions.h"
 #include "platform/host/dos/services/file_attributes.h"
 #include "platform/host/dos/services/kept_free_space.h"
 
@@ -191,6 +192,7 @@ void fail(host_call call, int error, unsigned nth, unsigned times) {
     // from before.
     forget_stored_attributes();
     forget_free_space();
+    forget_all_descriptions();
     plan& p = plans[static_cast<std::size_t>(call)];
     p.fail_at = p.uses + nth;
     p.fail_until = times == every_use ? 0 : p.fail_at + times - 1;

@@ -8,6 +8,7 @@
 #include "platform/host/dos/linux/change_watch.h"
 #include "platform/host/dos/linux/file_system_kind.h"
 #include "platform/host/dos/services/drive_map.h"
+#include "platform/host/dos/services/entry_descriptions.h"
 
 namespace host::dos {
 
@@ -39,6 +40,7 @@ void release(uint32_t number) {
     watch_state* state = state_of(number);
     if (state == nullptr || state->watch < 0) return;
     release_watch(state->watch);
+    forget_descriptions(number);
     number_of_watch.erase(state->watch);
     recent.erase(state->recent);
     *state = watch_state{};
@@ -71,13 +73,21 @@ bool on_remote_drive(const std::string& host_dir) {
 
 void distrust(directory_listing& listing) {
     listing.trusted = false;
+    forget_descriptions(listing.number);
     ++generation;
+}
+
+// The entry an event names no longer looks as it was described.
+void forget_named(const directory_listing& listing, std::string_view name) {
+    long index = listing.given_host(name);
+    if (index >= 0) forget_description(listing.number, static_cast<uint32_t>(index));
 }
 
 void overflowed() {
     for (uint32_t number = 1; number <= states.size(); ++number)
         if (states[number - 1].watch >= 0)
             if (directory_listing* listing = listing_numbered(number)) listing->trusted = false;
+    forget_all_descriptions();
     ++generation;
 }
 
@@ -92,13 +102,16 @@ void apply(const change_event& event) {
         case change_kind::added:
             // The host's own creates come back here too: a name already
             // there keeps its entry and its DOS name.
+            forget_named(*listing, event.name);
             listing->add(event.name);
             break;
         case change_kind::removed:
+            forget_named(*listing, event.name);
             listing->remove(event.name);
             if (event.is_directory) ++generation;
             break;
         case change_kind::changed:
+            forget_named(*listing, event.name);
             if (event.is_directory) ++generation;
             break;
         case change_kind::self:
@@ -158,6 +171,7 @@ void release_listing_watch(uint32_t number) {
 
 void forget_watches() {
     close_watches();
+    forget_all_descriptions();
     states.clear();
     number_of_watch.clear();
     recent.clear();

@@ -11,6 +11,7 @@
 #include "platform/host/dos/naming/dos_name.h"
 #include "platform/host/dos/naming/resolved_directories.h"
 #include "platform/host/dos/services/drive_map.h"
+#include "platform/host/dos/services/entry_descriptions.h"
 
 namespace host::dos {
 
@@ -282,6 +283,10 @@ outcome look_up_final(dos_location& location, bool named_in_path, final_name kin
         if (entry >= 0) {
             location.exists = true;
             location.host_name = location.listing->host_name(location.listing->entries[entry]);
+            // An entry described since its watch vouches for it is there,
+            // and no link.
+            file_info known;
+            if (kept_description(*location.listing, static_cast<uint32_t>(entry), known)) return success();
             return check_final_link(location);
         }
     }

@@ -105,6 +105,7 @@ void describe(const struct stat& st, bool dangling, int stored, std::string_view
     info.size = dangling || !info.is_regular ? 0 : static_cast<uint64_t>(st.st_size);
     info.mtime = st.st_mtim.tv_sec;
     info.mode = st.st_mode;
+    info.links = st.st_nlink;
     uint8_t attr = info.is_directory ? dos_attr::directory : 0;
     attr |= stored >= 0 ? stored & stored_bits : default_bits(info.is_directory, info.is_regular || dangling);
     if ((st.st_mode & S_IWUSR) == 0 && !dangling) attr |= dos_attr::read_only;

@@ -22,6 +22,7 @@ struct file_info {
     uint8_t attr;
     bool stored;   // a stored value is there (one that cannot be read too)
     bool is_link;  // read_file_info_at only: a symbolic link, nothing else read
+    nlink_t links;
 };
 
 // The entry host_name at path; false with the host's error code when it does not

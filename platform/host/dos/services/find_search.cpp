@@ -21,6 +21,7 @@
 #include "platform/host/dos/services/console.h"
 #include "platform/host/dos/services/critical_error.h"
 #include "platform/host/dos/services/drive_map.h"
+#include "platform/host/dos/services/entry_descriptions.h"
 #include "platform/host/dos/services/file_attributes.h"
 
 namespace host::dos {
@@ -132,11 +133,16 @@ enum class entry_kind { described, not_an_entry, failed };
 
 // An entry as a search shows it: a link as what it leads to, when it may be
 // followed; failed with the host's error code in error.
-entry_kind describe_entry(const directory_listing& listing, int drive, int dir_fd, const listing_entry& entry,
-                          file_info& info, int& error) {
-    std::string_view name = listing.host_name(entry);
+entry_kind describe_entry(directory_listing& listing, int drive, int& dir_fd, uint32_t index, file_info& info,
+                          int& error) {
+    if (kept_description(listing, index, info)) return entry_kind::described;
+    std::string_view name = listing.host_name(listing.entries[index]);
+    if (dir_fd < 0) dir_fd = directory_fd(listing);
     if (!read_file_info_at(dir_fd, listing.host_dir, name, info, error)) return entry_kind::failed;
-    if (!info.is_link) return entry_kind::described;
+    if (!info.is_link) {
+        keep_description(listing, index, info);
+        return entry_kind::described;
+    }
     std::string path = listing.host_dir;
     if (path.back() != '/') path += '/';
     path.append(name);
@@ -182,11 +188,10 @@ outcome advance(directory_listing& listing, const drive_state& drive, dos_find_r
         if (index >= listing.entries.size()) return failure(dos_error::no_more_files);
         const listing_entry& entry = listing.entries[index];
         if (!entry.present || entry.dos.length == 0 || !matches(pattern, entry.dos.view())) continue;
-        if (dir_fd < 0) dir_fd = directory_fd(listing);
         file_info info;
         int error;
         int drive = (record.reserved[at_drive] & drive_bits) - 1;
-        entry_kind kind = describe_entry(listing, drive, dir_fd, entry, info, error);
+        entry_kind kind = describe_entry(listing, drive, dir_fd, static_cast<uint32_t>(index), info, error);
         if (kind == entry_kind::not_an_entry) continue;
         if (kind == entry_kind::failed) {
             // Gone since the listing was read: passed over, unless the
