@@ -36,8 +36,9 @@ struct open_file {
     uint8_t access = access_read;
     uint8_t drive = 0;
     bool archived = false;  // the archive bit has been set since opening
-    // The directory listing and entry the file was opened by.
-    const directory_listing* listing = nullptr;
+    // The directory listing (its number, 0 for none) and entry the file
+    // was opened by.
+    uint32_t listing = 0;
     long entry = -1;
     // What the open saw (the type and permission bits, its file system),
     // and, while the host knows it, the file's length and the handle's
@@ -189,10 +190,12 @@ outcome open_existing(const dos_location& at, const open_request& request, int& 
 const open_file* source_of_copy(const dos_location& at, std::string_view& host_name) {
     for (int h = first_file_handle; h < handle_count; ++h) {
         const open_file& file = handles[h];
-        if (!file.open || file.access != access_read || file.listing == nullptr || file.entry < 0) continue;
-        const listing_entry& source = file.listing->entries[file.entry];
-        if (source.dos.view() != at.name) continue;
-        host_name = file.listing->host_name(source);
+        if (!file.open || file.access != access_read || file.entry < 0) continue;
+        const directory_listing* listing = listing_numbered(file.listing);
+        if (listing == nullptr) continue;
+        const listing_entry& source = listing->entries[file.entry];
+        if (listing->dos_name(source).view() != at.name) continue;
+        host_name = listing->host_name(source);
         return &file;
     }
     return nullptr;
@@ -349,7 +352,7 @@ dos_result open_handle(const char* path, const open_request& request, const file
                        .access = request.access,
                        .drive = static_cast<uint8_t>(drive),
                        .archived = request.truncate,
-                       .listing = at.listing,
+                       .listing = at.listing ? at.listing->number : 0,
                        .entry = at.listing ? at.listing->find_host(at.host_name) : -1,
                        .mode = last_opened.mode,
                        .file_system = last_opened.file_system,

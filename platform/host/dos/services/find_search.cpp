@@ -51,9 +51,11 @@ static_assert(at_position + 4 == sizeof dos_find_record{}.reserved);
 uint8_t default_dta[128];
 void* dta = default_dta;
 // The directory the last search returned, if it returned one, for a directory made
-// under its name (a tree copy makes the namesake of what it found).
-directory_listing* last_found_in = nullptr;
+// under its name (a tree copy makes the namesake of what it found): its
+// listing's number (0 for none) and entry.
+uint32_t last_found_in = 0;
 uint32_t last_found_entry = 0;
+short_name last_found_name;  // what last_found_directory shows
 
 void put32(uint8_t* at, uint32_t value) {
     for (int i = 0; i < 4; ++i)
@@ -167,7 +169,7 @@ outcome advance(directory_listing& listing, const drive_state& drive, dos_find_r
     uint8_t attr = record.reserved[at_attr];
     uint32_t position = get32(record.reserved + at_position);
     int dir_fd = -1;
-    last_found_in = nullptr;
+    last_found_in = 0;
     // A name without wild cards is looked up, not searched for: the
     // directory may hold a hundred thousand names.
     std::string exact = exact_name_of(pattern);
@@ -187,7 +189,9 @@ outcome advance(directory_listing& listing, const drive_state& drive, dos_find_r
         }
         if (index >= listing.entries.size()) return failure(dos_error::no_more_files);
         const listing_entry& entry = listing.entries[index];
-        if (!entry.present || entry.dos.length == 0 || !matches(pattern, entry.dos.view())) continue;
+        if (!entry.present) continue;
+        short_name dos = listing.dos_name(entry);
+        if (dos.length == 0 || !matches(pattern, dos.view())) continue;
         file_info info;
         int error;
         int drive = (record.reserved[at_drive] & drive_bits) - 1;
@@ -208,8 +212,8 @@ outcome advance(directory_listing& listing, const drive_state& drive, dos_find_r
             return from_errno(error, static_cast<uint8_t>(drive), false, dos_error::no_more_files);
         }
         if ((info.attr & selective_bits & ~attr) != 0) continue;
-        fill_record(record, info.attr, info.mtime, info.size, entry.dos.view());
-        last_found_in = info.is_directory ? &listing : nullptr;
+        fill_record(record, info.attr, info.mtime, info.size, dos.view());
+        last_found_in = info.is_directory ? listing.number : 0;
         last_found_entry = static_cast<uint32_t>(index);
         break;
     }
@@ -248,16 +252,18 @@ outcome find_next() {
 
 bool last_found_directory(const directory_listing*& listing, std::string_view& host_name,
                           std::string_view& dos_name) {
-    if (last_found_in == nullptr) return false;
-    const listing_entry& entry = last_found_in->entries[last_found_entry];
-    listing = last_found_in;
-    host_name = last_found_in->host_name(entry);
-    dos_name = entry.dos.view();
+    const directory_listing* found = listing_numbered(last_found_in);
+    if (found == nullptr) return false;
+    const listing_entry& entry = found->entries[last_found_entry];
+    listing = found;
+    host_name = found->host_name(entry);
+    last_found_name = found->dos_name(entry);
+    dos_name = last_found_name.view();
     return true;
 }
 
 void forget_searches() {
-    last_found_in = nullptr;
+    last_found_in = 0;
     dta = default_dta;
 }
 
