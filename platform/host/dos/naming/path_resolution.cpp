@@ -259,7 +259,11 @@ outcome check_final_link(dos_location& location) {
         location.exists = false;
         return success();
     }
-    if (!S_ISLNK(st.st_mode)) return success();
+    if (!S_ISLNK(st.st_mode)) {
+        location.final_seen = true;
+        location.final_stat = st;
+        return success();
+    }
     int error;
     link_use use = use_of_link(location.drive, path, error);
     if (use == link_use::failed)
