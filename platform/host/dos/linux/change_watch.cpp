@@ -17,13 +17,30 @@ constexpr uint32_t watched_events = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_M
                                     IN_DONT_FOLLOW | IN_EXCL_UNLINK | IN_ONLYDIR;
 
 int queue = -1;
+// A file system mounted over a watched directory, or taken away from it,
+// changes what its path holds without a word on the queue. The mount
+// table's descriptor tells a poll of every change of the table since the
+// last poll; without it no watch is trusted.
+int mount_table = -1;
 
 bool open_queue(int& error) {
     if (queue >= 0) return true;
+    if (mount_table < 0) mount_table = sys.open_mount_table("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC, 0);
+    if (mount_table < 0) {
+        error = errno;
+        return false;
+    }
     queue = sys.inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (queue >= 0) return true;
     error = errno;
     return false;
+}
+
+// A poll that cannot say counts as a change.
+bool mounts_changed() {
+    pollfd table = {mount_table, POLLPRI, 0};
+    int ready = sys.poll_mount_table(&table, 1, 0);
+    return ready < 0 || (ready > 0 && (table.revents & (POLLPRI | POLLERR)) != 0);
 }
 
 change_event event_of(const inotify_event& e) {
@@ -53,6 +70,7 @@ void release_watch(int watch) {
 
 void drain_events(void (*apply)(const change_event& event)) {
     if (queue < 0) return;
+    if (mounts_changed()) apply({-1, change_kind::overflow, false, {}});
     alignas(inotify_event) static char buffer[64 * 1024];
     for (;;) {
         ssize_t length = sys.read_events(queue, buffer, sizeof buffer);
@@ -72,7 +90,9 @@ void drain_events(void (*apply)(const change_event& event)) {
 
 void close_watches() {
     if (queue >= 0) sys.close(queue);
+    if (mount_table >= 0) sys.close(mount_table);
     queue = -1;
+    mount_table = -1;
 }
 
 }  // namespace host::dos

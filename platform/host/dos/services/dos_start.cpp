@@ -95,13 +95,13 @@ void enter_deepest(drive_state& drive, const std::vector<std::string>& component
         int error;
         directory_listing* listing = read_listing(host_path_of(drive, drive.cwd_host), error);
         long entry = listing ? listing->find_host(name) : -1;
-        if (entry < 0 || listing->entries[entry].dos.length == 0) return;
-        std::string_view dos = listing->entries[entry].dos.view();
-        std::size_t longer = text + (text ? 1 : 0) + dos.size();
+        if (entry < 0 || !directory_listing::has_dos_name(listing->entries[entry])) return;
+        short_name dos = listing->dos_name(listing->entries[entry]);
+        std::size_t longer = text + (text ? 1 : 0) + dos.length;
         if (longer > max_directory_text) return;
         text = longer;
         drive.cwd_host.push_back(name);
-        drive.cwd_dos.emplace_back(dos);
+        drive.cwd_dos.emplace_back(dos.view());
     }
 }
 

@@ -156,6 +156,13 @@ bool read_file_info(const std::string& path, std::string_view host_name, file_in
     return true;
 }
 
+void read_seen_file_info(const std::string& path, const struct stat& seen, std::string_view host_name,
+                         file_info& info, bool stored) {
+    store_read read = stored ? stored_at_path(seen, path.c_str()) : store_read{-1, false, true};
+    describe(seen, false, read.stored, host_name, info);
+    info.stored = read.there;
+}
+
 bool read_file_info_at(int dir_fd, const std::string& dir_path, std::string_view host_name, file_info& info,
                        int& error) {
     if (!described_at(dir_fd, host_name)) {

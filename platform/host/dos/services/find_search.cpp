@@ -52,9 +52,11 @@ static_assert(at_position + 4 == sizeof dos_find_record{}.reserved);
 uint8_t default_dta[128];
 void* dta = default_dta;
 // The directory the last search returned, if it returned one, for a directory made
-// under its name (a tree copy makes the namesake of what it found).
-directory_listing* last_found_in = nullptr;
+// under its name (a tree copy makes the namesake of what it found): its
+// listing's number (0 for none) and entry.
+uint32_t last_found_in = 0;
 uint32_t last_found_entry = 0;
+short_name last_found_name;  // what last_found_directory shows
 
 void put32(uint8_t* at, uint32_t value) {
     for (int i = 0; i < 4; ++i)
@@ -112,9 +114,13 @@ bool matches(const char (&pattern)[fcb_length], std::string_view name) {
     return fcb_match(pattern, fcb);
 }
 
-// Whether a search with pattern describes the entry when it comes to it.
-bool searched(const listing_entry& entry, const char (&pattern)[fcb_length]) {
-    return entry.present && entry.dos.length != 0 && matches(pattern, entry.dos.view());
+// Whether a search with pattern describes the entry when it comes to it;
+// its DOS name in dos.
+bool searched(const directory_listing& listing, const listing_entry& entry, const char (&pattern)[fcb_length],
+              short_name& dos) {
+    if (!entry.present) return false;
+    dos = listing.dos_name(entry);
+    return dos.length != 0 && matches(pattern, dos.view());
 }
 
 // The label, "." and ".." at their positions, when the search lets them
@@ -146,7 +152,8 @@ entry_kind describe_entry(directory_listing& listing, int drive, int& dir_fd, ui
     if (dir_fd < 0) dir_fd = directory_fd(listing);
     if (wild && look_ahead_wanted(listing, index))
         describe_ahead(listing, dir_fd, look_ahead(listing, index, [&](const listing_entry& entry) {
-                           return searched(entry, pattern);
+                           short_name dos;
+                           return searched(listing, entry, pattern, dos);
                        }));
     std::string_view name = listing.host_name(listing.entries[index]);
     if (!take_description(listing, dir_fd, index, info, error)) return entry_kind::failed;
@@ -178,7 +185,7 @@ outcome advance(directory_listing& listing, const drive_state& drive, dos_find_r
     uint8_t attr = record.reserved[at_attr];
     uint32_t position = get32(record.reserved + at_position);
     int dir_fd = -1;
-    last_found_in = nullptr;
+    last_found_in = 0;
     // A name without wild cards is looked up, not searched for: the
     // directory may hold a hundred thousand names.
     std::string exact = exact_name_of(pattern);
@@ -198,7 +205,8 @@ outcome advance(directory_listing& listing, const drive_state& drive, dos_find_r
         }
         if (index >= listing.entries.size()) return failure(dos_error::no_more_files);
         const listing_entry& entry = listing.entries[index];
-        if (!searched(entry, pattern)) continue;
+        short_name dos;
+        if (!searched(listing, entry, pattern, dos)) continue;
         file_info info;
         int error;
         int drive = (record.reserved[at_drive] & drive_bits) - 1;
@@ -220,8 +228,8 @@ outcome advance(directory_listing& listing, const drive_state& drive, dos_find_r
             return from_errno(error, static_cast<uint8_t>(drive), false, dos_error::no_more_files);
         }
         if ((info.attr & selective_bits & ~attr) != 0) continue;
-        fill_record(record, info.attr, info.mtime, info.size, entry.dos.view());
-        last_found_in = info.is_directory ? &listing : nullptr;
+        fill_record(record, info.attr, info.mtime, info.size, dos.view());
+        last_found_in = info.is_directory ? listing.number : 0;
         last_found_entry = static_cast<uint32_t>(index);
         break;
     }
@@ -261,16 +269,18 @@ outcome find_next() {
 
 bool last_found_directory(const directory_listing*& listing, std::string_view& host_name,
                           std::string_view& dos_name) {
-    if (last_found_in == nullptr) return false;
-    const listing_entry& entry = last_found_in->entries[last_found_entry];
-    listing = last_found_in;
-    host_name = last_found_in->host_name(entry);
-    dos_name = entry.dos.view();
+    const directory_listing* found = listing_numbered(last_found_in);
+    if (found == nullptr) return false;
+    const listing_entry& entry = found->entries[last_found_entry];
+    listing = found;
+    host_name = found->host_name(entry);
+    last_found_name = found->dos_name(entry);
+    dos_name = last_found_name.view();
     return true;
 }
 
 void forget_searches() {
-    last_found_in = nullptr;
+    last_found_in = 0;
     dta = default_dta;
 }
 
