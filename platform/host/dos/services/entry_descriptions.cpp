@@ -85,8 +85,9 @@ void keep_description(const directory_listing& listing, uint32_t index, const fi
     if (info.is_directory || info.is_link || info.links != 1 || !vouched_for(listing)) return;
     if (by_number.size() < listing.number) by_number.resize(listing.number);
     listing_descriptions& d = by_number[listing.number - 1];
-    if (d.entries.size() <= index)
-        d.entries.resize(listing.entries.size() > index ? listing.entries.size() : index + 1);
+    // As far as the entries described: the panel's read of a directory of
+    // a hundred thousand describes its first thousand.
+    if (d.entries.size() <= index) d.entries.resize(index + 1);
     kept_entry& k = d.entries[index];
     if (!(k.flags & is_kept)) {
         ++d.count;
