@@ -49,6 +49,8 @@ link_way by_whole_resolution(const std::string& root, const std::string& path, i
     return within(real_root.get(), target.get()) ? link_way::inside : link_way::leaves;
 }
 
+constexpr int resolution_tries = 64;
+
 // The kernel's answer, or -1 with errno where it has none to give.
 int beneath(const std::string& root, const std::string& path) {
     int root_fd = sys.open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
@@ -57,7 +59,13 @@ int beneath(const std::string& root, const std::string& path) {
     open_how how{};
     how.flags = O_PATH | O_CLOEXEC;
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-    int fd = sys.openat2(root_fd, path.c_str() + skip, &how, sizeof how);
+    // EAGAIN: a rename or mount anywhere on the system while the kernel
+    // resolved the path; it asks for another try.
+    int fd = -1;
+    for (int tries = 0; tries < resolution_tries; ++tries) {
+        fd = sys.openat2(root_fd, path.c_str() + skip, &how, sizeof how);
+        if (fd >= 0 || errno != EAGAIN) break;
+    }
     int failure = errno;
     sys.close(root_fd);
     if (fd >= 0) sys.close(fd);

@@ -11,6 +11,7 @@
 #include "platform/host/dos/naming/directory_listing.h"
 #include "platform/host/dos/naming/path_resolution.h"
 #include "platform/host/dos/services/critical_error.h"
+#include "platform/host/dos/services/descriptions_ahead.h"
 #include "platform/host/dos/services/drive_map.h"
 #include "platform/host/dos/services/file_attributes.h"
 #include "platform/host/dos/services/file_handles.h"
@@ -169,6 +170,7 @@ bool host::dos_start(const char* drive_map, std::string& error) {
     forget_searches();
     forget_listings();
     forget_stored_attributes();
+    forget_descriptions_ahead();
     forget_free_space();
     read_time_zone();
     reset_vectors();

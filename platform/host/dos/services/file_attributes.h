@@ -40,6 +40,29 @@ void read_seen_file_info(const std::string& path, const struct stat& seen, std::
 bool read_file_info_at(int dir_fd, const std::string& dir_path, std::string_view host_name, file_info& info,
                        int& error);
 
+// read_file_info_at in two halves, for entries described many at a time:
+// read_entry_at makes the calls and may run on several threads at once
+// (the stores of files read lately are only looked at there);
+// remember_reading then keeps what it read, on the host's own thread.
+// described_at: whether an entry can be described so (relative to an
+// open directory), rather than by its path.
+constexpr std::size_t longest_entry_name = 256;
+struct entry_reading {
+    file_info info{};
+    int error = 0;       // the host's error code when not found
+    bool found = false;  // what read_file_info_at would give
+    struct {
+        int16_t stored;
+        bool there, answered, read;
+    } store{-1, false, false, false};
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec ctime{};
+};
+bool described_at(int dir_fd, std::string_view host_name);
+void read_entry_at(int dir_fd, std::string_view host_name, entry_reading& reading);
+void remember_reading(const entry_reading& reading);
+
 // Sizes of 4 GiB and more as DOS's 32 bits can hold them.
 inline uint32_t dos_size(uint64_t size) {
     return size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(size);

@@ -20,6 +20,7 @@
 #include "platform/host/dos/naming/path_resolution.h"
 #include "platform/host/dos/services/console.h"
 #include "platform/host/dos/services/critical_error.h"
+#include "platform/host/dos/services/descriptions_ahead.h"
 #include "platform/host/dos/services/drive_map.h"
 #include "platform/host/dos/services/entry_descriptions.h"
 #include "platform/host/dos/services/file_attributes.h"
@@ -113,6 +114,15 @@ bool matches(const char (&pattern)[fcb_length], std::string_view name) {
     return fcb_match(pattern, fcb);
 }
 
+// Whether a search with pattern describes the entry when it comes to it;
+// its DOS name in dos.
+bool searched(const directory_listing& listing, const listing_entry& entry, const char (&pattern)[fcb_length],
+              short_name& dos) {
+    if (!entry.present) return false;
+    dos = listing.dos_name(entry);
+    return dos.length != 0 && matches(pattern, dos.view());
+}
+
 // The label, "." and ".." at their positions, when the search lets them
 // through; false to go on.
 bool fill_special(uint32_t position, const drive_state& drive, bool at_root, const directory_listing& listing,
@@ -134,13 +144,19 @@ bool fill_special(uint32_t position, const drive_state& drive, bool at_root, con
 enum class entry_kind { described, not_an_entry, failed };
 
 // An entry as a search shows it: a link as what it leads to, when it may be
-// followed; failed with the host's error code in error.
-entry_kind describe_entry(directory_listing& listing, int drive, int& dir_fd, uint32_t index, file_info& info,
-                          int& error) {
+// followed; failed with the host's error code in error. A search by wild
+// cards has the entries ahead of it described together.
+entry_kind describe_entry(directory_listing& listing, int drive, int& dir_fd, uint32_t index,
+                          const char (&pattern)[fcb_length], bool wild, file_info& info, int& error) {
     if (kept_description(listing, index, info)) return entry_kind::described;
-    std::string_view name = listing.host_name(listing.entries[index]);
     if (dir_fd < 0) dir_fd = directory_fd(listing);
-    if (!read_file_info_at(dir_fd, listing.host_dir, name, info, error)) return entry_kind::failed;
+    if (wild && look_ahead_wanted(listing, index))
+        describe_ahead(listing, dir_fd, look_ahead(listing, index, [&](const listing_entry& entry) {
+                           short_name dos;
+                           return searched(listing, entry, pattern, dos);
+                       }));
+    std::string_view name = listing.host_name(listing.entries[index]);
+    if (!take_description(listing, dir_fd, index, info, error)) return entry_kind::failed;
     if (!info.is_link) {
         keep_description(listing, index, info);
         return entry_kind::described;
@@ -189,13 +205,13 @@ outcome advance(directory_listing& listing, const drive_state& drive, dos_find_r
         }
         if (index >= listing.entries.size()) return failure(dos_error::no_more_files);
         const listing_entry& entry = listing.entries[index];
-        if (!entry.present) continue;
-        short_name dos = listing.dos_name(entry);
-        if (dos.length == 0 || !matches(pattern, dos.view())) continue;
+        short_name dos;
+        if (!searched(listing, entry, pattern, dos)) continue;
         file_info info;
         int error;
         int drive = (record.reserved[at_drive] & drive_bits) - 1;
-        entry_kind kind = describe_entry(listing, drive, dir_fd, static_cast<uint32_t>(index), info, error);
+        entry_kind kind = describe_entry(listing, drive, dir_fd, static_cast<uint32_t>(index), pattern,
+                                         exact.empty(), info, error);
         if (kind == entry_kind::not_an_entry) continue;
         if (kind == entry_kind::failed) {
             // Gone since the listing was read: passed over, unless the
@@ -236,6 +252,7 @@ outcome find_first(const char* path, uint8_t attr) {
     record.reserved[at_attr] = attr;
     put32(record.reserved + at_directory, at.listing->number);
     put32(record.reserved + at_position, label_position);
+    search_started(*at.listing);
     return advance(*at.listing, drives[at.drive], record);
 }
 
