@@ -719,4 +719,29 @@ TEST_F(changes_by_another_program, a_link_is_followed_while_renames_elsewhere_ma
     }
 }
 
+// More directories looked at than the host holds watches for: the first
+// ones lose theirs, and a change there is seen all the same, as one in a
+// directory still watched is.
+TEST_F(changes_by_another_program, a_change_in_a_directory_past_the_watches_held_is_seen) {
+    constexpr int directories = 4200;  // beyond the host's 4,096 watches
+    for (const drive_mode& mode : {modes[0], modes[1]}) {
+        SCOPED_TRACE(mode.what);
+        begin(mode, [](const fs::path& c) {
+            for (int i = 0; i < directories; ++i)
+                write_host_file(dir_made(c / "many" / ("d" + std::to_string(i))) / "before", "b");
+        });
+        for (int i = 0; i < directories; ++i)
+            ASSERT_EQ(find_all("C:\\MANY\\D" + std::to_string(i) + "\\*.*", 0).size(), 1u) << i;
+        auto times = times_below(c);
+        for (int i : {0, directories - 1})
+            fs::rename(c / "many" / ("d" + std::to_string(i)) / "before",
+                       c / "many" / ("d" + std::to_string(i)) / "after");
+        if (mode.same_tick) put_times_back(times);
+        for (int i : {0, directories - 1})
+            EXPECT_EQ(names_of(find_all("C:\\MANY\\D" + std::to_string(i) + "\\*.*", 0)),
+                      std::vector<std::string>{"AFTER"})
+                << i;
+    }
+}
+
 }  // namespace
