@@ -251,4 +251,24 @@ TEST_F(batch_description, a_search_resumed_long_after_describes_anew) {
     EXPECT_EQ(after, copies - 1);
 }
 
+// Where the directory's watch vouches for it, an event that names an entry
+// ahead of a search makes the search describe that entry anew when it comes
+// to it, however soon.
+TEST_F(batch_description, an_entry_changed_ahead_of_a_search_shows_as_it_is_now) {
+    start("C=c");
+    dos_find_record record{};
+    dos_set_dta(&record);
+    ASSERT_FALSE(dos_find_first("C:\\P*.TXT", 0).carry);
+    ASSERT_EQ(record.name[0], 'P');
+    for (int i = 0; i < copies; ++i)
+        write_host_file(c / ("p" + std::to_string(i) + ".txt"), std::string(1000, 'g'));
+    int after = 0;
+    while (!dos_find_next().carry) {
+        const uint32_t size = record.size;
+        EXPECT_EQ(size, 1000u) << record.name;
+        ++after;
+    }
+    EXPECT_EQ(after, copies - 1);
+}
+
 }  // namespace
