@@ -36,11 +36,20 @@ bool open_queue(int& error) {
     return false;
 }
 
-// A poll that cannot say counts as a change.
-bool mounts_changed() {
-    pollfd table = {mount_table, POLLPRI, 0};
-    int ready = sys.poll_mount_table(&table, 1, 0);
-    return ready < 0 || (ready > 0 && (table.revents & (POLLPRI | POLLERR)) != 0);
+// What one poll of the mount table and the queue together says: whether
+// the table changed (a poll that cannot say counts as a change), and
+// whether the queue may hold events. One call, where every service that
+// answers from what is trusted asks: a thousand find-nexts in a row.
+struct queue_state {
+    bool mounts_changed;
+    bool events;
+};
+
+queue_state poll_queue() {
+    pollfd fds[2] = {{mount_table, POLLPRI, 0}, {queue, POLLIN, 0}};
+    int ready = sys.poll_mount_table(fds, 2, 0);
+    if (ready < 0) return {true, true};
+    return {ready > 0 && (fds[0].revents & (POLLPRI | POLLERR)) != 0, ready > 0 && fds[1].revents != 0};
 }
 
 change_event event_of(const inotify_event& e) {
@@ -70,7 +79,9 @@ void release_watch(int watch) {
 
 void drain_events(void (*apply)(const change_event& event)) {
     if (queue < 0) return;
-    if (mounts_changed()) apply({-1, change_kind::overflow, false, {}});
+    queue_state state = poll_queue();
+    if (state.mounts_changed) apply({-1, change_kind::overflow, false, {}});
+    if (!state.events) return;
     alignas(inotify_event) static char buffer[64 * 1024];
     for (;;) {
         ssize_t length = sys.read_events(queue, buffer, sizeof buffer);

@@ -9,6 +9,7 @@
 // nor repeats an entry; a name gone since is passed over.
 #include "platform/host/dos/services/find_search.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/dos.h"
@@ -123,6 +124,10 @@ bool searched(const directory_listing& listing, const listing_entry& entry, cons
     return dos.length != 0 && matches(pattern, dos.view());
 }
 
+bool every_name(const char (&pattern)[fcb_length]) {
+    return std::all_of(pattern, pattern + fcb_length, [](char c) { return c == '?'; });
+}
+
 // The label, "." and ".." at their positions, when the search lets them
 // through; false to go on.
 bool fill_special(uint32_t position, const drive_state& drive, bool at_root, const directory_listing& listing,
@@ -152,8 +157,11 @@ entry_kind describe_entry(directory_listing& listing, int drive, int& dir_fd, ui
     if (dir_fd < 0) dir_fd = directory_fd(listing);
     if (wild && look_ahead_wanted(listing, index))
         describe_ahead(listing, dir_fd, look_ahead(listing, index, [&](const listing_entry& entry) {
+                           // "*.*" needs no name made to be matched.
                            short_name dos;
-                           return searched(listing, entry, pattern, dos);
+                           return every_name(pattern)
+                                      ? entry.present && directory_listing::has_dos_name(entry)
+                                      : searched(listing, entry, pattern, dos);
                        }));
     std::string_view name = listing.host_name(listing.entries[index]);
     if (!take_description(listing, dir_fd, index, info, error)) return entry_kind::failed;
