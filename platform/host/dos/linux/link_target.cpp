@@ -57,7 +57,13 @@ int beneath(const std::string& root, const std::string& path) {
     open_how how{};
     how.flags = O_PATH | O_CLOEXEC;
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-    int fd = sys.openat2(root_fd, path.c_str() + skip, &how, sizeof how);
+    // EAGAIN: a rename anywhere on the system raced a ".." of the path, and
+    // the kernel could not be sure it stayed beneath; asked again, it is.
+    int fd = -1;
+    for (int tries = 0; tries < 8; ++tries) {
+        fd = sys.openat2(root_fd, path.c_str() + skip, &how, sizeof how);
+        if (fd >= 0 || errno != EAGAIN) break;
+    }
     int failure = errno;
     sys.close(root_fd);
     if (fd >= 0) sys.close(fd);
@@ -72,10 +78,11 @@ link_way where_link_leads(const std::string& root, const std::string& path, int&
     if (path.size() <= root.size()) return by_whole_resolution(root, path, error);
     if (beneath(root, path) >= 0) return link_way::inside;
     // EXDEV: an absolute target, or ".." above the root, which may still
-    // come back inside; the others: no openat2 here (or a sandbox that
-    // refuses it).
+    // come back inside; EAGAIN: renames elsewhere kept racing; the others:
+    // no openat2 here (or a sandbox that refuses it).
     int failure = errno;
-    if (failure == EXDEV || failure == ENOSYS || failure == EPERM || failure == EINVAL || failure == E2BIG)
+    if (failure == EXDEV || failure == ENOSYS || failure == EPERM || failure == EINVAL || failure == E2BIG ||
+        failure == EAGAIN)
         return by_whole_resolution(root, path, error);
     return from_failure(failure, error);
 }

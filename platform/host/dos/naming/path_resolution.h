@@ -38,6 +38,10 @@ struct dos_location {
     // (exists is false then): nothing may be made under that name.
     bool blocked = false;
     bool link = false;  // the final name is a link that is followed
+    // The final name as looked at while it was resolved (no link), so that
+    // what it is need not be asked again.
+    bool looked_at = false;
+    struct stat looked {};
 
     std::string directory_path() const;  // host path of the directory
     std::string path() const;            // host path of the final name

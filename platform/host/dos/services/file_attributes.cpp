@@ -141,6 +141,14 @@ bool read_file_info(const std::string& path, std::string_view host_name, file_in
     return true;
 }
 
+void read_file_info_of(const struct stat& st, const std::string& path, std::string_view host_name,
+                       file_info& info) {
+    store_read read = stored_at_path(st, path.c_str());
+    describe(st, false, read.stored, host_name, info);
+    info.stored = read.there;
+    info.is_link = false;
+}
+
 bool read_file_info_at(int dir_fd, const std::string& dir_path, std::string_view host_name, file_info& info,
                        int& error) {
     char name[256];

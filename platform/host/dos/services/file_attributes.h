@@ -31,6 +31,10 @@ struct file_info {
 // size, time and mode are all there is to know).
 bool read_file_info(const std::string& path, std::string_view host_name, file_info& info, int& error,
                     bool stored = true);
+// The same from st, the entry just looked at (no link), with its stored
+// attributes read.
+void read_file_info_of(const struct stat& st, const std::string& path, std::string_view host_name,
+                       file_info& info);
 // The same for an entry of the directory open as dir_fd (at dir_path), by
 // calls relative to it; a symbolic link is not followed but only shown to
 // be one (is_link), so that the caller decides whether it may be.
