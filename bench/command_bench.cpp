@@ -15,9 +15,13 @@
 // Cases: copy (1 GiB, verify off), verify (1 GiB, verify on), tree (10,000
 // files in 100 directories), size (tree size of 10,000 and of 100,000
 // files), many (1,000 files into a directory of 100,000), split (1 GiB into
-// pieces of 100 MiB), cat (100 files of 10 MiB joined).
-// Prints one line a figure and round:
-//   FIGURE torv work=S paused=S waits=N beeps=N
+// pieces of 100 MiB), cat (100 files of 10 MiB joined); and the big ones,
+// for memory more than time: bigsize (tree size of 1,000,000 files in
+// 1,000 directories), bigtree (tree copy of 200,000 files in 1,000
+// directories).
+// Prints one line a figure and round, with TORV's peak resident memory
+// when the work ended:
+//   FIGURE torv work=S paused=S waits=N beeps=N peak_kib=N
 //   FIGURE tool NAME S
 // and first the cost of one counted wait: "counted wait overhead=S".
 #include <fcntl.h>
@@ -30,6 +34,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -90,17 +95,34 @@ std::string numbered(const char* prefix, int i, const char* suffix = "") {
     return name;
 }
 
+// Directory number d of files_each small files below top.
+void small_file_directory(const fs::path& top, int d, int files_each, bool empty) {
+    const fs::path dir = top / numbered("d", d);
+    fs::create_directories(dir);
+    for (int f = 0; f < files_each; ++f)
+        small_file(dir / numbered("f", f, ".txt"), empty ? "" : numbered("file ", d * files_each + f, "\n"));
+}
+
 // directories of files_each small files below top; empty ones where only
 // their entries count (a tree size walks the same entries either way, and
 // files without data blocks are removed in a moment).
 void small_file_tree(const fs::path& top, int directories, int files_each, bool empty = false) {
-    for (int d = 0; d < directories; ++d) {
-        const fs::path dir = top / numbered("d", d);
-        fs::create_directories(dir);
-        for (int f = 0; f < files_each; ++f)
-            small_file(dir / numbered("f", f, ".txt"),
-                       empty ? "" : numbered("file ", d * files_each + f, "\n"));
-    }
+    for (int d = 0; d < directories; ++d)
+        small_file_directory(top, d, files_each, empty);
+}
+
+// The same, the directories made by several threads: a million files
+// take a while one by one.
+void big_file_tree(const fs::path& top, int directories, int files_each, bool empty) {
+    constexpr int makers = 8;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < makers; ++t)
+        threads.emplace_back([=] {
+            for (int d = t; d < directories; d += makers)
+                small_file_directory(top, d, files_each, empty);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
 }
 
 std::size_t files_below(const fs::path& top) {
@@ -217,6 +239,14 @@ public:
         return false;
     }
     bool shows(std::string_view text) const { return program_.screen().find(text) != std::string::npos; }
+    // The program's peak resident memory so far, -1 when it cannot be read.
+    long peak_kib() const {
+        std::ifstream status("/proc/" + std::to_string(program_.pid()) + "/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+        return -1;
+    }
     // Where keys did not lead where they should: the screen, for whoever
     // runs the benchmark.
     void keys_failed(const char* figure) const {
@@ -277,8 +307,8 @@ public:
             return;
         }
         const double work = std::max(0.0, window - static_cast<double>(waits) * wait_overhead);
-        std::printf("%s torv work=%.4f paused=%.3f waits=%ld beeps=%d\n", figure, work,
-                    after.asked_seconds - before.asked_seconds, waits, program_.bells() - bells);
+        std::printf("%s torv work=%.4f paused=%.3f waits=%ld beeps=%d peak_kib=%ld\n", figure, work,
+                    after.asked_seconds - before.asked_seconds, waits, program_.bells() - bells, peak_kib());
     }
 
     // What one counted sleep costs the program: the supervisor's answer,
@@ -369,24 +399,24 @@ void make_tree_copy(const work_area& a) {
     small_file_tree(a.c / "src" / "t", 100, 100);
 }
 
-void tree_copy(const work_area& a, int runs) {
+void tree_copy(const work_area& a, int runs, const char* figure, std::size_t files) {
     const bool rsync = installed("rsync");
     for (int round = 0; round < runs; ++round) {
         {
             torv_session torv(a.box, a.c / "src");
             if (!torv.started() || !torv.bar_onto("T  ") || !torv.press("c") || !torv.press("D:\\TREE") ||
                 !torv.press(enter)) {
-                torv.keys_failed("tree");
+                torv.keys_failed(figure);
             } else {
-                torv.time_work("tree", enter, [&] { return files_below(a.d / "tree") == 10000; });
+                torv.time_work(figure, enter, [&] { return files_below(a.d / "tree") == files; });
             }
         }
         remove_quietly(a.d / "tree");
-        tool_line("tree", "cp_-a",
+        tool_line(figure, "cp_-a",
                   timed_run({"cp", "-a", (a.c / "src" / "t").string(), (a.d / "cp").string()}));
         remove_quietly(a.d / "cp");
         if (rsync) {
-            tool_line("tree", "rsync_-a",
+            tool_line(figure, "rsync_-a",
                       timed_run({"rsync", "-a", (a.c / "src" / "t").string() + "/", (a.d / "rs").string()}));
             remove_quietly(a.d / "rs");
         }
@@ -518,12 +548,16 @@ const bench_case all_cases[] = {
     {"copy", "big", make_big_file, [](const work_area& a, int runs) { copy_big_file(a, runs, false); }},
     {"verify", "big", make_big_file, [](const work_area& a, int runs) { copy_big_file(a, runs, true); }},
     {"split", "big", make_big_file, split_big_file},
-    {"tree", "tree", make_tree_copy, tree_copy},
+    {"tree", "tree", make_tree_copy, [](const work_area& a, int runs) { tree_copy(a, runs, "tree", 10000); }},
     {"size", "size_10000", [](const work_area& a) { small_file_tree(a.c / "t", 100, 100, true); },
      [](const work_area& a, int runs) { tree_size(a, runs, "size_10000"); }},
     {"size", "size_100000", [](const work_area& a) { small_file_tree(a.c / "t", 100, 1000, true); },
      [](const work_area& a, int runs) { tree_size(a, runs, "size_100000"); }},
     {"many", "many", make_big_directory, into_a_big_directory},
+    {"bigsize", "bigsize", [](const work_area& a) { big_file_tree(a.c / "t", 1000, 1000, true); },
+     [](const work_area& a, int runs) { tree_size(a, runs, "size_1000000"); }},
+    {"bigtree", "bigtree", [](const work_area& a) { big_file_tree(a.c / "src" / "t", 1000, 200, false); },
+     [](const work_area& a, int runs) { tree_copy(a, runs, "tree_200000", 200000); }},
     {"cat", "cat", make_catenation, catenation},
 };
 

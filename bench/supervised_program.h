@@ -70,6 +70,7 @@ public:
     std::string screen() const;
     int bells() const;
     const std::string& output() const { return pty_.output(); }
+    pid_t pid() const { return pty_.child(); }
 
     // Ends the program: after quit_keys (when given) it has seconds to end
     // by itself.

@@ -52,6 +52,7 @@ bool ask_copy_destination(const copy_texts& texts, const char* source_dir) {
 
 void copy_marked_files(const char* source_dir, int variant) {
     draw_cursor_line(cursor_index, page_switch, no_bar);
+    hold_long_names(true);
     char name[component_size];
     for (int k = 0; k < mark_counter && error_code == no_error; ++k) {
         for (int i = 0; i < entry_count && error_code == no_error; ++i) {
@@ -65,6 +66,7 @@ void copy_marked_files(const char* source_dir, int variant) {
             draw_cursor_line(i, page_switch, no_bar);
         }
     }
+    hold_long_names(false);
 }
 
 copy_outcome marked_branch(const char* source_dir, int variant) {
@@ -120,7 +122,9 @@ copy_outcome single_branch(const char* source_dir, int variant) {
     if (error_code == no_error) {
         blank_message_line();
         show_destination_free(input_line);
+        hold_long_names(true);
         copy_one_file(source_dir, input_line, name, cursor_index, variant);
+        hold_long_names(false);
         beep();
     }
     return copy_outcome::done;

@@ -21,6 +21,7 @@ namespace {
 constexpr char cut_mark[] = ">";
 
 bool long_name_shown = false;
+bool long_names_held = false;
 
 bool is_named_entry(int index) {
     if (index < drive_entry_count || index >= entry_count) return false;
@@ -69,6 +70,7 @@ void draw_long_name(const char* name) {
 
 void show_long_name(int index) {
     char name[long_path_size];
+    if (long_names_held) return;
     if (long_name_of(index, name)) {
         draw_long_name(name);
     } else {
@@ -82,4 +84,8 @@ void clear_long_name() {
 
 void long_name_overwritten() {
     long_name_shown = false;
+}
+
+void hold_long_names(bool held) {
+    long_names_held = held;
 }

@@ -13,3 +13,7 @@ void show_long_name(int index);
 void clear_long_name();
 // The message row has been blanked or written over by another.
 void long_name_overwritten();
+// While a command works through files, the message row is its notes': the
+// bar moves over each file without asking DOS for a long name that the
+// next note would write over at once. held false gives the row back.
+void hold_long_names(bool held);

@@ -16,6 +16,12 @@ namespace host {
 // message for the user.
 bool dos_start(const char* drive_map, std::string& error);
 
+// Starts the threads with which the host describes many entries of a
+// directory side by side, so that they are awake by the time the first
+// listing is read; without it they start at the first search of a big
+// listing.
+void dos_start_describers();
+
 // After dos_start: makes the host directory the process started in DOS's
 // current directory, for a program that must work on the files beside it.
 // When the start drive's directory is another one (the start directory

@@ -14,6 +14,8 @@ constexpr int host_start_failed = 2;
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The threads wake while the terminal is set up and the listing read.
+    host::dos_start_describers();
     std::string error;
     host::dos_set_command_line(argc, argv);
     if (!host::dos_start(nullptr, error)) {

@@ -76,6 +76,14 @@ void store_attributes(const fs::path& path, const char* value) {
     ASSERT_EQ(setxattr(path.c_str(), "user.DOSATTRIB", value, std::strlen(value), 0), 0) << path;
 }
 
+// A link pointed elsewhere in one step, as a program that swaps links
+// does it: a new link renamed over the old.
+void relink(const fs::path& link, const fs::path& target) {
+    fs::path fresh = link.string() + ".new";
+    fs::create_directory_symlink(target, fresh);
+    fs::rename(fresh, link);
+}
+
 fs::path dir_made(const fs::path& path) {
     fs::create_directories(path);
     return path;
@@ -83,6 +91,7 @@ fs::path dir_made(const fs::path& path) {
 
 // The drive C: before every change:
 //   KEEP.TXT  DIR\ONE.TXT  DIR\TWO.TXT  DIR\SUB\S.TXT  DIR\EMPTY\  OTHER\X.TXT
+//   LINK (a link to OTHER)
 // and beside the drive a directory that no link may lead into.
 const std::vector<change_case>& change_cases() {
     static const std::vector<change_case> cases = {
@@ -176,6 +185,40 @@ const std::vector<change_case>& change_cases() {
              fs::create_symlink(outside / "secret.txt", c / "dir" / "one.txt");
          },
          {absent("C:\\DIR\\ONE.TXT"), {"C:\\DIR\\TWO.TXT", "two2", file}}},
+        {"a link inside the drive turned to lead out of it",
+         [](const fs::path& c, const fs::path& outside) { relink(c / "link", outside); },
+         {absent("C:\\LINK"), gone_with_its_directory("C:\\LINK\\X.TXT"),
+          gone_with_its_directory("C:\\LINK\\SECRET.TXT")}},
+        {"a link inside the drive turned to another directory of it",
+         [](const fs::path& c, const fs::path&) { relink(c / "link", "dir/sub"); },
+         {{"C:\\LINK", directory_mark, directory},
+          absent("C:\\LINK\\X.TXT"),
+          {"C:\\LINK\\S.TXT", "s", file}}},
+        {"a directory on the way replaced by another of its name",
+         [](const fs::path& c, const fs::path&) {
+             fs::rename(c / "dir", c / "old");
+             write_host_file(dir_made(c / "dir") / "one.txt", "new!");
+         },
+         {{"C:\\DIR\\ONE.TXT", "new!", file},
+          absent("C:\\DIR\\TWO.TXT"),
+          gone_with_its_directory("C:\\DIR\\SUB\\S.TXT"),
+          {"C:\\OLD\\TWO.TXT", "two2", file}}},
+        {"a directory on the way replaced by a link out of the drive",
+         [](const fs::path& c, const fs::path& outside) {
+             fs::rename(c / "dir", c / "old");
+             fs::create_directory_symlink(outside, c / "dir");
+         },
+         {absent("C:\\DIR"), gone_with_its_directory("C:\\DIR\\ONE.TXT"),
+          gone_with_its_directory("C:\\DIR\\SECRET.TXT")}},
+        {"the drive's directory replaced by another",
+         [](const fs::path& c, const fs::path&) {
+             fs::rename(c, c.parent_path() / "c.old");
+             write_host_file(dir_made(c) / "fresh.txt", "fresh");
+         },
+         {absent("C:\\KEEP.TXT"),
+          {"C:\\FRESH.TXT", "fresh", file},
+          absent("C:\\DIR"),
+          gone_with_its_directory("C:\\DIR\\ONE.TXT")}},
     };
     return cases;
 }
@@ -316,8 +359,8 @@ protected:
         for (const auto& entry : fs::recursive_directory_iterator(root, ignored))
             fs::permissions(entry.path(), fs::perms::owner_all,
                             fs::perm_options::add | fs::perm_options::nofollow, ignored);
-        fs::remove_all(root / "c");
-        fs::remove_all(root / "outside");
+        for (const char* made : {"c", "c.old", "outside"})
+            fs::remove_all(root / made);
         c = dir("c");
         outside = dir("outside");
         write_host_file(outside / "secret.txt", "outside the drive");
@@ -327,6 +370,7 @@ protected:
         write_host_file(dir("c/dir/sub") / "s.txt", "s");
         dir("c/dir/empty");
         write_host_file(dir("c/other") / "x.txt", "x");
+        fs::create_directory_symlink("other", c / "link");
         timespec hour_ago{time(nullptr) - 3600, 0};
         for (const auto& [path, st] : times_below(root))
             set_times(path, hour_ago, hour_ago);
@@ -345,15 +389,21 @@ protected:
         }
     }
 
+    // A fresh host on the drive as laid out (and made more of by more).
+    // Its clock moved past the window within which a stamp may hide a
+    // change: what the host reads now it may take as settled.
+    void begin(const drive_mode& mode, void (*more)(const fs::path& c) = nullptr) {
+        faults::reset();
+        lay_out();
+        if (more) more(c);
+        start("C=c" + std::string(mode.flags));
+        faults::move_clock(3);
+    }
+
     // The case laid out, looked at, changed by another program; the host
     // then asked in one way only.
     void change_then(const change_case& one, const drive_mode& mode) {
-        faults::reset();
-        lay_out();
-        start("C=c" + std::string(mode.flags));
-        // The host's clock moved past the window within which a stamp may
-        // hide a change: what the host reads now it may take as settled.
-        faults::move_clock(3);
+        begin(mode);
         look_everywhere(one);
         if (mode.own_first) own_change();
         auto times = times_below(c);
@@ -481,12 +531,11 @@ TEST_F(changes_by_another_program, a_search_left_open_goes_on_without_skipping_o
     for (const drive_mode& mode : modes) {
         for (bool searched_between : {false, true}) {
             SCOPED_TRACE(std::string(mode.what) + (searched_between ? ", searched again between" : ""));
-            faults::reset();
-            lay_out();
-            for (int i = 0; i < 12; ++i)
-                write_host_file(dir("c/many") / ("f" + std::to_string(10 + i)), "x");
-            start("C=c" + std::string(mode.flags));
-            faults::move_clock(3);
+            begin(mode, [](const fs::path& c) {
+                fs::create_directory(c / "many");
+                for (int i = 0; i < 12; ++i)
+                    write_host_file(c / "many" / ("f" + std::to_string(10 + i)), "x");
+            });
             const std::vector<std::string> all = names_of(find_all("C:\\MANY\\*.*", 0));
             ASSERT_EQ(all.size(), 12u);
 
@@ -546,10 +595,7 @@ TEST_F(changes_by_another_program, a_search_left_open_goes_on_without_skipping_o
 TEST_F(changes_by_another_program, a_current_directory_replaced_by_a_link_out_of_the_drive_is_not_followed) {
     for (const drive_mode& mode : modes) {
         SCOPED_TRACE(mode.what);
-        faults::reset();
-        lay_out();
-        start("C=c" + std::string(mode.flags));
-        faults::move_clock(3);
+        begin(mode);
         ASSERT_FALSE(dos_change_dir("C:\\DIR\\SUB").carry);
         ASSERT_EQ(names_of(find_all("*.*", 0)), std::vector<std::string>{"S.TXT"});
         fs::remove_all(c / "dir" / "sub");
@@ -585,10 +631,7 @@ TEST_F(changes_by_another_program, a_flood_of_changes_beyond_the_event_queue_is_
     // remote are enough.
     for (const drive_mode& mode : {modes[0], modes[2], modes[4]}) {
         SCOPED_TRACE(mode.what);
-        faults::reset();
-        lay_out();
-        start("C=c" + std::string(mode.flags));
-        faults::move_clock(3);
+        begin(mode);
         look_everywhere(change_cases().front());
         if (mode.own_first) own_change();
         auto times = times_below(c);
@@ -616,6 +659,30 @@ TEST_F(changes_by_another_program, a_flood_of_changes_beyond_the_event_queue_is_
         EXPECT_EQ(exact_find("C:\\DIR\\TWO.TXT"), "TWO.TXT attr=32 size=14");
         EXPECT_EQ(content_of("C:\\DIR\\MOVED.TXT"), "content=one1");
         EXPECT_EQ(content_of("C:\\DIR\\ONE.TXT"), "error " + std::to_string(dos_error::file_not_found));
+    }
+}
+
+// A file system mounted over a directory of the drive, and taken away
+// again: no directory event tells of either, yet the directory shows what
+// is mounted there now.
+TEST_F(changes_by_another_program, a_file_system_mounted_over_a_directory_and_taken_away_is_seen) {
+    for (const drive_mode& mode : modes) {
+        SCOPED_TRACE(mode.what);
+        begin(mode);
+        look_everywhere(change_cases().front());
+        ASSERT_EQ(names_of(find_all("C:\\DIR\\SUB\\*.*", 0)), std::vector<std::string>{"S.TXT"});
+        if (!mount_tmpfs(c / "dir" / "sub", "size=1m"))
+            GTEST_SKIP() << "no tmpfs to be mounted here (root only)";
+        write_host_file(c / "dir" / "sub" / "m.txt", "mounted");
+        EXPECT_EQ(names_of(find_all("C:\\DIR\\SUB\\*.*", 0)), std::vector<std::string>{"M.TXT"});
+        EXPECT_EQ(content_of("C:\\DIR\\SUB\\M.TXT"), "content=mounted");
+        EXPECT_EQ(exact_find("C:\\DIR\\SUB\\S.TXT").substr(0, 5), "none,");
+        EXPECT_EQ(entered("C:\\DIR\\SUB"), "entered\nM.TXT\n");
+
+        ASSERT_EQ(umount2((c / "dir" / "sub").c_str(), MNT_DETACH), 0);
+        EXPECT_EQ(names_of(find_all("C:\\DIR\\SUB\\*.*", 0)), std::vector<std::string>{"S.TXT"});
+        EXPECT_EQ(content_of("C:\\DIR\\SUB\\S.TXT"), "content=s");
+        EXPECT_EQ(entered("C:\\DIR\\SUB"), "entered\nS.TXT\n");
     }
 }
 

@@ -184,6 +184,20 @@ TEST_F(dos_boundary, links_inside_the_drive_are_followed_for_reading_and_writing
     EXPECT_FALSE(dos_change_dir("C:\\INSUB2").carry);
 }
 
+// The kernel gives up resolving a path beneath a directory when anything on
+// the system is renamed meanwhile, and asks for another try: a busy
+// machine must not make a link inside the drive look like a failing disk.
+TEST_F(dos_boundary, a_link_inside_the_drive_is_followed_when_the_kernel_asks_to_try_again) {
+    link("insub", "sub");
+    start_drive();
+    for (unsigned times : {1u, 3u}) {
+        SCOPED_TRACE(times);
+        host::dos::faults::fail(host::dos::host_call::openat2, EAGAIN, 1, times);
+        EXPECT_EQ(names_of(find_all("C:\\INSUB\\*.TXT", 0)), std::vector<std::string>{"IN.TXT"});
+        host::dos::faults::reset();
+    }
+}
+
 TEST_F(dos_boundary, a_loop_inside_the_drive_ends_at_the_path_limit) {
     link("again", ".");
     start_drive();

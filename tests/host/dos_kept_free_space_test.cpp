@@ -17,6 +17,24 @@ using namespace dos_test;
 constexpr uint64_t block = 4096;
 constexpr uint64_t plenty = 1u << 20;  // 4 GiB of blocks
 
+// The host's clock stands still unless the test moves it, so that no
+// figure runs out of time on a slow machine.
+constexpr timespec played_start = {1'800'000'000, 0};
+timespec played_now = played_start;
+
+int played_clock(clockid_t clock, timespec* now) {
+    if (clock != CLOCK_REALTIME) return host::dos::real_calls.clock_gettime(clock, now);
+    *now = played_now;
+    return 0;
+}
+
+void move_played_clock(int64_t milliseconds) {
+    int64_t nanoseconds = played_now.tv_nsec + milliseconds % 1000 * 1'000'000;
+    played_now.tv_sec +=
+        static_cast<time_t>(milliseconds / 1000 + (nanoseconds >= 1'000'000'000) - (nanoseconds < 0));
+    played_now.tv_nsec = static_cast<long>((nanoseconds + 1'000'000'000) % 1'000'000'000);
+}
+
 // What the file system says, and how often it was asked.
 struct played_disk {
     uint64_t free_blocks = plenty;
@@ -51,10 +69,12 @@ protected:
         sandbox::SetUp();
         start("C=c");
         disk = played_disk{};
-        // The seams in place (the clock can move), the disk played.
+        played_now = played_start;
+        // The seams in place, the disk and the clock played.
         host::dos::faults::move_clock(0);
         host::dos::sys.statvfs = played_statvfs;
         host::dos::sys.write = played_write;
+        host::dos::sys.clock_gettime = played_clock;
     }
 
     static uint32_t free_clusters() {
@@ -89,12 +109,14 @@ TEST_F(dos_kept_free_space, another_programs_use_shows_at_the_next_real_look) {
     EXPECT_EQ(first, plenty);
     disk.free_blocks -= 5000;  // another program writes 20 MB
     EXPECT_EQ(free_clusters(), first) << "within a look's time the figure is the one kept";
+    move_played_clock(240);
+    EXPECT_EQ(free_clusters(), first) << "still within a quarter of a second";
     EXPECT_EQ(disk.looks, 1);
-    host::dos::faults::move_clock(1);
+    move_played_clock(10);
     EXPECT_EQ(free_clusters(), first - 5000);
     EXPECT_EQ(disk.looks, 2);
     // A clock set back does not keep a figure for ever.
-    host::dos::faults::move_clock(-3600);
+    move_played_clock(-3'600'000);
     disk.free_blocks -= 1;
     EXPECT_EQ(free_clusters(), first - 5001);
 }

@@ -23,7 +23,7 @@ std::map<std::string, std::string> aliases(std::vector<std::string> host_names) 
     auto listing = make_listing(host_names);
     std::map<std::string, std::string> out;
     for (const auto& e : listing.entries)
-        out[std::string(listing.host_name(e))] = std::string(e.dos.view());
+        out[std::string(listing.host_name(e))] = std::string(listing.dos_name(e).view());
     return out;
 }
 

@@ -108,6 +108,39 @@ TEST(long_name_line, a_commands_message_replaces_it_and_the_bar_brings_it_back) 
     });
 }
 
+// A copy of marked files takes the row for its notes from the first file
+// to the last: the bar moves over each file without its long name, and the
+// name is back once the copy is over.
+TEST(long_name_line, a_copy_of_marked_files_keeps_the_row_for_its_notes) {
+    run_scenario([](const scratch_directory& scratch) {
+        machine::options o = photos_on(scratch);
+        scratch.make("c/dst");
+        ASSERT_TRUE(start_torv(o));
+        copy_scenario::mark("IMG_20~2.JPG");
+        copy_scenario::mark("IMG_20~4.JPG");
+        copy_scenario::mark("IMG_20~5.JPG");
+        copy_scenario::watch_notes();
+        copy_scenario::copy_to("C:\\DST");
+        machine::watch_program(nullptr);
+        for (int n : {1, 3, 4})
+            EXPECT_EQ(copy_scenario::read_file(scratch.at("c/dst/" + photos[n])), photos[n]);
+        EXPECT_TRUE(copy_scenario::noted("Copying IMG_20~4.JPG to C:\\DST\\"))
+            << copy_scenario::screen_dump();
+        // From the first file's note on (the bar's name before the command
+        // stands on the row until then).
+        bool copying = false;
+        for (const std::string& note : copy_scenario::notes) {
+            copying = copying || note.rfind("Copying", 0) == 0;
+            if (copying) {
+                EXPECT_EQ(note.find("IMG_20201231"), std::string::npos) << note;
+            }
+        }
+        EXPECT_TRUE(copying);
+        cursor_onto(index_of("IMG_20~4.JPG"));
+        EXPECT_EQ(message_text(), blanks_after(photos[3]));
+    });
+}
+
 // A name of 200 bytes at each layout's width: whole characters up to the
 // cell before the row's end, then the mark.
 TEST(long_name_line, a_long_name_is_cut_at_a_character_boundary_with_a_mark) {

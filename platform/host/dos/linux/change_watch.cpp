@@ -18,13 +18,39 @@ constexpr uint32_t watched_events = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_M
                                     IN_DONT_FOLLOW | IN_EXCL_UNLINK | IN_ONLYDIR;
 
 int queue = -1;
+// A file system mounted over a watched directory, or taken away from it,
+// changes what its path holds without a word on the queue. The mount
+// table's descriptor tells a poll of every change of the table since the
+// last poll; without it no watch is trusted.
+int mount_table = -1;
 
 bool open_queue(int& error) {
     if (queue >= 0) return true;
+    if (mount_table < 0) mount_table = sys.open_mount_table("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC, 0);
+    if (mount_table < 0) {
+        error = errno;
+        return false;
+    }
     queue = sys.inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (queue >= 0) return true;
     error = errno;
     return false;
+}
+
+// What one poll of the mount table and the queue together says: whether
+// the table changed (a poll that cannot say counts as a change), and
+// whether the queue may hold events. One call, where every service that
+// answers from what is trusted asks: a thousand find-nexts in a row.
+struct queue_state {
+    bool mounts_changed;
+    bool events;
+};
+
+queue_state poll_queue() {
+    pollfd fds[2] = {{mount_table, POLLPRI, 0}, {queue, POLLIN, 0}};
+    int ready = sys.poll_mount_table(fds, 2, 0);
+    if (ready < 0) return {true, true};
+    return {ready > 0 && (fds[0].revents & (POLLPRI | POLLERR)) != 0, ready > 0 && fds[1].revents != 0};
 }
 
 change_event event_of(const inotify_event& e) {
@@ -54,6 +80,9 @@ void release_watch(int watch) {
 
 void drain_events(void (*apply)(const change_event& event)) {
     if (queue < 0) return;
+    queue_state state = poll_queue();
+    if (state.mounts_changed) apply({-1, change_kind::overflow, false, {}});
+    if (!state.events) return;
     alignas(inotify_event) static char buffer[64 * 1024];
     for (;;) {
         ssize_t length = sys.read_events(queue, buffer, sizeof buffer);
@@ -76,7 +105,9 @@ void drain_events(void (*apply)(const change_event& event)) {
 
 void close_watches() {
     if (queue >= 0) sys.close(queue);
+    if (mount_table >= 0) sys.close(mount_table);
     queue = -1;
+    mount_table = -1;
 }
 
 }  // namespace host::dos

@@ -32,8 +32,9 @@ struct change_event {
 int watch_directory(const std::string& host_dir, int& error);
 void release_watch(int watch);
 
-// Every event queued now, in order, to apply. A queue that cannot be read
-// is reported as an overflow.
+// Every event queued now, in order, to apply. A queue that cannot be read,
+// and a change of the mount table (a file system mounted over a directory
+// or taken away sends no event), are reported as an overflow.
 void drain_events(void (*apply)(const change_event& event));
 
 // Closes the descriptor and every watch with it.

@@ -73,7 +73,9 @@
     X(inotify_init1, int, (int flags))                                                                     \
     X(inotify_add_watch, int, (int fd, const char* path, uint32_t mask))                                   \
     X(inotify_rm_watch, int, (int fd, int watch))                                                          \
-    X(read_events, ssize_t, (int fd, void* buffer, std::size_t count))
+    X(read_events, ssize_t, (int fd, void* buffer, std::size_t count))                                     \
+    X(open_mount_table, int, (const char* path, int flags, mode_t mode))                                   \
+    X(poll_mount_table, int, (pollfd * fds, nfds_t count, int timeout))
 
 namespace host::dos {
 

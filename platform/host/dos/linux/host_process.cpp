@@ -62,4 +62,8 @@ int run_program(const std::vector<std::string>& arguments, const std::string& di
     return status;
 }
 
+long this_process() {
+    return getpid();
+}
+
 }  // namespace host::dos

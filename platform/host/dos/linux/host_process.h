@@ -11,4 +11,8 @@ namespace host::dos {
 // it, -1 when it could not start.
 int run_program(const std::vector<std::string>& arguments, const std::string& directory);
 
+// The number of this process: a child forked from it has another, and none
+// of its threads.
+long this_process();
+
 }  // namespace host::dos

@@ -49,6 +49,8 @@ link_way by_whole_resolution(const std::string& root, const std::string& path, i
     return within(real_root.get(), target.get()) ? link_way::inside : link_way::leaves;
 }
 
+constexpr int resolution_tries = 64;
+
 // The kernel's answer, or -1 with errno where it has none to give.
 int beneath(const std::string& root, const std::string& path) {
     int root_fd = sys.open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
@@ -57,10 +59,10 @@ int beneath(const std::string& root, const std::string& path) {
     open_how how{};
     how.flags = O_PATH | O_CLOEXEC;
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-    // EAGAIN: a rename anywhere on the system raced a ".." of the path, and
-    // the kernel could not be sure it stayed beneath; asked again, it is.
+    // EAGAIN: a rename or mount anywhere on the system while the kernel
+    // resolved the path; it asks for another try.
     int fd = -1;
-    for (int tries = 0; tries < 8; ++tries) {
+    for (int tries = 0; tries < resolution_tries; ++tries) {
         fd = sys.openat2(root_fd, path.c_str() + skip, &how, sizeof how);
         if (fd >= 0 || errno != EAGAIN) break;
     }
@@ -78,11 +80,10 @@ link_way where_link_leads(const std::string& root, const std::string& path, int&
     if (path.size() <= root.size()) return by_whole_resolution(root, path, error);
     if (beneath(root, path) >= 0) return link_way::inside;
     // EXDEV: an absolute target, or ".." above the root, which may still
-    // come back inside; EAGAIN: renames elsewhere kept racing; the others:
-    // no openat2 here (or a sandbox that refuses it).
+    // come back inside; the others: no openat2 here (or a sandbox that
+    // refuses it).
     int failure = errno;
-    if (failure == EXDEV || failure == ENOSYS || failure == EPERM || failure == EINVAL || failure == E2BIG ||
-        failure == EAGAIN)
+    if (failure == EXDEV || failure == ENOSYS || failure == EPERM || failure == EINVAL || failure == E2BIG)
         return by_whole_resolution(root, path, error);
     return from_failure(failure, error);
 }

@@ -133,4 +133,15 @@ void alias_with(const alias_stem& stem, uint32_t number, short_name& name) {
     name.length = static_cast<uint8_t>(length);
 }
 
+uint32_t alias_number_in(std::string_view dos_name) {
+    std::size_t tilde = dos_name.rfind('~');
+    if (tilde == std::string_view::npos) return 0;
+    uint32_t number = 0;
+    for (std::size_t i = tilde + 1; i < dos_name.size() && dos_name[i] != '.'; ++i) {
+        if (dos_name[i] < '0' || dos_name[i] > '9' || number > last_alias_number) return 0;
+        number = number * 10 + static_cast<uint32_t>(dos_name[i] - '0');
+    }
+    return number <= last_alias_number ? number : 0;
+}
+
 }  // namespace host::dos

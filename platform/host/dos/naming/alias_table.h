@@ -31,5 +31,7 @@ struct alias_stem {
 };
 alias_stem stem_of(std::string_view host_name);
 void alias_with(const alias_stem& stem, uint32_t number, short_name& name);
+// The number of an alias NAME~N[.EXT], 0 when the name shows none.
+uint32_t alias_number_in(std::string_view dos_name);
 
 }  // namespace host::dos

@@ -47,7 +47,7 @@ void release(uint32_t number) {
     ++generation;
     // Events since the read were applied in place, so the stamp of the
     // read no longer stands for what the listing shows.
-    if (directory_listing* listing = listing_numbered(number)) listing->trusted = false;
+    if (directory_listing* listing = listing_if_live(number)) listing->trusted = false;
 }
 
 bool below(const std::string& path, const std::string& root) {
@@ -86,7 +86,7 @@ void forget_named(const directory_listing& listing, std::string_view name) {
 void overflowed() {
     for (uint32_t number = 1; number <= states.size(); ++number)
         if (states[number - 1].watch >= 0)
-            if (directory_listing* listing = listing_numbered(number)) listing->trusted = false;
+            if (directory_listing* listing = listing_if_live(number)) listing->trusted = false;
     forget_all_descriptions();
     ++generation;
 }
@@ -96,7 +96,7 @@ void apply(const change_event& event) {
     auto found = number_of_watch.find(event.watch);
     if (found == number_of_watch.end()) return;  // a watch released since
     uint32_t number = found->second;
-    directory_listing* listing = listing_numbered(number);
+    directory_listing* listing = listing_if_live(number);
     if (listing == nullptr) return;
     switch (event.kind) {
         case change_kind::added:

@@ -10,6 +10,14 @@
 // changed since, and when it was read so soon after a change that the
 // host's clock could hide a second one. The host's own creates, renames and
 // deletes update the listing in place instead.
+//
+// Memory follows what is in use: when the live listings take more than a
+// budget, the least recently used ones are dropped to a remnant (see
+// listing_remnant.cpp) that keeps every name given and every position, so
+// that a dropped listing comes back exactly as it was. Never dropped: one
+// used in the current DOS call or the two before it (a call may hold
+// listings of two paths), nor the current directory of a drive. Anything
+// that holds on to a listing across calls holds its number, not a pointer.
 #pragma once
 
 #include <cstdint>
@@ -20,15 +28,26 @@
 
 #include "platform/host/dos/linux/host_calls.h"
 #include "platform/host/dos/naming/alias_table.h"
+#include "platform/host/dos/naming/name_index.h"
+#include "platform/host/dos/naming/name_store.h"
 
 namespace host::dos {
 
+// How an entry's DOS name is made from its host name: none (no alias was
+// left), the plain name, the alias of the name's own stem with a number,
+// or a name given as it was (carried from a copy source), kept apart.
+enum class dos_kind : uint8_t { none = 0, plain = 1, alias = 2, given = 3 };
+
+// Eight bytes: a host name is at most 255 bytes long (NAME_MAX), and the
+// DOS name is made again from the host name when it is asked for.
 struct listing_entry {
     uint32_t name_offset;
-    uint16_t name_length;
-    bool present;    // in the directory as last seen
-    short_name dos;  // length 0 only when no alias is left (a million names of one stem)
+    uint32_t name_length : 8;
+    uint32_t present : 1;  // in the directory as last seen
+    uint32_t kind : 2;     // a dos_kind
+    uint32_t number : 20;  // of an alias
 };
+static_assert(sizeof(listing_entry) == 8);
 
 struct directory_stamp {
     dev_t device;
@@ -42,13 +61,19 @@ struct directory_stamp {
 struct directory_listing {
     uint32_t number = 0;  // of this run, never 0
     std::string host_dir;
-    std::string names;                   // the host names, one after another
+    name_store names;                    // the host names, one after another
     std::vector<listing_entry> entries;  // in the order first seen: a position never moves
     directory_stamp stamp{};
     bool trusted = false;  // false: read again on the next use
 
     std::string_view host_name(const listing_entry& entry) const {
-        return {names.data() + entry.name_offset, entry.name_length};
+        return names.at(entry.name_offset, entry.name_length);
+    }
+    // The entry's DOS name; length 0 only when no alias is left (a million
+    // names of one stem).
+    short_name dos_name(const listing_entry& entry) const;
+    static bool has_dos_name(const listing_entry& entry) {
+        return static_cast<dos_kind>(entry.kind) != dos_kind::none;
     }
     // The present entry of a DOS name (upper case) or of a host name; -1
     // for none.
@@ -76,30 +101,74 @@ struct directory_listing {
 
     std::size_t memory_use() const;
 
+    // Down to the remnant, and back as it was (untrusted: read again on
+    // the next use).
+    bool dropped() const { return is_dropped; }
+    void drop();
+    void restore();
+
+    // Kept by the module of listings: the last call it was used in, the
+    // memory it was counted with, its neighbours in the order of use.
+    uint64_t last_call = 0;
+    std::size_t counted = 0;
+    uint32_t newer = 0, older = 0;
+
 private:
-    std::vector<uint32_t> by_host;  // open hash tables of entry index + 1
-    std::vector<uint32_t> by_dos;
+    mutable name_index by_host;  // made on the first look by host name
+    mutable bool host_indexed = false;
+    name_index by_dos;
     std::size_t dos_count = 0;
-    uint32_t first_new = 0;                          // the first name new to the read under way
-    std::unordered_map<uint64_t, uint32_t> numbers;  // next alias number per counter key
+    uint32_t first_new = 0;  // the first name new to the read under way
+    bool reading = false;
+    // The next alias number of a counter whose next number is past 2; a
+    // counter not here starts at 1, or at 2 when its first alias is given
+    // (see next_number): random long names, each a counter of its own,
+    // need no room here.
+    std::unordered_map<uint64_t, uint32_t> numbers;
+    std::unordered_map<uint32_t, short_name> given_names;  // of entries of kind given
+    std::string remnant;                                   // the listing while it is dropped
+    bool is_dropped = false;
 
     uint32_t append(std::string_view host_name);
     void give(uint32_t index, const short_name& name);
-    bool give_if_free(uint32_t index, const short_name& name);
+    bool give_if_free(uint32_t index, const short_name& name, dos_kind kind, uint32_t number);
+    void set_dos(uint32_t index, const short_name& name, dos_kind kind, uint32_t number);
+    bool dos_is(uint32_t index, std::string_view wanted) const;
     void name_new(uint32_t first);
     void index_hosts_from(uint32_t first);
-    bool make_room(std::vector<uint32_t>& table, std::size_t count, bool dos);
-    void rebuild(std::vector<uint32_t>& table, bool dos);
+    bool make_room(name_index& table, std::size_t count, bool dos, bool whole = false);
+    void index_hosts() const;
+    void rebuild(name_index& table, bool dos);
+    uint32_t next_number(const alias_stem& stem, uint64_t key) const;
+    void note_number(uint64_t key, uint32_t next);
+    void restore_entry(std::string_view host_name, bool present, dos_kind kind, uint32_t number,
+                       std::string_view given);
 };
 
 // The listing of host_dir as it is now, read again where it changed; nullptr
 // with the host's error code in error when the directory cannot be read. Listings
-// live until forget_listings.
+// live (dropped or not) until forget_listings; a pointer holds for the
+// current DOS call.
 directory_listing* read_listing(const std::string& host_dir, int& error);
 // The same with the directory's stat just taken by the caller.
 directory_listing* read_listing(const std::string& host_dir, const struct stat& st, int& error);
-// The listing of a number from a find record; nullptr when there is none.
+// The listing of a number from a find record, brought back when it was
+// dropped; nullptr when there is none.
 directory_listing* listing_numbered(uint32_t number);
+// The listing of a number while it is live, as it is, not counted as used
+// (for the changes applied to listings); nullptr when there is none or it
+// is dropped.
+directory_listing* listing_if_live(uint32_t number);
+// At the start of every DOS call: listings used from here on belong to it.
+void note_dos_call();
+// The bytes the live listings may take before old ones are dropped.
+constexpr std::size_t default_listing_budget = 4u << 20;
+void set_listing_budget(std::size_t bytes);
+// Whether the listing of host_dir is down to its remnant now (nothing is
+// brought back or read).
+bool is_listing_dropped(const std::string& host_dir);
+// How many listings are live now.
+std::size_t live_listings();
 // A listing of host names (any order) that no directory stands behind, as
 // a first read names them.
 directory_listing make_listing(const std::vector<std::string>& host_names);

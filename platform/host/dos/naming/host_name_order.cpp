@@ -8,89 +8,49 @@ namespace host::dos {
 
 namespace {
 
-// A name's place in the entries with its first bytes as a number; packed
-// to twelve bytes, as two arrays of them are the sort's memory.
-#pragma pack(push, 4)
-struct keyed_name {
-    uint64_t prefix;
-    uint32_t index;
-};
-#pragma pack(pop)
-static_assert(sizeof(keyed_name) == 12);
-
-// The first eight bytes of a name as an unsigned number that orders as the
-// bytes do (a shorter name padded with zeros, which no name holds).
-uint64_t name_prefix(std::string_view name) {
-    uint64_t prefix = 0;
-    for (std::size_t i = 0; i < 8; ++i)
+// The first bytes of a name, as many as 22 bits hold, as a number that
+// orders as the bytes do (a shorter name padded with zeros, which no name
+// holds).
+constexpr int prefix_bits = 22;
+uint32_t name_prefix(std::string_view name) {
+    uint32_t prefix = 0;
+    for (std::size_t i = 0; i < 3; ++i)
         prefix = prefix << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
-    return prefix;
+    return prefix >> (24 - prefix_bits);
 }
 
-// By prefix, a byte a pass from the lowest; a pass over a byte that all
-// prefixes share is left out.
-void radix_sort(std::vector<keyed_name>& items) {
-    std::vector<keyed_name> spare(items.size());
-    for (int shift = 0; shift < 64; shift += 8) {
-        std::size_t counts[257] = {0};
-        for (const keyed_name& item : items)
-            ++counts[((item.prefix >> shift) & 0xFF) + 1];
-        if (std::find(counts + 1, counts + 257, items.size()) != counts + 257) continue;
-        for (int i = 1; i < 257; ++i)
-            counts[i] += counts[i - 1];
-        for (const keyed_name& item : items)
-            spare[counts[(item.prefix >> shift) & 0xFF]++] = item;
-        items.swap(spare);
-    }
+// While the new entries are sorted they have no DOS name yet: the bits of
+// its kind and number hold the name's first bytes.
+constexpr int number_bits = 20;
+void hold_prefix(listing_entry& entry, uint32_t prefix) {
+    entry.kind = prefix >> number_bits;
+    entry.number = prefix & ((1u << number_bits) - 1);
 }
-
-// Entry first + k takes the entry at order[k].index, moved round each cycle
-// of the permutation in place: a sorted copy of a hundred thousand entries
-// would be the read's largest piece of memory. A done slot is marked in
-// order itself.
-void put_in_order(std::vector<listing_entry>& entries, std::size_t first, std::vector<keyed_name>& order) {
-    constexpr uint32_t done = UINT32_MAX;
-    for (std::size_t start = 0; start < order.size(); ++start) {
-        if (order[start].index == done) continue;
-        listing_entry held = entries[first + start];
-        std::size_t slot = start;
-        for (;;) {
-            std::size_t from = order[slot].index - first;
-            order[slot].index = done;
-            if (from == start) {
-                entries[first + slot] = held;
-                break;
-            }
-            entries[first + slot] = entries[first + from];
-            slot = from;
-        }
-    }
+uint32_t held_prefix(const listing_entry& entry) {
+    return static_cast<uint32_t>(entry.kind) << number_bits | entry.number;
 }
 
 }  // namespace
 
-// A hundred thousand names sort several times faster by their first eight
-// bytes held as one number, radix-sorted (most names differ there), with
-// only the runs of equal numbers compared as texts, than by comparing the
-// texts, which lie scattered through names.
-void sort_by_host_name(std::vector<listing_entry>& entries, std::size_t first, std::string_view names) {
-    std::vector<keyed_name> order;
-    order.reserve(entries.size() - first);
-    auto host_name = [names](const listing_entry& entry) {
-        return names.substr(entry.name_offset, entry.name_length);
+// A hundred thousand names sort several times faster by their first bytes
+// held as a number in the entries themselves (most names differ there),
+// with the texts compared only where those are equal, than by comparing
+// the texts, which lie scattered through the names. Sorted in place: a
+// second array would be the read's largest piece of memory.
+void sort_by_host_name(std::vector<listing_entry>& entries, std::size_t first, const name_store& names) {
+    auto host_name = [&names](const listing_entry& entry) {
+        return names.at(entry.name_offset, entry.name_length);
     };
-    for (std::size_t i = first; i < entries.size(); ++i)
-        order.push_back({name_prefix(host_name(entries[i])), static_cast<uint32_t>(i)});
-    radix_sort(order);
-    auto by_text = [&](const keyed_name& a, const keyed_name& b) {
-        return host_name(entries[a.index]) < host_name(entries[b.index]);
-    };
-    for (std::size_t run = 0, end = 0; run < order.size(); run = end) {
-        for (end = run + 1; end < order.size() && order[end].prefix == order[run].prefix; ++end) {
-        }
-        if (end - run > 1) std::sort(order.begin() + run, order.begin() + end, by_text);
-    }
-    put_in_order(entries, first, order);
+    auto from = entries.begin() + static_cast<std::ptrdiff_t>(first);
+    for (auto e = from; e != entries.end(); ++e)
+        hold_prefix(*e, name_prefix(host_name(*e)));
+    std::sort(from, entries.end(), [&](const listing_entry& a, const listing_entry& b) {
+        uint32_t pa = held_prefix(a), pb = held_prefix(b);
+        if (pa != pb) return pa < pb;
+        return host_name(a) < host_name(b);
+    });
+    for (auto e = from; e != entries.end(); ++e)
+        hold_prefix(*e, 0);
 }
 
 }  // namespace host::dos

@@ -11,7 +11,7 @@
 namespace host::dos {
 
 // The entries from first on sorted by host name; names holds the host
-// names one after another, as the entries' offsets and lengths say.
-void sort_by_host_name(std::vector<listing_entry>& entries, std::size_t first, std::string_view names);
+// names, where the entries' offsets and lengths say.
+void sort_by_host_name(std::vector<listing_entry>& entries, std::size_t first, const name_store& names);
 
 }  // namespace host::dos

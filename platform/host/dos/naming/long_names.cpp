@@ -94,7 +94,7 @@ long host_name_match(const directory_listing& listing, const std::string& upper)
     long found = -1;
     for (std::size_t i = 0; i < listing.entries.size(); ++i) {
         const listing_entry& e = listing.entries[i];
-        if (!e.present || e.dos.length == 0) continue;
+        if (!e.present || !directory_listing::has_dos_name(e)) continue;
         if (upper_form(listing.host_name(e)) != upper) continue;
         if (found >= 0) return -2;
         found = static_cast<long>(i);
@@ -109,7 +109,7 @@ outcome dos_name_in(const directory_listing& listing, const std::string& part, b
     if (canonical_name(part, dos) && listing.find_dos(dos) >= 0) return success();
     long entry = host_name_match(listing, upcase_name(part));
     if (entry < 0) return failure(missing);
-    dos = listing.entries[entry].dos.view();
+    dos = listing.dos_name(listing.entries[entry]).view();
     return success();
 }
 
@@ -250,10 +250,10 @@ outcome locate_new_long_name(const char* path, dos_location& at, std::string& sh
 
 bool new_long_name_fits(const dos_location& at) {
     long entry = at.listing ? at.listing->find_host(at.host_name) : -1;
-    if (entry < 0 || at.listing->entries[entry].dos.length == 0) return false;
+    if (entry < 0 || !directory_listing::has_dos_name(at.listing->entries[entry])) return false;
     std::string dos_path = at.dos_directory();
     if (!dos_path.empty()) dos_path += '\\';
-    dos_path.append(at.listing->entries[entry].dos.view());
+    dos_path.append(at.listing->dos_name(at.listing->entries[entry]).view());
     return dos_path.size() <= max_directory_text;
 }
 

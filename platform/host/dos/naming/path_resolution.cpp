@@ -235,7 +235,7 @@ outcome name_final(dos_location& location, const std::vector<std::string>& pendi
     location.exists = false;
     location.blocked = false;
     location.link = false;
-    location.looked_at = false;
+    location.final_seen = false;
     if (pending.empty()) {
         // The path names a directory already known: the root, or one on the
         // way from the current directory.
@@ -270,8 +270,8 @@ outcome check_final_link(dos_location& location) {
         return success();
     }
     if (!S_ISLNK(st.st_mode)) {
-        location.looked = st;
-        location.looked_at = true;
+        location.final_seen = true;
+        location.final_stat = st;
         return success();
     }
     int error;
@@ -386,8 +386,8 @@ std::string current_directory_text(int drive) {
         int error;
         directory_listing* listing = read_listing(host_path_of(d, host), error);
         long entry = listing ? listing->find_host(d.cwd_host[i]) : -1;
-        if (entry < 0 || listing->entries[entry].dos.length == 0) return join(d.cwd_dos);
-        names.emplace_back(listing->entries[entry].dos.view());
+        if (entry < 0 || !directory_listing::has_dos_name(listing->entries[entry])) return join(d.cwd_dos);
+        names.emplace_back(listing->dos_name(listing->entries[entry]).view());
         host.push_back(d.cwd_host[i]);
     }
     return join(names);
@@ -408,7 +408,8 @@ bool carry_host_name(dos_location& at, std::string_view source_host) {
     long holder = listing.given_dos(at.name);
     if (holder >= 0 && listing.host_name(listing.entries[holder]) != source_host) return false;
     long same = listing.given_host(source_host);
-    if (same >= 0 && (listing.entries[same].present || listing.entries[same].dos.view() != at.name))
+    if (same >= 0 &&
+        (listing.entries[same].present || listing.dos_name(listing.entries[same]).view() != at.name))
         return false;
     // The file system decides what clashes (case-blind ones too).
     std::string path = at.directory_path();

@@ -38,10 +38,10 @@ struct dos_location {
     // (exists is false then): nothing may be made under that name.
     bool blocked = false;
     bool link = false;  // the final name is a link that is followed
-    // The final name as looked at while it was resolved (no link), so that
-    // what it is need not be asked again.
-    bool looked_at = false;
-    struct stat looked {};
+    // What the lookup saw of an existing final name that is no link, so
+    // that the call that resolved it need not ask again.
+    bool final_seen = false;
+    struct stat final_stat {};
 
     std::string directory_path() const;  // host path of the directory
     std::string path() const;            // host path of the final name

@@ -11,6 +11,7 @@
 #include "platform/host/dos/naming/directory_listing.h"
 #include "platform/host/dos/naming/path_resolution.h"
 #include "platform/host/dos/services/critical_error.h"
+#include "platform/host/dos/services/descriptions_ahead.h"
 #include "platform/host/dos/services/drive_map.h"
 #include "platform/host/dos/services/file_attributes.h"
 #include "platform/host/dos/services/file_handles.h"
@@ -94,13 +95,13 @@ void enter_deepest(drive_state& drive, const std::vector<std::string>& component
         int error;
         directory_listing* listing = read_listing(host_path_of(drive, drive.cwd_host), error);
         long entry = listing ? listing->find_host(name) : -1;
-        if (entry < 0 || listing->entries[entry].dos.length == 0) return;
-        std::string_view dos = listing->entries[entry].dos.view();
-        std::size_t longer = text + (text ? 1 : 0) + dos.size();
+        if (entry < 0 || !directory_listing::has_dos_name(listing->entries[entry])) return;
+        short_name dos = listing->dos_name(listing->entries[entry]);
+        std::size_t longer = text + (text ? 1 : 0) + dos.length;
         if (longer > max_directory_text) return;
         text = longer;
         drive.cwd_host.push_back(name);
-        drive.cwd_dos.emplace_back(dos);
+        drive.cwd_dos.emplace_back(dos.view());
     }
 }
 
@@ -169,6 +170,7 @@ bool host::dos_start(const char* drive_map, std::string& error) {
     forget_searches();
     forget_listings();
     forget_stored_attributes();
+    forget_descriptions_ahead();
     forget_free_space();
     read_time_zone();
     reset_vectors();

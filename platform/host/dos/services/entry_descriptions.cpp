@@ -85,8 +85,9 @@ void keep_description(const directory_listing& listing, uint32_t index, const fi
     if (info.is_directory || info.is_link || info.links != 1 || !vouched_for(listing)) return;
     if (by_number.size() < listing.number) by_number.resize(listing.number);
     listing_descriptions& d = by_number[listing.number - 1];
-    if (d.entries.size() <= index)
-        d.entries.resize(listing.entries.size() > index ? listing.entries.size() : index + 1);
+    // As far as the entries described: the panel's read of a directory of
+    // a hundred thousand describes its first thousand.
+    if (d.entries.size() <= index) d.entries.resize(index + 1);
     kept_entry& k = d.entries[index];
     if (!(k.flags & is_kept)) {
         ++d.count;
@@ -102,8 +103,8 @@ void keep_description(const directory_listing& listing, uint32_t index, const fi
 bool describe_location(const dos_location& at, file_info& info, int& error) {
     long index = at.listing != nullptr ? at.listing->find_host(at.host_name) : -1;
     if (index >= 0 && kept_description(*at.listing, static_cast<uint32_t>(index), info)) return true;
-    if (!at.looked_at) return read_file_info(at.path(), at.host_name, info, error);
-    read_file_info_of(at.looked, at.path(), at.host_name, info);
+    if (!at.final_seen) return read_file_info(at.path(), at.host_name, info, error);
+    read_seen_file_info(at.path(), at.final_stat, at.host_name, info);
     if (index >= 0) keep_description(*at.listing, static_cast<uint32_t>(index), info);
     return true;
 }

@@ -69,17 +69,32 @@ struct remembered_store {
 constexpr std::size_t remembered_count = 1024;
 remembered_store remembered[remembered_count];
 
+std::size_t slot_of(dev_t device, ino_t inode) {
+    return (static_cast<std::size_t>(inode) * 0x9E3779B97F4A7C15ull ^ device) % remembered_count;
+}
+
+bool remembered_for(const remembered_store& slot, const struct stat& st) {
+    return slot.read.answered && slot.device == st.st_dev && slot.inode == st.st_ino &&
+           slot.ctime.tv_sec == st.st_ctim.tv_sec && slot.ctime.tv_nsec == st.st_ctim.tv_nsec;
+}
+
+void remember(dev_t device, ino_t inode, const timespec& ctime, const store_read& read) {
+    if (read.answered && changed_long_ago(ctime, ctime.tv_nsec != 0))
+        remembered[slot_of(device, inode)] = {device, inode, ctime, read};
+}
+
+// The store of a file: the one remembered, else read. The table is only
+// looked at here, so that several threads may do this at once.
+template <class Get>
+store_read looked_up_or_read(const struct stat& st, Get get) {
+    const remembered_store& slot = remembered[slot_of(st.st_dev, st.st_ino)];
+    return remembered_for(slot, st) ? slot.read : read_stored(get);
+}
+
 template <class Get>
 store_read stored_of(const struct stat& st, Get get) {
-    std::size_t at =
-        (static_cast<std::size_t>(st.st_ino) * 0x9E3779B97F4A7C15ull ^ st.st_dev) % remembered_count;
-    remembered_store& slot = remembered[at];
-    if (slot.read.answered && slot.device == st.st_dev && slot.inode == st.st_ino &&
-        slot.ctime.tv_sec == st.st_ctim.tv_sec && slot.ctime.tv_nsec == st.st_ctim.tv_nsec)
-        return slot.read;
-    store_read read = read_stored(get);
-    if (read.answered && changed_long_ago(st.st_ctim, st.st_ctim.tv_nsec != 0))
-        slot = {st.st_dev, st.st_ino, st.st_ctim, read};
+    store_read read = looked_up_or_read(st, get);
+    remember(st.st_dev, st.st_ino, st.st_ctim, read);
     return read;
 }
 
@@ -119,7 +134,7 @@ store_read stored_at_path(const struct stat& st, const char* path) {
 }
 
 store_read stored_at(const struct stat& st, int dir_fd, const char* name) {
-    return stored_of(st, [&](char* value, std::size_t size) {
+    return looked_up_or_read(st, [&](char* value, std::size_t size) {
         return entry_attribute(dir_fd, name, attribute_name, value, size);
     });
 }
@@ -141,23 +156,21 @@ bool read_file_info(const std::string& path, std::string_view host_name, file_in
     return true;
 }
 
-void read_file_info_of(const struct stat& st, const std::string& path, std::string_view host_name,
-                       file_info& info) {
-    store_read read = stored_at_path(st, path.c_str());
-    describe(st, false, read.stored, host_name, info);
+void read_seen_file_info(const std::string& path, const struct stat& seen, std::string_view host_name,
+                         file_info& info, bool stored) {
+    store_read read = stored ? stored_at_path(seen, path.c_str()) : store_read{-1, false, true};
+    describe(seen, false, read.stored, host_name, info);
     info.stored = read.there;
-    info.is_link = false;
 }
 
 bool read_file_info_at(int dir_fd, const std::string& dir_path, std::string_view host_name, file_info& info,
                        int& error) {
-    char name[256];
-    info.is_link = false;
-    struct stat st;
-    if (dir_fd < 0 || host_name.size() >= sizeof name || !has_proc_fds()) {
+    if (!described_at(dir_fd, host_name)) {
+        info.is_link = false;
         std::string path = dir_path;
         if (path.back() != '/') path += '/';
         path.append(host_name);
+        struct stat st;
         if (sys.lstat(path.c_str(), &st) != 0) {
             error = last_error();
             return false;
@@ -165,15 +178,43 @@ bool read_file_info_at(int dir_fd, const std::string& dir_path, std::string_view
         info.is_link = S_ISLNK(st.st_mode);
         return info.is_link || read_file_info(path, host_name, info, error);
     }
+    entry_reading reading;
+    read_entry_at(dir_fd, host_name, reading);
+    remember_reading(reading);
+    info = reading.info;
+    error = reading.error;
+    return reading.found;
+}
+
+bool described_at(int dir_fd, std::string_view host_name) {
+    return dir_fd >= 0 && host_name.size() < longest_entry_name && has_proc_fds();
+}
+
+void read_entry_at(int dir_fd, std::string_view host_name, entry_reading& reading) {
+    char name[longest_entry_name];
     std::memcpy(name, host_name.data(), host_name.size());
     name[host_name.size()] = '\0';
-    if (sys.fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        error = last_error();
-        return false;
+    reading = entry_reading{};
+    struct stat st;
+    reading.found = sys.fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!reading.found) {
+        reading.error = last_error();
+        return;
     }
-    info.is_link = S_ISLNK(st.st_mode);
-    if (!info.is_link) describe(st, false, stored_at(st, dir_fd, name).stored, host_name, info);
-    return true;
+    reading.info.is_link = S_ISLNK(st.st_mode);
+    if (reading.info.is_link) return;
+    store_read read = stored_at(st, dir_fd, name);
+    describe(st, false, read.stored, host_name, reading.info);
+    reading.store = {static_cast<int16_t>(read.stored), read.there, read.answered, true};
+    reading.device = st.st_dev;
+    reading.inode = st.st_ino;
+    reading.ctime = st.st_ctim;
+}
+
+void remember_reading(const entry_reading& reading) {
+    if (reading.store.read)
+        remember(reading.device, reading.inode, reading.ctime,
+                 {reading.store.stored, reading.store.there, reading.store.answered});
 }
 
 void forget_stored_attributes() {

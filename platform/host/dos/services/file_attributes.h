@@ -31,15 +31,37 @@ struct file_info {
 // size, time and mode are all there is to know).
 bool read_file_info(const std::string& path, std::string_view host_name, file_info& info, int& error,
                     bool stored = true);
-// The same from st, the entry just looked at (no link), with its stored
-// attributes read.
-void read_file_info_of(const struct stat& st, const std::string& path, std::string_view host_name,
-                       file_info& info);
+// The same where the caller has just seen the entry, no link, as seen.
+void read_seen_file_info(const std::string& path, const struct stat& seen, std::string_view host_name,
+                         file_info& info, bool stored = true);
 // The same for an entry of the directory open as dir_fd (at dir_path), by
 // calls relative to it; a symbolic link is not followed but only shown to
 // be one (is_link), so that the caller decides whether it may be.
 bool read_file_info_at(int dir_fd, const std::string& dir_path, std::string_view host_name, file_info& info,
                        int& error);
+
+// read_file_info_at in two halves, for entries described many at a time:
+// read_entry_at makes the calls and may run on several threads at once
+// (the stores of files read lately are only looked at there);
+// remember_reading then keeps what it read, on the host's own thread.
+// described_at: whether an entry can be described so (relative to an
+// open directory), rather than by its path.
+constexpr std::size_t longest_entry_name = 256;
+struct entry_reading {
+    file_info info{};
+    int error = 0;       // the host's error code when not found
+    bool found = false;  // what read_file_info_at would give
+    struct {
+        int16_t stored;
+        bool there, answered, read;
+    } store{-1, false, false, false};
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec ctime{};
+};
+bool described_at(int dir_fd, std::string_view host_name);
+void read_entry_at(int dir_fd, std::string_view host_name, entry_reading& reading);
+void remember_reading(const entry_reading& reading);
 
 // Sizes of 4 GiB and more as DOS's 32 bits can hold them.
 inline uint32_t dos_size(uint64_t size) {

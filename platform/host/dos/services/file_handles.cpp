@@ -36,14 +36,16 @@ struct open_file {
     uint8_t access = access_read;
     uint8_t drive = 0;
     bool archived = false;  // the archive bit has been set since opening
-    // The directory listing and entry the file was opened by.
-    const directory_listing* listing = nullptr;
+    // The directory listing (its number, 0 for none) and entry the file
+    // was opened by.
+    uint32_t listing = 0;
     long entry = -1;
     // What the open saw (the type and permission bits, its file system),
     // and, while the host knows it, the file's length and the handle's
     // position, so that a write can say how much of the disk it took.
     mode_t mode = 0;
     dev_t file_system = 0;
+    ino_t inode = 0;  // 0: not known
     bool length_known = false;
     uint64_t length = 0;
     uint64_t position = 0;
@@ -61,6 +63,7 @@ open_file handles[handle_count];
 struct opened_file {
     mode_t mode = 0;
     dev_t file_system = 0;
+    ino_t inode = 0;
     bool length_known = false;
     uint64_t length = 0;
     bool time_known = false;
@@ -119,9 +122,12 @@ outcome open_regular(const std::string& path, int flags, uint8_t drive, bool wri
     return success();
 }
 
-bool is_file(int fd, const struct stat& target) {
+// An open file stays the file it was opened as: what its open saw of it
+// answers where it was seen.
+bool is_file(const open_file& file, const struct stat& target) {
+    if (file.inode != 0) return file.file_system == target.st_dev && file.inode == target.st_ino;
     struct stat st;
-    return sys.fstat(fd, &st) == 0 && st.st_dev == target.st_dev && st.st_ino == target.st_ino;
+    return sys.fstat(file.fd, &st) == 0 && st.st_dev == target.st_dev && st.st_ino == target.st_ino;
 }
 
 // Whether one of the program's handles or streams holds the file at path
@@ -137,7 +143,7 @@ bool held_open(const std::string& path) {
         const open_file& file = handles[h];
         if (!file.open || file.device || file.fd < 0) continue;
         if (!look()) return false;
-        if (is_file(file.fd, target)) return true;
+        if (is_file(file, target)) return true;
     }
     return some_stream_open() && look() && a_stream_holds(target);
 }
@@ -150,7 +156,9 @@ outcome open_existing(const dos_location& at, const open_request& request, int& 
     // decide; the stored attributes play no part.
     file_info info;
     int error;
-    if (!read_file_info(at.path(), at.host_name, info, error, false))
+    if (at.final_seen)
+        read_seen_file_info(at.path(), at.final_stat, at.host_name, info, false);
+    else if (!read_file_info(at.path(), at.host_name, info, error, false))
         return from_errno(error, drive, false, dos_error::file_not_found);
     if (info.is_directory || !info.is_regular) return failure(dos_error::access_denied);
     if (writing && (info.attr & dos_attr::read_only)) return failure(dos_error::access_denied);
@@ -167,6 +175,7 @@ outcome open_existing(const dos_location& at, const open_request& request, int& 
     if (request.truncate && info.size > 0) forget_free_space();
     last_opened = {.mode = st.st_mode,
                    .file_system = st.st_dev,
+                   .inode = st.st_ino,
                    .length_known = true,
                    .length = static_cast<uint64_t>(st.st_size),
                    .time_known = !request.truncate,
@@ -181,10 +190,12 @@ outcome open_existing(const dos_location& at, const open_request& request, int& 
 const open_file* source_of_copy(const dos_location& at, std::string_view& host_name) {
     for (int h = first_file_handle; h < handle_count; ++h) {
         const open_file& file = handles[h];
-        if (!file.open || file.access != access_read || file.listing == nullptr || file.entry < 0) continue;
-        const listing_entry& source = file.listing->entries[file.entry];
-        if (source.dos.view() != at.name) continue;
-        host_name = file.listing->host_name(source);
+        if (!file.open || file.access != access_read || file.entry < 0) continue;
+        const directory_listing* listing = listing_numbered(file.listing);
+        if (listing == nullptr) continue;
+        const listing_entry& source = listing->entries[file.entry];
+        if (listing->dos_name(source).view() != at.name) continue;
+        host_name = listing->host_name(source);
         return &file;
     }
     return nullptr;
@@ -217,6 +228,7 @@ outcome make_file(dos_location& at, const open_request& request, const open_file
     // A new file lies on its directory's file system.
     last_opened = {.mode = 0,
                    .file_system = at.listing ? at.listing->stamp.device : 0,
+                   .inode = 0,
                    .length_known = at.listing != nullptr,
                    .length = 0,
                    .time_known = false,
@@ -340,10 +352,11 @@ dos_result open_handle(const char* path, const open_request& request, const file
                        .access = request.access,
                        .drive = static_cast<uint8_t>(drive),
                        .archived = request.truncate,
-                       .listing = at.listing,
+                       .listing = at.listing ? at.listing->number : 0,
                        .entry = at.listing ? at.listing->find_host(at.host_name) : -1,
                        .mode = last_opened.mode,
                        .file_system = last_opened.file_system,
+                       .inode = last_opened.inode,
                        .length_known = last_opened.length_known,
                        .length = last_opened.length,
                        .position = 0,

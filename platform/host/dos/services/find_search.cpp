@@ -9,6 +9,7 @@
 // nor repeats an entry; a name gone since is passed over.
 #include "platform/host/dos/services/find_search.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/dos.h"
@@ -20,6 +21,7 @@
 #include "platform/host/dos/naming/path_resolution.h"
 #include "platform/host/dos/services/console.h"
 #include "platform/host/dos/services/critical_error.h"
+#include "platform/host/dos/services/descriptions_ahead.h"
 #include "platform/host/dos/services/drive_map.h"
 #include "platform/host/dos/services/entry_descriptions.h"
 #include "platform/host/dos/services/file_attributes.h"
@@ -51,9 +53,11 @@ static_assert(at_position + 4 == sizeof dos_find_record{}.reserved);
 uint8_t default_dta[128];
 void* dta = default_dta;
 // The directory the last search returned, if it returned one, for a directory made
-// under its name (a tree copy makes the namesake of what it found).
-directory_listing* last_found_in = nullptr;
+// under its name (a tree copy makes the namesake of what it found): its
+// listing's number (0 for none) and entry.
+uint32_t last_found_in = 0;
 uint32_t last_found_entry = 0;
+short_name last_found_name;  // what last_found_directory shows
 
 void put32(uint8_t* at, uint32_t value) {
     for (int i = 0; i < 4; ++i)
@@ -111,6 +115,19 @@ bool matches(const char (&pattern)[fcb_length], std::string_view name) {
     return fcb_match(pattern, fcb);
 }
 
+// Whether a search with pattern describes the entry when it comes to it;
+// its DOS name in dos.
+bool searched(const directory_listing& listing, const listing_entry& entry, const char (&pattern)[fcb_length],
+              short_name& dos) {
+    if (!entry.present) return false;
+    dos = listing.dos_name(entry);
+    return dos.length != 0 && matches(pattern, dos.view());
+}
+
+bool every_name(const char (&pattern)[fcb_length]) {
+    return std::all_of(pattern, pattern + fcb_length, [](char c) { return c == '?'; });
+}
+
 // The label, "." and ".." at their positions, when the search lets them
 // through; false to go on.
 bool fill_special(uint32_t position, const drive_state& drive, bool at_root, const directory_listing& listing,
@@ -132,13 +149,22 @@ bool fill_special(uint32_t position, const drive_state& drive, bool at_root, con
 enum class entry_kind { described, not_an_entry, failed };
 
 // An entry as a search shows it: a link as what it leads to, when it may be
-// followed; failed with the host's error code in error.
-entry_kind describe_entry(directory_listing& listing, int drive, int& dir_fd, uint32_t index, file_info& info,
-                          int& error) {
+// followed; failed with the host's error code in error. A search by wild
+// cards has the entries ahead of it described together.
+entry_kind describe_entry(directory_listing& listing, int drive, int& dir_fd, uint32_t index,
+                          const char (&pattern)[fcb_length], bool wild, file_info& info, int& error) {
     if (kept_description(listing, index, info)) return entry_kind::described;
-    std::string_view name = listing.host_name(listing.entries[index]);
     if (dir_fd < 0) dir_fd = directory_fd(listing);
-    if (!read_file_info_at(dir_fd, listing.host_dir, name, info, error)) return entry_kind::failed;
+    if (wild && look_ahead_wanted(listing, index))
+        describe_ahead(listing, dir_fd, look_ahead(listing, index, [&](const listing_entry& entry) {
+                           // "*.*" needs no name made to be matched.
+                           short_name dos;
+                           return every_name(pattern)
+                                      ? entry.present && directory_listing::has_dos_name(entry)
+                                      : searched(listing, entry, pattern, dos);
+                       }));
+    std::string_view name = listing.host_name(listing.entries[index]);
+    if (!take_description(listing, dir_fd, index, info, error)) return entry_kind::failed;
     if (!info.is_link) {
         keep_description(listing, index, info);
         return entry_kind::described;
@@ -167,7 +193,7 @@ outcome advance(directory_listing& listing, const drive_state& drive, dos_find_r
     uint8_t attr = record.reserved[at_attr];
     uint32_t position = get32(record.reserved + at_position);
     int dir_fd = -1;
-    last_found_in = nullptr;
+    last_found_in = 0;
     // A name without wild cards is looked up, not searched for: the
     // directory may hold a hundred thousand names.
     std::string exact = exact_name_of(pattern);
@@ -187,11 +213,13 @@ outcome advance(directory_listing& listing, const drive_state& drive, dos_find_r
         }
         if (index >= listing.entries.size()) return failure(dos_error::no_more_files);
         const listing_entry& entry = listing.entries[index];
-        if (!entry.present || entry.dos.length == 0 || !matches(pattern, entry.dos.view())) continue;
+        short_name dos;
+        if (!searched(listing, entry, pattern, dos)) continue;
         file_info info;
         int error;
         int drive = (record.reserved[at_drive] & drive_bits) - 1;
-        entry_kind kind = describe_entry(listing, drive, dir_fd, static_cast<uint32_t>(index), info, error);
+        entry_kind kind = describe_entry(listing, drive, dir_fd, static_cast<uint32_t>(index), pattern,
+                                         exact.empty(), info, error);
         if (kind == entry_kind::not_an_entry) continue;
         if (kind == entry_kind::failed) {
             // Gone since the listing was read: passed over, unless the
@@ -208,8 +236,8 @@ outcome advance(directory_listing& listing, const drive_state& drive, dos_find_r
             return from_errno(error, static_cast<uint8_t>(drive), false, dos_error::no_more_files);
         }
         if ((info.attr & selective_bits & ~attr) != 0) continue;
-        fill_record(record, info.attr, info.mtime, info.size, entry.dos.view());
-        last_found_in = info.is_directory ? &listing : nullptr;
+        fill_record(record, info.attr, info.mtime, info.size, dos.view());
+        last_found_in = info.is_directory ? listing.number : 0;
         last_found_entry = static_cast<uint32_t>(index);
         break;
     }
@@ -232,6 +260,7 @@ outcome find_first(const char* path, uint8_t attr) {
     record.reserved[at_attr] = attr;
     put32(record.reserved + at_directory, at.listing->number);
     put32(record.reserved + at_position, label_position);
+    search_started(*at.listing);
     return advance(*at.listing, drives[at.drive], record);
 }
 
@@ -248,16 +277,18 @@ outcome find_next() {
 
 bool last_found_directory(const directory_listing*& listing, std::string_view& host_name,
                           std::string_view& dos_name) {
-    if (last_found_in == nullptr) return false;
-    const listing_entry& entry = last_found_in->entries[last_found_entry];
-    listing = last_found_in;
-    host_name = last_found_in->host_name(entry);
-    dos_name = entry.dos.view();
+    const directory_listing* found = listing_numbered(last_found_in);
+    if (found == nullptr) return false;
+    const listing_entry& entry = found->entries[last_found_entry];
+    listing = found;
+    host_name = found->host_name(entry);
+    last_found_name = found->dos_name(entry);
+    dos_name = last_found_name.view();
     return true;
 }
 
 void forget_searches() {
-    last_found_in = nullptr;
+    last_found_in = 0;
     dta = default_dta;
 }
 
