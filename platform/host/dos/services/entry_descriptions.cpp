@@ -105,6 +105,7 @@ bool describe_location(const dos_location& at, file_info& info, int& error) {
     if (index >= 0 && kept_description(*at.listing, static_cast<uint32_t>(index), info)) return true;
     if (!at.final_seen) return read_file_info(at.path(), at.host_name, info, error);
     read_seen_file_info(at.path(), at.final_stat, at.host_name, info);
+    info.is_link = false;  // seen as no link
     if (index >= 0) keep_description(*at.listing, static_cast<uint32_t>(index), info);
     return true;
 }
