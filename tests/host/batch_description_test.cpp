@@ -230,25 +230,37 @@ TEST_F(batch_description, a_later_search_sees_a_change_made_after_the_last) {
     }
 }
 
-// A description made ahead is handed out only a short while: a search
-// resumed long after it started describes the entries still ahead anew.
-TEST_F(batch_description, a_search_resumed_long_after_describes_anew) {
-    start("C=c");
-    dos_find_record record{};
-    dos_set_dta(&record);
-    ASSERT_FALSE(dos_find_first("C:\\P*.TXT", 0).carry);
-    ASSERT_EQ(record.name[0], 'P');
-    // Every file ahead grows, and the host's clock moves on a second.
-    for (int i = 0; i < copies; ++i)
-        write_host_file(c / ("p" + std::to_string(i) + ".txt"), std::string(1000, 'g'));
-    host::dos::faults::move_clock(1);
-    int after = 0;
-    while (!dos_find_next().carry) {
-        const uint32_t size = record.size;
-        EXPECT_EQ(size, 1000u) << record.name;
-        ++after;
+// Files ahead of a search grow meanwhile: the search shows them as they
+// are now. Where the directory's watch vouches for it, the events naming
+// them say so at once; on a drive that no watch vouches for (remote), a
+// description made ahead is handed out only a short while, and a search
+// resumed a second later describes the entries ahead anew.
+TEST_F(batch_description, entries_changed_ahead_of_a_search_show_as_they_are_now) {
+    struct change_case {
+        const char* flags;
+        int64_t clock_moves;
+    };
+    for (const change_case& one : {change_case{"", 0}, change_case{",remote", 1}}) {
+        SCOPED_TRACE(one.flags);
+        start(std::string("C=c") + one.flags);
+        for (int i = 0; i < copies; ++i)
+            write_host_file(c / ("p" + std::to_string(i) + ".txt"), "p");
+        dos_find_record record{};
+        dos_set_dta(&record);
+        ASSERT_FALSE(dos_find_first("C:\\P*.TXT", 0).carry);
+        ASSERT_EQ(record.name[0], 'P');
+        for (int i = 0; i < copies; ++i)
+            write_host_file(c / ("p" + std::to_string(i) + ".txt"), std::string(1000, 'g'));
+        if (one.clock_moves != 0) host::dos::faults::move_clock(one.clock_moves);
+        int after = 0;
+        while (!dos_find_next().carry) {
+            const uint32_t size = record.size;
+            EXPECT_EQ(size, 1000u) << record.name;
+            ++after;
+        }
+        EXPECT_EQ(after, copies - 1);
+        host::dos::faults::reset();
     }
-    EXPECT_EQ(after, copies - 1);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 // time can tell), and on a remote drive.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -72,6 +73,18 @@ void rewrite_keeping_times(const fs::path& path, const std::string& content) {
     set_times(path, st.st_atim, st.st_mtim);
 }
 
+// Bytes written through a shared map of the file: the kernel sends no
+// change event for them, though the file's time moves.
+void rewrite_mapped(const fs::path& path, const std::string& content) {
+    int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << path;
+    void* map = mmap(nullptr, content.size(), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    close(fd);
+    ASSERT_NE(map, MAP_FAILED) << path;
+    std::memcpy(map, content.data(), content.size());
+    munmap(map, content.size());
+}
+
 void store_attributes(const fs::path& path, const char* value) {
     ASSERT_EQ(setxattr(path.c_str(), "user.DOSATTRIB", value, std::strlen(value), 0), 0) << path;
 }
@@ -120,6 +133,9 @@ const std::vector<change_case>& change_cases() {
         {"a file rewritten at another size",
          [](const fs::path& c, const fs::path&) { write_host_file(c / "dir" / "one.txt", "one, longer"); },
          {{"C:\\DIR\\ONE.TXT", "one, longer", file}}},
+        {"a file rewritten through a shared memory map",
+         [](const fs::path& c, const fs::path&) { rewrite_mapped(c / "dir" / "one.txt", "ONE!"); },
+         {{"C:\\DIR\\ONE.TXT", "ONE!", file}}},
         {"a file made read-only",
          [](const fs::path& c, const fs::path&) { chmod((c / "dir" / "one.txt").c_str(), 0444); },
          {{"C:\\DIR\\ONE.TXT", "one1", file | dos_attr::read_only}}},
@@ -683,6 +699,23 @@ TEST_F(changes_by_another_program, a_file_system_mounted_over_a_directory_and_ta
         EXPECT_EQ(names_of(find_all("C:\\DIR\\SUB\\*.*", 0)), std::vector<std::string>{"S.TXT"});
         EXPECT_EQ(content_of("C:\\DIR\\SUB\\S.TXT"), "content=s");
         EXPECT_EQ(entered("C:\\DIR\\SUB"), "entered\nS.TXT\n");
+    }
+}
+
+// The kernel may ask for a resolution beneath the drive's root to be made
+// again when some program anywhere renamed something meanwhile (it cannot
+// then vouch that a ".." stayed beneath): a link inside the drive is
+// still followed, and nothing fails.
+TEST_F(changes_by_another_program, a_link_is_followed_while_renames_elsewhere_make_the_kernel_ask_again) {
+    begin(modes[0]);
+    relink(c / "link", "dir/../other");
+    for (unsigned times : {1u, 5u, faults::every_use}) {
+        SCOPED_TRACE(times);
+        faults::fail(host::dos::host_call::openat2, EAGAIN, 1, times);
+        EXPECT_EQ(exact_find("C:\\LINK\\X.TXT"), "X.TXT attr=32 size=1");
+        EXPECT_EQ(content_of("C:\\LINK\\X.TXT"), "content=x");
+        EXPECT_EQ(entered("C:\\LINK"), "entered\nX.TXT\n");
+        faults::reset();
     }
 }
 

@@ -232,6 +232,39 @@ TEST_P(listing_remnant, comes_back_as_the_listing_it_was) {
     }
 }
 
+// Names of every length up to the longest a host allows, enough of them to
+// fill several of the blocks the names are kept in: each comes back whole,
+// is found by its host name and its DOS name, before a drop and after.
+TEST(listing_names, names_across_many_blocks_stay_whole_and_found) {
+    std::vector<std::string> names;
+    for (int i = 0; names.size() < 3000; ++i) {
+        std::string name = "n" + std::to_string(i) + ".";
+        name.append(static_cast<std::size_t>(i * 37 % 250), static_cast<char>('a' + i % 26));
+        names.push_back(name.substr(0, 255));
+    }
+    hd::directory_listing listing = hd::make_listing(names);
+    auto check = [&](const char* when) {
+        ASSERT_EQ(listing.entries.size(), names.size()) << when;
+        std::set<std::string> seen;
+        for (const hd::listing_entry& e : listing.entries) {
+            std::string host(listing.host_name(e));
+            EXPECT_TRUE(seen.insert(host).second) << when << ": " << host;
+            long index = listing.given_host(host);
+            ASSERT_GE(index, 0) << when << ": " << host;
+            EXPECT_EQ(&listing.entries[static_cast<std::size_t>(index)], &e) << when;
+            std::string dos(listing.dos_name(e).view());
+            EXPECT_EQ(listing.given_dos(dos), index) << when << ": " << dos;
+        }
+        EXPECT_EQ(seen, std::set<std::string>(names.begin(), names.end())) << when;
+    };
+    check("as read");
+    const std::vector<std::string> before = described(listing);
+    listing.drop();
+    listing.restore();
+    check("brought back");
+    EXPECT_EQ(described(listing), before);
+}
+
 std::vector<std::string> one_stem(int count) {
     std::vector<std::string> names;
     for (int i = 0; i < count; ++i)

@@ -80,10 +80,13 @@ link_way where_link_leads(const std::string& root, const std::string& path, int&
     if (path.size() <= root.size()) return by_whole_resolution(root, path, error);
     if (beneath(root, path) >= 0) return link_way::inside;
     // EXDEV: an absolute target, or ".." above the root, which may still
-    // come back inside; the others: no openat2 here (or a sandbox that
-    // refuses it).
+    // come back inside; EAGAIN: a rename anywhere on the machine while a
+    // ".." was resolved, so that the kernel could not vouch for it (it
+    // asks to be asked again, and may ask again as long as others rename);
+    // the others: no openat2 here (or a sandbox that refuses it).
     int failure = errno;
-    if (failure == EXDEV || failure == ENOSYS || failure == EPERM || failure == EINVAL || failure == E2BIG)
+    if (failure == EXDEV || failure == EAGAIN || failure == ENOSYS || failure == EPERM || failure == EINVAL ||
+        failure == E2BIG)
         return by_whole_resolution(root, path, error);
     return from_failure(failure, error);
 }

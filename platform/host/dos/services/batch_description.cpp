@@ -1,11 +1,11 @@
 // The threads that describe entries side by side: started once, at the
-// first batch or earlier (describers_start), and kept for the run, asleep
-// between batches, since starting a thread costs as much as describing a
-// hundred entries. A process forked from one that had them starts its own.
+// first batch or earlier (dos_start_describers), and kept for the run,
+// asleep between batches, since starting a thread costs as much as
+// describing a hundred entries. A process forked from one that had them
+// starts its own.
 #include "platform/host/dos/services/batch_description.h"
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
@@ -33,55 +33,35 @@ unsigned processors() {
 }
 
 // Faults planned by a test count the uses of each call in order: with them
-// in place every call is made here, one after another.
+// in place every call is made on the host's own thread, one after another.
 bool calls_are_the_library_s() {
     return sys.fstatat == real_calls.fstatat && sys.getxattrat == real_calls.getxattrat &&
            sys.getxattr == real_calls.getxattr;
 }
 
-struct batch {
-    int dir_fd;
-    const std::string_view* names;
-    std::size_t count;
-    entry_reading* readings;
-    std::atomic<std::size_t> next{0};
+// The directory opened again for one helper: threads that share one open
+// directory pass its reference count from processor to processor at every
+// call. -1 (the shared one is used) when it cannot be.
+int reopened(int dir_fd) {
+    open_how how{};
+    how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
+    return sys.openat2(dir_fd, ".", &how, sizeof how);
+}
 
-    // own: the directory opened again for this thread. Threads that
-    // share one open directory pass its reference count from processor
-    // to processor at every call.
-    void work(bool own) {
-        int fd = -1;
-        for (;;) {
-            std::size_t first = next.fetch_add(run_length, std::memory_order_relaxed);
-            if (first >= count) break;
-            if (own && fd < 0) fd = reopened(dir_fd);
-            std::size_t end = std::min(count, first + run_length);
-            for (std::size_t i = first; i < end; ++i)
-                read_entry_at(fd >= 0 ? fd : dir_fd, names[i], readings[i]);
-        }
-        if (fd >= 0) sys.close(fd);
-    }
-
-    static int reopened(int dir_fd) {
-        open_how how{};
-        how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
-        int fd = sys.openat2(dir_fd, ".", &how, sizeof how);
-        return fd;
-    }
-};
+}  // namespace
 
 // The helpers, asleep until a batch is posted; each helper that wakes
-// takes part in it until no names are left. Made once a process and never
-// destroyed: helpers may still sleep in it while the process ends.
+// takes runs of it until none are left. At most one batch is posted at a
+// time. Made once a process and never destroyed: helpers may still sleep
+// in it while the process ends.
 struct helpers {
     long owner = this_process();
     std::atomic<unsigned> started{0};  // helpers started or being started
     std::mutex lock;
     std::condition_variable posted, finished;
-    batch* current = nullptr;
+    description_batch* current = nullptr;
     unsigned long round = 0;
-    unsigned working = 0;
 
     void serve() {
         unsigned long seen = 0;
@@ -89,34 +69,46 @@ struct helpers {
         for (;;) {
             posted.wait(held, [&] { return round != seen; });
             seen = round;
-            // A helper that wakes after the batch was done finds none.
-            batch* b = current;
+            // A helper that wakes after the batch was withdrawn finds none.
+            description_batch* b = current;
             if (b == nullptr) continue;
-            ++working;
+            ++b->helping_;
             held.unlock();
-            b->work(true);
+            b->help();
             held.lock();
-            if (--working == 0) finished.notify_all();
+            if (--b->helping_ == 0) finished.notify_all();
         }
     }
 
-    // The batch described by this thread and every helper that comes to
-    // it in time; back once no helper touches it any more.
-    void run(batch& b) {
+    void post(description_batch& b) {
         {
             std::lock_guard<std::mutex> held(lock);
             current = &b;
             ++round;
         }
         posted.notify_all();
-        b.work(false);
+    }
+
+    // No helper comes to b any more, nor touches it.
+    void withdraw(description_batch& b) {
         std::unique_lock<std::mutex> held(lock);
-        current = nullptr;
-        finished.wait(held, [&] { return working == 0; });
+        if (current == &b) current = nullptr;
+        finished.wait(held, [&] { return b.helping_ == 0; });
     }
 };
 
+namespace {
+
 helpers* pool = nullptr;
+
+helpers& own_pool() {
+    if (pool == nullptr || pool->owner != this_process()) pool = new helpers;
+    return *pool;
+}
+
+unsigned helpers_wanted() {
+    return std::min(processors(), most_threads) - 1;
+}
 
 // A place among the wanted helpers; false when all are taken.
 bool claim_helper(helpers& h, unsigned wanted) {
@@ -139,15 +131,6 @@ void start_helpers(helpers& h, unsigned wanted) {
     }
 }
 
-helpers& own_pool() {
-    if (pool == nullptr || pool->owner != this_process()) pool = new helpers;
-    return *pool;
-}
-
-unsigned helpers_wanted() {
-    return std::min(processors(), most_threads) - 1;
-}
-
 }  // namespace
 
 unsigned description_threads(std::size_t count) {
@@ -156,19 +139,89 @@ unsigned description_threads(std::size_t count) {
     return static_cast<unsigned>(std::min<std::size_t>({wanted, processors(), most_threads}));
 }
 
-void describe_entries(int dir_fd, const std::string_view* names, std::size_t count, entry_reading* readings) {
-    batch b;
-    b.dir_fd = dir_fd;
-    b.names = names;
-    b.count = count;
-    b.readings = readings;
-    if (description_threads(count) > 1) {
-        helpers& h = own_pool();
-        start_helpers(h, helpers_wanted());
-        h.run(b);
-    } else {
-        b.work(false);
+description_batch::description_batch(int dir_fd, const std::string_view* names, std::size_t count)
+    : dir_fd_(dir_fd),
+      count_(count),
+      readings_(new entry_reading[count]),
+      done_(new std::atomic<bool>[count]) {
+    name_ends_.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        names_.append(names[i]);
+        name_ends_.push_back(static_cast<uint32_t>(names_.size()));
+        done_[i].store(false, std::memory_order_relaxed);
     }
+    if (description_threads(count) <= 1) return;
+    // A directory of its own: the listing's may be closed meanwhile, and
+    // its number given to another.
+    own_fd_ = reopened(dir_fd);
+    if (own_fd_ < 0) return;
+    dir_fd_ = own_fd_;
+    helpers& h = own_pool();
+    start_helpers(h, helpers_wanted());
+    h.post(*this);
+    posted_ = true;
+}
+
+description_batch::~description_batch() {
+    send_helpers_away();
+    if (own_fd_ >= 0) sys.close(own_fd_);
+}
+
+// The helpers take no more runs and leave; what they did not come to is
+// described on this thread as it is asked for.
+void description_batch::send_helpers_away() {
+    if (!posted_) return;
+    closed_.store(true);
+    own_pool().withdraw(*this);
+    posted_ = false;
+}
+
+void description_batch::describe_run(std::size_t first, int fd, bool look_up) {
+    std::size_t end = std::min(count_, first + run_length);
+    for (std::size_t i = first; i < end; ++i) {
+        std::size_t from = i == 0 ? 0 : name_ends_[i - 1];
+        std::string_view name(names_.data() + from, name_ends_[i] - from);
+        read_entry_at(fd, name, readings_[i], look_up);
+        done_[i].store(true, std::memory_order_release);
+    }
+}
+
+// The helpers do not look up the stores of files read lately: the host's
+// own thread may fill that table while they work.
+void description_batch::help() {
+    int fd = -1;
+    while (!closed_.load(std::memory_order_relaxed)) {
+        std::size_t first = next_.fetch_add(run_length);
+        if (first >= count_) break;
+        if (fd < 0) fd = reopened(dir_fd_);
+        describe_run(first, fd >= 0 ? fd : dir_fd_, false);
+    }
+    if (fd >= 0) sys.close(fd);
+}
+
+const entry_reading& description_batch::reading(std::size_t i) {
+    while (!done_[i].load(std::memory_order_acquire)) {
+        // A run nobody took yet is described here; one a helper is in the
+        // middle of is waited for (a few calls' time).
+        std::size_t first = next_.fetch_add(run_length);
+        if (first < count_) {
+            describe_run(first, dir_fd_, true);
+        } else if (!closed_.load()) {
+            std::this_thread::yield();
+        } else {
+            // Taken by a helper that left without it: not possible, as a
+            // helper finishes each run it takes; described here all the same.
+            describe_run(i, dir_fd_, true);
+        }
+    }
+    return readings_[i];
+}
+
+void describe_entries(int dir_fd, const std::string_view* names, std::size_t count, entry_reading* readings) {
+    description_batch batch(dir_fd, names, count);
+    for (std::size_t i = 0; i < count; ++i)
+        readings[i] = batch.reading(i);
+    batch.send_helpers_away();
     for (std::size_t i = 0; i < count; ++i)
         remember_reading(readings[i]);
 }

@@ -1,11 +1,11 @@
 #include "platform/host/dos/services/descriptions_ahead.h"
 
 #include <algorithm>
+#include <memory>
 #include <string_view>
 
 #include "platform/host/dos/linux/dos_time.h"
 #include "platform/host/dos/services/batch_description.h"
-#include "platform/host/dos/services/entry_descriptions.h"
 
 namespace host::dos {
 
@@ -21,8 +21,9 @@ struct look {
     uint32_t listing = 0;  // its number; 0 for a free place
     timespec made{};
     std::size_t first = 0, end = 0;
-    std::vector<uint32_t> indexes;  // ascending
-    std::vector<entry_reading> readings;
+    std::vector<uint32_t> indexes;             // ascending
+    std::unique_ptr<description_batch> batch;  // for the indexes, in their order
+    std::vector<bool> forgotten;               // an event named the entry since
 };
 
 // A walk through a tree holds searches of a few directories at once.
@@ -55,7 +56,7 @@ look* look_covering(const directory_listing& listing, std::size_t index) {
 // handed out, else one that describes nothing, else the oldest.
 look& place_for_a_look() {
     look* best = &looks[0];
-    auto rank = [](const look& l) { return l.listing == 0 ? 0 : !fresh(l) ? 1 : l.readings.empty() ? 2 : 3; };
+    auto rank = [](const look& l) { return l.listing == 0 ? 0 : !fresh(l) ? 1 : !l.batch ? 2 : 3; };
     for (look& l : looks) {
         if (rank(l) < rank(*best) ||
             (rank(l) == rank(*best) && nanoseconds(l.made) < nanoseconds(best->made)))
@@ -63,28 +64,6 @@ look& place_for_a_look() {
     }
     drop(*best);
     return *best;
-}
-
-// What the store of entry descriptions may keep goes there, as any
-// description does, and is kept until an event names its entry (or the
-// watch no longer vouches for the directory); the look keeps the rest
-// (directories, links, files of several links, a directory no watch
-// vouches for), for its short while.
-void hand_to_the_store(const directory_listing& listing, look& l) {
-    std::size_t left = 0;
-    for (std::size_t i = 0; i < l.indexes.size(); ++i) {
-        const entry_reading& reading = l.readings[i];
-        file_info kept;
-        if (reading.found && !reading.info.is_link) {
-            keep_description(listing, l.indexes[i], reading.info);
-            if (kept_description(listing, l.indexes[i], kept)) continue;
-        }
-        l.indexes[left] = l.indexes[i];
-        l.readings[left] = reading;
-        ++left;
-    }
-    l.indexes.resize(left);
-    l.readings.resize(left);
 }
 
 }  // namespace
@@ -111,18 +90,23 @@ void describe_ahead(const directory_listing& listing, int dir_fd, entries_ahead 
         if (!described_at(dir_fd, name)) return;
         names.push_back(name);
     }
-    l.readings.resize(names.size());
-    describe_entries(dir_fd, names.data(), names.size(), l.readings.data());
+    auto batch = std::make_unique<description_batch>(dir_fd, names.data(), names.size());
+    // Described on this thread alone, the entries would only be described
+    // as one by one, with more to keep.
+    if (!batch->side_by_side()) return;
+    l.batch = std::move(batch);
+    l.forgotten.assign(names.size(), false);
     l.indexes = std::move(ahead.indexes);
-    hand_to_the_store(listing, l);
 }
 
 bool take_description(const directory_listing& listing, int dir_fd, std::size_t index, file_info& info,
                       int& error) {
-    if (look* l = look_covering(listing, index)) {
+    if (look* l = look_covering(listing, index); l != nullptr && l->batch) {
         auto at = std::lower_bound(l->indexes.begin(), l->indexes.end(), index);
-        if (at != l->indexes.end() && *at == index) {
-            const entry_reading& reading = l->readings[static_cast<std::size_t>(at - l->indexes.begin())];
+        std::size_t place = static_cast<std::size_t>(at - l->indexes.begin());
+        if (at != l->indexes.end() && *at == index && !l->forgotten[place]) {
+            const entry_reading& reading = l->batch->reading(place);
+            remember_reading(reading);
             info = reading.info;
             error = reading.error;
             bool found = reading.found;
@@ -133,6 +117,15 @@ bool take_description(const directory_listing& listing, int dir_fd, std::size_t 
     }
     return read_file_info_at(dir_fd, listing.host_dir, listing.host_name(listing.entries[index]), info,
                              error);
+}
+
+void forget_description_ahead(uint32_t number, uint32_t index) {
+    for (look& l : looks) {
+        if (l.listing != number || !l.batch) continue;
+        auto at = std::lower_bound(l.indexes.begin(), l.indexes.end(), index);
+        if (at != l.indexes.end() && *at == index)
+            l.forgotten[static_cast<std::size_t>(at - l.indexes.begin())] = true;
+    }
 }
 
 void search_started(const directory_listing& listing) {

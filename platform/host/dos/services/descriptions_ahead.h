@@ -3,16 +3,15 @@
 // entries that it lets through lie ahead, those are described at once
 // (describe_entries) and handed out as the search comes to them.
 //
-// Where the directory's watch vouches for it, what the store of entry
-// descriptions may keep goes there at once and is trusted as long as the
-// store trusts it (until an event names the entry). The rest (directories,
-// links, files of several links, directories no watch vouches for) is
-// handed out only while it is still what the search would have found:
-// within the listing it was made for, never to a search that started after
-// it was made (each find first begins afresh), and no later than a short
-// while after it was made. A file that another program changes within that
-// while races the reading of its directory, as it does on any system that
-// reads a directory and then its entries.
+// The helpers describe the entries while the search hands out those they
+// have done. A description made ahead is handed out only while it is still
+// what the search would have found: within the listing it was made for,
+// unless an event of the directory's watch named the entry since, never
+// to a search that started after it was made (each find first begins
+// afresh), and no later than a short while after it was made. On a
+// directory that no watch vouches for, a file that another program changes
+// within that while races the reading of its directory, as it does on any
+// system that reads a directory and then its entries.
 #pragma once
 
 #include <cstddef>
@@ -65,6 +64,9 @@ bool take_description(const directory_listing& listing, int dir_fd, std::size_t 
 // A new search of the listing begins: nothing described before it is
 // handed out to it.
 void search_started(const directory_listing& listing);
+// An event named the entry: what was described of it ahead is not handed
+// out.
+void forget_description_ahead(uint32_t number, uint32_t index);
 void forget_descriptions_ahead();
 
 }  // namespace host::dos

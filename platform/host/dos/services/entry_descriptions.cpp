@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/host/dos/naming/change_trust.h"
+#include "platform/host/dos/services/descriptions_ahead.h"
 
 namespace host::dos {
 
@@ -111,6 +112,7 @@ bool describe_location(const dos_location& at, file_info& info, int& error) {
 }
 
 void forget_description(uint32_t number, uint32_t index) {
+    forget_description_ahead(number, index);
     listing_descriptions* d = descriptions_of(number);
     if (d == nullptr || index >= d->entries.size() || !(d->entries[index].flags & is_kept)) return;
     d->entries[index].flags = 0;
@@ -123,6 +125,7 @@ void forget_descriptions(uint32_t number) {
 }
 
 void forget_all_descriptions() {
+    forget_descriptions_ahead();
     by_number.clear();
     recent.clear();
     total = 0;

@@ -133,10 +133,11 @@ store_read stored_at_path(const struct stat& st, const char* path) {
         st, [&](char* value, std::size_t size) { return sys.getxattr(path, attribute_name, value, size); });
 }
 
-store_read stored_at(const struct stat& st, int dir_fd, const char* name) {
-    return looked_up_or_read(st, [&](char* value, std::size_t size) {
+store_read stored_at(const struct stat& st, int dir_fd, const char* name, bool look_up) {
+    auto get = [&](char* value, std::size_t size) {
         return entry_attribute(dir_fd, name, attribute_name, value, size);
-    });
+    };
+    return look_up ? looked_up_or_read(st, get) : read_stored(get);
 }
 
 }  // namespace
@@ -190,7 +191,7 @@ bool described_at(int dir_fd, std::string_view host_name) {
     return dir_fd >= 0 && host_name.size() < longest_entry_name && has_proc_fds();
 }
 
-void read_entry_at(int dir_fd, std::string_view host_name, entry_reading& reading) {
+void read_entry_at(int dir_fd, std::string_view host_name, entry_reading& reading, bool look_up) {
     char name[longest_entry_name];
     std::memcpy(name, host_name.data(), host_name.size());
     name[host_name.size()] = '\0';
@@ -203,7 +204,7 @@ void read_entry_at(int dir_fd, std::string_view host_name, entry_reading& readin
     }
     reading.info.is_link = S_ISLNK(st.st_mode);
     if (reading.info.is_link) return;
-    store_read read = stored_at(st, dir_fd, name);
+    store_read read = stored_at(st, dir_fd, name, look_up);
     describe(st, false, read.stored, host_name, reading.info);
     reading.store = {static_cast<int16_t>(read.stored), read.there, read.answered, true};
     reading.device = st.st_dev;

@@ -41,8 +41,9 @@ bool read_file_info_at(int dir_fd, const std::string& dir_path, std::string_view
                        int& error);
 
 // read_file_info_at in two halves, for entries described many at a time:
-// read_entry_at makes the calls and may run on several threads at once
-// (the stores of files read lately are only looked at there);
+// read_entry_at makes the calls, and may run on several threads at once
+// when it does not look up the stores of files read lately (look_up
+// false: the host's own thread may be filling that table meanwhile);
 // remember_reading then keeps what it read, on the host's own thread.
 // described_at: whether an entry can be described so (relative to an
 // open directory), rather than by its path.
@@ -60,7 +61,7 @@ struct entry_reading {
     timespec ctime{};
 };
 bool described_at(int dir_fd, std::string_view host_name);
-void read_entry_at(int dir_fd, std::string_view host_name, entry_reading& reading);
+void read_entry_at(int dir_fd, std::string_view host_name, entry_reading& reading, bool look_up = true);
 void remember_reading(const entry_reading& reading);
 
 // Sizes of 4 GiB and more as DOS's 32 bits can hold them.

@@ -266,8 +266,9 @@ outcome move_bytes(open_file& file, bool writing, uint8_t* buffer, uint16_t coun
                                 : sys.read(file.fd, buffer + done, count - done);
             if (n > 0) {
                 done += static_cast<std::size_t>(n);
-                // A regular file gives less than asked only where it ends.
-                if (!writing && !file.device) break;
+                // A short read is no end of file yet: a disk that fails
+                // gives what it read before the error, and the next read
+                // the error. DOS's short count must mean the end.
                 continue;
             }
             if (n < 0 && interrupted(last_error())) continue;
