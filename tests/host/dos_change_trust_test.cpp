@@ -8,6 +8,7 @@
 #include <sys/xattr.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -34,6 +35,15 @@ protected:
         write_host_file(c / "sub" / "inner.txt", "i");
     }
 
+    // The mount table as this process sees it. A change of it anywhere on
+    // the machine makes the host look at everything anew (a mount sends
+    // no event), which a count of looks would take for a fault: a counted
+    // stretch is tried again when the table changed meanwhile.
+    static std::string mount_table() { return read_host_file("/proc/self/mountinfo"); }
+    // A search that takes in a change of the mount table from before.
+    static void settle(const char* pattern) { (void)find_all(pattern, 0); }
+    static constexpr int steady_tries = 5;
+
     // Counting the calls from here on, with nothing kept forgotten (as a
     // planned fault makes it): an action that never comes.
     static void count_calls() { faults::before_use(host_call::rmdir, 1000000, nullptr); }
@@ -44,6 +54,12 @@ protected:
             if (name != "." && name != "..") names.push_back(name);
         std::sort(names.begin(), names.end());
         return names;
+    }
+
+    static std::string upcase(std::string name) {
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char ch) { return std::toupper(ch); });
+        return name;
     }
 
     // Whether the DOS path opens for reading.
@@ -94,10 +110,19 @@ TEST_F(dos_change_trust, after_an_overflow_everything_is_looked_at_anew) {
 
     // Looked at anew, the listing is trusted again: a later change comes
     // as an event, and the directory is not read for it.
-    unsigned reads = faults::uses(host_call::opendir);
-    write_host_file(c / "later.txt", "l");
-    EXPECT_EQ(sorted("C:\\*.*"), (std::vector<std::string>{"B.TXT", "LATER.TXT", "NEW.TXT", "OLD", "SUB"}));
-    EXPECT_EQ(faults::uses(host_call::opendir), reads) << "read again though its watch holds";
+    for (int attempt = 0; attempt < steady_tries; ++attempt) {
+        std::string mounts = mount_table();
+        settle("C:\\*.*");
+        unsigned reads = faults::uses(host_call::opendir);
+        std::string later = "later" + std::to_string(attempt) + ".txt";
+        write_host_file(c / later, "l");
+        std::vector<std::string> names = sorted("C:\\*.*");
+        EXPECT_NE(std::find(names.begin(), names.end(), upcase(later)), names.end());
+        if (mount_table() != mounts) continue;
+        EXPECT_EQ(faults::uses(host_call::opendir), reads) << "read again though its watch holds";
+        return;
+    }
+    GTEST_SKIP() << "the mount table kept changing: the reads could not be counted";
 }
 
 TEST_F(dos_change_trust, with_the_watch_limit_reached_changes_are_seen_by_looking_again) {
@@ -126,21 +151,29 @@ TEST_F(dos_change_trust, own_creates_do_not_make_a_big_directory_be_read_again) 
     start("C=c");
     ASSERT_EQ(find_all("C:\\BIG\\*.*", 0).size(), static_cast<std::size_t>(existing));
 
-    count_calls();
-    for (int i = 0; i < created; ++i) {
-        std::string path = "C:\\BIG\\NEW" + std::to_string(i) + ".TXT";
-        dos_result r = dos_create(path.c_str(), 0);
-        ASSERT_FALSE(r.carry) << path;
-        uint16_t handle = r.ax;
-        ASSERT_FALSE(dos_write(handle, "x", 1).carry);
-        ASSERT_FALSE(dos_close(handle).carry);
+    for (int attempt = 0; attempt < steady_tries; ++attempt) {
+        std::string mounts = mount_table();
+        settle("C:\\BIG\\NONE.X");
+        faults::reset();
+        count_calls();
+        for (int i = 0; i < created; ++i) {
+            std::string path = "C:\\BIG\\N" + std::to_string(attempt) + "_" + std::to_string(i) + ".TXT";
+            dos_result r = dos_create(path.c_str(), 0);
+            ASSERT_FALSE(r.carry) << path;
+            uint16_t handle = r.ax;
+            ASSERT_FALSE(dos_write(handle, "x", 1).carry);
+            ASSERT_FALSE(dos_close(handle).carry);
+        }
+        std::vector<found_entry> after = find_all("C:\\BIG\\*.*", 0);
+        EXPECT_EQ(after.size(), static_cast<std::size_t>(existing + created * (attempt + 1)));
+        EXPECT_EQ(std::count_if(after.begin(), after.end(), [](const found_entry& e) { return e.size == 1; }),
+                  created * (attempt + 1));
+        if (mount_table() != mounts) continue;
+        EXPECT_EQ(faults::uses(host_call::opendir), 0u);
+        EXPECT_EQ(faults::uses(host_call::readdir), 0u);
+        return;
     }
-    std::vector<found_entry> after = find_all("C:\\BIG\\*.*", 0);
-    EXPECT_EQ(after.size(), static_cast<std::size_t>(existing + created));
-    EXPECT_EQ(std::count_if(after.begin(), after.end(), [](const found_entry& e) { return e.size == 1; }),
-              created);
-    EXPECT_EQ(faults::uses(host_call::opendir), 0u);
-    EXPECT_EQ(faults::uses(host_call::readdir), 0u);
+    GTEST_SKIP() << "the mount table kept changing: the reads could not be counted";
 }
 
 TEST_F(dos_change_trust, a_second_search_describes_nothing_again) {
@@ -151,16 +184,25 @@ TEST_F(dos_change_trust, a_second_search_describes_nothing_again) {
     std::vector<found_entry> first = find_all("C:\\FILES\\*.*", 0);
     ASSERT_EQ(first.size(), 50u);
 
-    count_calls();
-    std::vector<found_entry> second = find_all("C:\\FILES\\*.*", 0);
-    ASSERT_EQ(second.size(), first.size());
-    for (std::size_t i = 0; i < first.size(); ++i) {
-        EXPECT_EQ(second[i].name, first[i].name);
-        EXPECT_EQ(second[i].size, first[i].size) << first[i].name;
-        EXPECT_EQ(second[i].attr, first[i].attr) << first[i].name;
+    for (int attempt = 0; attempt < steady_tries; ++attempt) {
+        std::string mounts = mount_table();
+        settle("C:\\FILES\\*.*");
+        faults::reset();
+        count_calls();
+        std::vector<found_entry> second = find_all("C:\\FILES\\*.*", 0);
+        ASSERT_EQ(second.size(), first.size());
+        for (std::size_t i = 0; i < first.size(); ++i) {
+            EXPECT_EQ(second[i].name, first[i].name);
+            EXPECT_EQ(second[i].size, first[i].size) << first[i].name;
+            EXPECT_EQ(second[i].attr, first[i].attr) << first[i].name;
+        }
+        if (mount_table() != mounts) continue;
+        for (host_call call :
+             {host_call::fstatat, host_call::lstat, host_call::getxattr, host_call::getxattrat})
+            EXPECT_EQ(faults::uses(call), 0u) << "described again: call " << static_cast<int>(call);
+        return;
     }
-    for (host_call call : {host_call::fstatat, host_call::lstat, host_call::getxattr, host_call::getxattrat})
-        EXPECT_EQ(faults::uses(call), 0u) << "described again: call " << static_cast<int>(call);
+    GTEST_SKIP() << "the mount table kept changing: the looks could not be counted";
 }
 
 // Each change made by another program after the host described the entry,

@@ -2,6 +2,7 @@
 #include "platform/host/dos/linux/change_watch.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "platform/host/dos/linux/host_calls.h"
@@ -96,6 +97,9 @@ void drain_events(void (*apply)(const change_event& event)) {
             apply(event_of(e));
             at += static_cast<ssize_t>(sizeof(inotify_event) + e.len);
         }
+        // A read that left room for the longest event emptied the queue:
+        // whatever was queued before the drain began is applied.
+        if (static_cast<std::size_t>(length) + sizeof(inotify_event) + NAME_MAX + 1 <= sizeof buffer) return;
     }
 }
 

@@ -93,8 +93,9 @@ alias_stem stem_of(std::string_view host_name) {
     // An alias shows at most six characters of the base (one digit and "~"
     // take the rest) and three of the extension: only those are made.
     std::string dos_bytes;
-    if (!is_ascii(host_name)) dos_bytes = host_name_to_dos(host_name, '_').bytes;
-    std::string_view text = is_ascii(host_name) ? host_name : std::string_view(dos_bytes);
+    bool ascii = is_ascii(host_name);
+    if (!ascii) dos_bytes = host_name_to_dos(host_name, '_').bytes;
+    std::string_view text = ascii ? host_name : std::string_view(dos_bytes);
     std::size_t start = text.find_first_not_of('.');
     text = start == std::string_view::npos ? std::string_view{} : text.substr(start);
     std::size_t dot = text.rfind('.');

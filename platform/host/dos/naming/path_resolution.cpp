@@ -190,12 +190,21 @@ outcome check_start_directory(const dos_location& location, just_seen& seen) {
     const drive_state& drive = drives[location.drive];
     std::vector<std::string> on_the_way;
     for (const std::string& name : location.host) {
+        std::string parent = host_path_of(drive, on_the_way);
         on_the_way.push_back(name);
-        outcome o = directory_step(location.drive, host_path_of(drive, on_the_way), seen);
+        std::string path = host_path_of(drive, on_the_way);
+        if (directory_listing* known = trusted_directory(path, seen.root)) {
+            seen.path = path;
+            seen.known = known;
+            continue;
+        }
+        // The parent's listing, so that the way down is known to be
+        // watched (and the current directory trusted from then on).
+        directory_listing* listing = nullptr;
+        outcome o = listing_of(location.drive, parent, seen, listing);
         if (o.error || o.critical >= 0) return o;
-        // Looked at without its parent's listing, a directory says nothing
-        // of whether that parent is watched.
-        if (seen.known == nullptr) seen.watched_way = false;
+        o = directory_step(location.drive, path, seen);
+        if (o.error || o.critical >= 0) return o;
     }
     return success();
 }
@@ -226,6 +235,7 @@ outcome name_final(dos_location& location, const std::vector<std::string>& pendi
     location.exists = false;
     location.blocked = false;
     location.link = false;
+    location.final_seen = false;
     if (pending.empty()) {
         // The path names a directory already known: the root, or one on the
         // way from the current directory.

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "platform/host/dos/naming/directory_listing.h"
+#include "platform/host/dos/naming/path_resolution.h"
 #include "platform/host/dos/services/file_attributes.h"
 
 namespace host::dos {
@@ -19,6 +20,11 @@ namespace host::dos {
 bool kept_description(const directory_listing& listing, uint32_t index, file_info& info);
 // The entry at index just described as info: kept when it may be.
 void keep_description(const directory_listing& listing, uint32_t index, const file_info& info);
+
+// The existing final name of a resolved path as a search shows it: kept,
+// or from the look its resolution took, or looked at now; false with the
+// host's error code.
+bool describe_location(const dos_location& at, file_info& info, int& error);
 
 // An event named the entry; the listing is no longer vouched for; nothing
 // is (an overflow, a new run).

@@ -8,6 +8,7 @@
 #include "platform/host/dos/services/console.h"
 #include "platform/host/dos/services/critical_error.h"
 #include "platform/host/dos/services/drive_map.h"
+#include "platform/host/dos/services/entry_descriptions.h"
 #include "platform/host/dos/services/file_attributes.h"
 #include "platform/host/dos/services/file_handles.h"
 #include "platform/host/dos/services/kept_free_space.h"
@@ -29,12 +30,8 @@ outcome find_entry(const char* path, dos_location& at, file_info& info) {
     outcome o = resolve_dos_path(path, final_name::existing, at);
     if (o.error || o.critical >= 0) return o;
     if (at.name.empty() || !at.exists) return failure(dos_error::file_not_found);
-    if (at.final_seen) {
-        read_seen_file_info(at.path(), at.final_stat, at.host_name, info);
-        return success();
-    }
     int error;
-    if (!read_file_info(at.path(), at.host_name, info, error))
+    if (!describe_location(at, info, error))
         return from_errno(error, static_cast<uint8_t>(at.drive), false, dos_error::file_not_found);
     return success();
 }
