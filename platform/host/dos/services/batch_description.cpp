@@ -176,12 +176,15 @@ void description_batch::send_helpers_away() {
     posted_ = false;
 }
 
+std::string_view description_batch::name(std::size_t i) const {
+    std::size_t from = i == 0 ? 0 : name_ends_[i - 1];
+    return {names_.data() + from, name_ends_[i] - from};
+}
+
 void description_batch::describe_run(std::size_t first, int fd, bool look_up) {
     std::size_t end = std::min(count_, first + run_length);
     for (std::size_t i = first; i < end; ++i) {
-        std::size_t from = i == 0 ? 0 : name_ends_[i - 1];
-        std::string_view name(names_.data() + from, name_ends_[i] - from);
-        read_entry_at(fd, name, readings_[i], look_up);
+        read_entry_at(fd, name(i), readings_[i], look_up);
         done_[i].store(true, std::memory_order_release);
     }
 }
@@ -199,20 +202,20 @@ void description_batch::help() {
     if (fd >= 0) sys.close(fd);
 }
 
-const entry_reading& description_batch::reading(std::size_t i) {
+entry_reading description_batch::reading(std::size_t i) {
     while (!done_[i].load(std::memory_order_acquire)) {
-        // A run nobody took yet is described here; one a helper is in the
-        // middle of is waited for (a few calls' time).
+        // A run nobody took yet is described here. One that a helper is in
+        // the middle of is not waited for (a busy machine may have put the
+        // helper aside): the entry is described here too, and the helper's
+        // reading goes unused.
         std::size_t first = next_.fetch_add(run_length);
         if (first < count_) {
             describe_run(first, dir_fd_, true);
-        } else if (!closed_.load()) {
-            std::this_thread::yield();
-        } else {
-            // Taken by a helper that left without it: not possible, as a
-            // helper finishes each run it takes; described here all the same.
-            describe_run(i, dir_fd_, true);
+            continue;
         }
+        entry_reading alone;
+        read_entry_at(dir_fd_, name(i), alone, true);
+        return alone;
     }
     return readings_[i];
 }

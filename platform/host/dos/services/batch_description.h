@@ -32,9 +32,9 @@ public:
     std::size_t size() const { return count_; }
     // Whether helpers describe it (else this thread does, as asked).
     bool side_by_side() const { return posted_; }
-    // The reading of name i, described by now (remembered, as
-    // remember_reading does, when it is taken).
-    const entry_reading& reading(std::size_t i);
+    // The reading of name i: a helper's, or made here when no helper has
+    // finished it yet.
+    entry_reading reading(std::size_t i);
 
     // Name runs for one thread at a time; used by the helpers.
     void help();
@@ -44,6 +44,7 @@ public:
     void send_helpers_away();
 
 private:
+    std::string_view name(std::size_t i) const;
     void describe_run(std::size_t first, int fd, bool look_up);
 
     int dir_fd_;

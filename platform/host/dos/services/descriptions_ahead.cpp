@@ -105,7 +105,7 @@ bool take_description(const directory_listing& listing, int dir_fd, std::size_t 
         auto at = std::lower_bound(l->indexes.begin(), l->indexes.end(), index);
         std::size_t place = static_cast<std::size_t>(at - l->indexes.begin());
         if (at != l->indexes.end() && *at == index && !l->forgotten[place]) {
-            const entry_reading& reading = l->batch->reading(place);
+            const entry_reading reading = l->batch->reading(place);
             remember_reading(reading);
             info = reading.info;
             error = reading.error;
