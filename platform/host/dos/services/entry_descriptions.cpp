@@ -61,6 +61,11 @@ void touch(uint32_t number, listing_descriptions& d) {
 
 }  // namespace
 
+bool description_kept(const directory_listing& listing, uint32_t index) {
+    const listing_descriptions* d = descriptions_of(listing.number);
+    return d != nullptr && index < d->entries.size() && (d->entries[index].flags & is_kept) != 0;
+}
+
 bool kept_description(const directory_listing& listing, uint32_t index, file_info& info) {
     listing_descriptions* d = descriptions_of(listing.number);
     if (d == nullptr || index >= d->entries.size() || !(d->entries[index].flags & is_kept)) return false;

@@ -18,6 +18,8 @@ namespace host::dos {
 
 // The entry's kept description into info; false when none is kept.
 bool kept_description(const directory_listing& listing, uint32_t index, file_info& info);
+// Whether a description of the entry is kept (a look ahead passes it by).
+bool description_kept(const directory_listing& listing, uint32_t index);
 // The entry at index just described as info: kept when it may be.
 void keep_description(const directory_listing& listing, uint32_t index, const file_info& info);
 

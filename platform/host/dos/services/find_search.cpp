@@ -156,13 +156,17 @@ entry_kind describe_entry(directory_listing& listing, int drive, int& dir_fd, ui
     if (kept_description(listing, index, info)) return entry_kind::described;
     if (dir_fd < 0) dir_fd = directory_fd(listing);
     if (wild && look_ahead_wanted(listing, index))
-        describe_ahead(listing, dir_fd, look_ahead(listing, index, [&](const listing_entry& entry) {
-                           // "*.*" needs no name made to be matched.
-                           short_name dos;
-                           return every_name(pattern)
-                                      ? entry.present && directory_listing::has_dos_name(entry)
-                                      : searched(listing, entry, pattern, dos);
-                       }));
+        describe_ahead(
+            listing, dir_fd, look_ahead(listing, index, [&](const listing_entry& entry) {
+                // What is kept needs no second look (a tree size's
+                // second pass over a directory).
+                if (description_kept(listing, static_cast<uint32_t>(&entry - listing.entries.data())))
+                    return false;
+                // "*.*" needs no name made to be matched.
+                short_name dos;
+                return every_name(pattern) ? entry.present && directory_listing::has_dos_name(entry)
+                                           : searched(listing, entry, pattern, dos);
+            }));
     std::string_view name = listing.host_name(listing.entries[index]);
     if (!take_description(listing, dir_fd, index, info, error)) return entry_kind::failed;
     if (!info.is_link) {
