@@ -35,6 +35,9 @@ public:
     // The reading of name i: a helper's, or made here when no helper has
     // finished it yet.
     entry_reading reading(std::size_t i);
+    // Whether a helper (or this thread) has finished name i: its reading
+    // is then had without a call.
+    bool finished(std::size_t i) const { return done_[i].load(std::memory_order_acquire); }
 
     // Name runs for one thread at a time; used by the helpers.
     void help();
