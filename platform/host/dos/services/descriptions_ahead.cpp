@@ -86,19 +86,15 @@ void describe_ahead(const directory_listing& listing, int dir_fd, entries_ahead 
     bool worth_it =
         ahead.indexes.size() >= least_described_ahead && description_threads(ahead.indexes.size()) > 1;
     if (!worth_it || dir_fd < 0) return;
-    std::vector<std::string_view> names;
-    names.reserve(ahead.indexes.size());
-    for (uint32_t index : ahead.indexes) {
-        std::string_view name = listing.host_name(listing.entries[index]);
-        if (!described_at(dir_fd, name)) return;
-        names.push_back(name);
-    }
-    auto batch = std::make_unique<description_batch>(dir_fd, names.data(), names.size());
+    auto name_of = [&](std::size_t i) { return listing.host_name(listing.entries[ahead.indexes[i]]); };
+    for (std::size_t i = 0; i < ahead.indexes.size(); ++i)
+        if (!described_at(dir_fd, name_of(i))) return;
+    auto batch = std::make_unique<description_batch>(dir_fd, ahead.indexes.size(), name_of);
     // Described on this thread alone, the entries would only be described
     // as one by one, with more to keep.
     if (!batch->side_by_side()) return;
     l.batch = std::move(batch);
-    l.forgotten.assign(names.size(), false);
+    l.forgotten.assign(ahead.indexes.size(), false);
     l.indexes = std::move(ahead.indexes);
 }
 
