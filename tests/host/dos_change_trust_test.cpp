@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dos_fixture.h"
@@ -203,6 +205,95 @@ TEST_F(dos_change_trust, a_second_search_describes_nothing_again) {
         return;
     }
     GTEST_SKIP() << "the mount table kept changing: the looks could not be counted";
+}
+
+// A tree size's walk: the first pass over a directory (its
+// subdirectories) has the helpers describe its entries ahead, and ends its
+// search before it handed them all out; the second pass (its files) then
+// takes them from what the watch vouches for. Another program's change in
+// between is still seen.
+class described_ahead : public dos_change_trust {
+protected:
+    static constexpr int files = 600;
+
+    void SetUp() override {
+        dos_change_trust::SetUp();
+        if (std::thread::hardware_concurrency() < 2)
+            GTEST_SKIP() << "one processor: nothing is described ahead";
+        fs::path big = dir("c/big");
+        for (int i = 0; i < files; ++i)
+            write_host_file(big / ("f" + std::to_string(i) + ".txt"), std::string(i % 7, 'x'));
+    }
+
+    // A new run's first pass, its search left after its first entries: the
+    // look ahead is made, the rest is never handed out. A while for the
+    // helpers.
+    void begin_first_pass(int attempt) {
+        start("C=c");
+        dos_find_record record{};
+        void* old = dos_get_dta();
+        dos_set_dta(&record);
+        ASSERT_FALSE(dos_find_first("C:\\BIG\\*.*", with_directories | 0x06).carry);
+        // "." and ".." come first; then a few of the files.
+        for (int found = 0; found < 5; ++found)
+            ASSERT_FALSE(dos_find_next().carry);
+        dos_set_dta(old);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 << attempt));
+    }
+
+    static const found_entry* named(const std::vector<found_entry>& found, const std::string& name) {
+        for (const found_entry& e : found)
+            if (e.name == name) return &e;
+        return nullptr;
+    }
+};
+
+TEST_F(described_ahead, the_second_pass_describes_nothing_again) {
+    for (int attempt = 0; attempt < steady_tries; ++attempt) {
+        std::string mounts = mount_table();
+        begin_first_pass(attempt);
+        settle("C:\\*.*");  // a drain of the queue, another listing's search
+        faults::reset();
+        count_calls();
+        std::vector<found_entry> second = find_all("C:\\BIG\\*.*", 0x06);
+        ASSERT_EQ(second.size(), static_cast<std::size_t>(files));
+        const found_entry* f12 = named(second, "F12.TXT");
+        ASSERT_NE(f12, nullptr);
+        EXPECT_EQ(f12->size, 5u);
+        unsigned looks = 0;
+        for (host_call call :
+             {host_call::fstatat, host_call::lstat, host_call::getxattr, host_call::getxattrat})
+            looks += faults::uses(call);
+        faults::reset();
+        if (mount_table() != mounts) continue;
+        // A helper put aside by a busy machine may not have finished: the
+        // next attempt gives it longer.
+        if (looks != 0 && attempt + 1 < steady_tries) continue;
+        EXPECT_EQ(looks, 0u) << "the second pass described entries again";
+        return;
+    }
+    GTEST_SKIP() << "the mount table kept changing: the looks could not be counted";
+}
+
+TEST_F(described_ahead, another_programs_change_between_the_passes_is_seen) {
+    const fs::path big = c / "big";
+    begin_first_pass(0);
+    write_host_file(big / "f5.txt", "rewritten");
+    fs::permissions(big / "f6.txt", fs::perms::owner_write, fs::perm_options::remove);
+    fs::remove(big / "f7.txt");
+    write_host_file(big / "new.txt", "new");
+    std::vector<found_entry> second = find_all("C:\\BIG\\*.*", 0x06);
+    EXPECT_EQ(second.size(), static_cast<std::size_t>(files));
+    const found_entry* f5 = named(second, "F5.TXT");
+    const found_entry* f6 = named(second, "F6.TXT");
+    const found_entry* added = named(second, "NEW.TXT");
+    ASSERT_NE(f5, nullptr);
+    ASSERT_NE(f6, nullptr);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(f5->size, 9u);
+    EXPECT_EQ(f6->attr & 0x01, 0x01);
+    EXPECT_EQ(added->size, 3u);
+    EXPECT_EQ(named(second, "F7.TXT"), nullptr);
 }
 
 // Each change made by another program after the host described the entry,

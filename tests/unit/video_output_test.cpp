@@ -2,6 +2,8 @@
 // buffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "platform/host/dos/naming/code_page.h"
@@ -199,6 +201,22 @@ TEST_F(video_output, mode_query_takes_the_size_of_the_screen_at_least_80_by_25) 
     query_display(columns, rows, status, dbcs, 0);
     EXPECT_EQ(columns, 80);
     EXPECT_EQ(rows, 25);
+}
+
+// What a program finds before it sets anything: the adapter as it powers on,
+// in a process of its own (the tests above change the screen).
+TEST(video_power_on, a_new_process_finds_the_adapter_as_it_powers_on) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto as_powered_on = [] {
+        const host::text_screen& s = host::screen;
+        const uint8_t palette[] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38,
+                                   0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x00};
+        bool blank = std::all_of(std::begin(s.cells), std::end(s.cells), [](uint8_t c) { return c == 0; });
+        return blank && s.columns == 80 && s.rows == 25 && s.cursor_row == 0 && s.cursor_column == 0 &&
+               s.cursor_shape == 0x0607 && std::equal(std::begin(palette), std::end(palette), s.palette) &&
+               s.blink && !s.refresh_noted && !s.cursor_changed && s.shift_status_line == 0x0001;
+    };
+    EXPECT_EXIT(std::exit(as_powered_on() ? 0 : 1), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

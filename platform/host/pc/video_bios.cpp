@@ -6,21 +6,28 @@
 #include "platform/pc.h"
 
 namespace host {
-text_screen screen = {
-    .cells = {},
-    .columns = 80,
-    .rows = 25,
-    .cursor_row = 0,
-    .cursor_column = 0,
-    .cursor_shape = 0x0607,
-    // The adapter's power-on palette.
-    .palette = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E,
-                0x3F, 0x00},
-    .blink = true,
-    .refresh_noted = false,
-    .cursor_changed = false,
-    .shift_status_line = 0x0001,
-};
+// Blank at first, like the rest of the program's zeros: an initializer
+// would put the whole buffer, the largest screen's cells, into the program
+// file's data, and all of it would be mapped in at the first look at a cell.
+text_screen screen{};
+
+namespace {
+
+// The values the adapter powers on with, set before main.
+bool power_on() {
+    screen.columns = 80;
+    screen.rows = 25;
+    screen.cursor_shape = 0x0607;
+    const uint8_t palette[sizeof screen.palette] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38,
+                                                    0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x00};
+    std::memcpy(screen.palette, palette, sizeof palette);
+    screen.blink = true;
+    screen.shift_status_line = 0x0001;
+    return true;
+}
+[[maybe_unused]] const bool powered_on = power_on();
+
+}  // namespace
 
 bool cursor_shape_visible(uint16_t shape) {
     constexpr uint16_t cursor_off_bit = 0x2000;

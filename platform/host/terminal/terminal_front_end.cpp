@@ -116,7 +116,7 @@ public:
         pending_ += device::after_program;
         // The user's screen stays until the program draws again: what DOS
         // writes on the console meanwhile ("Hit any Key") belongs on it.
-        std::memcpy(handed_back_cells_.data(), screen.cells, handed_back_cells_.size());
+        handed_back_cells_.assign(std::begin(screen.cells), std::end(screen.cells));
     }
 
     void shutdown(uint8_t) override { hand_terminal_back(); }
@@ -228,6 +228,9 @@ private:
     }
 
     bool program_has_drawn() const {
+        if (handed_back_cells_.empty())
+            return std::any_of(std::begin(screen.cells), std::end(screen.cells),
+                               [](uint8_t c) { return c != 0; });
         return std::memcmp(handed_back_cells_.data(), screen.cells, handed_back_cells_.size()) != 0;
     }
 
@@ -300,8 +303,11 @@ private:
     std::string pending_;
     std::string input_;
     // The cell buffer as it was when the program last had no screen: a
-    // change to it means the program draws again.
-    std::vector<uint8_t> handed_back_cells_ = std::vector<uint8_t>(sizeof screen.cells, 0);
+    // change to it means the program draws again. Empty until the program
+    // first gives the screen up (the cells are all blank before it draws):
+    // a copy of the largest screen is more than the whole first screen
+    // costs otherwise.
+    std::vector<uint8_t> handed_back_cells_;
 };
 
 }  // namespace

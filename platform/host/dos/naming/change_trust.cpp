@@ -7,6 +7,7 @@
 
 #include "platform/host/dos/linux/change_watch.h"
 #include "platform/host/dos/linux/file_system_kind.h"
+#include "platform/host/dos/services/descriptions_ahead.h"
 #include "platform/host/dos/services/drive_map.h"
 #include "platform/host/dos/services/entry_descriptions.h"
 
@@ -134,6 +135,7 @@ void apply(const change_event& event) {
 
 void drain_changes() {
     drain_events(apply);
+    keep_descriptions_made_ahead();
 }
 
 void watch_for_read(directory_listing& listing) {

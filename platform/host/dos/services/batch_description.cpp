@@ -139,16 +139,23 @@ unsigned description_threads(std::size_t count) {
     return static_cast<unsigned>(std::min<std::size_t>({wanted, processors(), most_threads}));
 }
 
-description_batch::description_batch(int dir_fd, const std::string_view* names, std::size_t count)
+description_batch::description_batch(int dir_fd, std::size_t count,
+                                     const std::function<std::string_view(std::size_t)>& name_of)
     : dir_fd_(dir_fd),
       count_(count),
+      name_ends_(new uint32_t[count]),
       readings_(new entry_reading[count]),
       done_(new std::atomic<bool>[count]) {
-    name_ends_.reserve(count);
+    std::size_t total = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        names_.append(names[i]);
-        name_ends_.push_back(static_cast<uint32_t>(names_.size()));
+        total += name_of(i).size();
+        name_ends_[i] = static_cast<uint32_t>(total);
         done_[i].store(false, std::memory_order_relaxed);
+    }
+    names_.reset(new char[total]);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string_view name = name_of(i);
+        std::copy(name.begin(), name.end(), names_.get() + (name_ends_[i] - name.size()));
     }
     if (description_threads(count) <= 1) return;
     // A directory of its own: the listing's may be closed meanwhile, and
@@ -178,7 +185,7 @@ void description_batch::send_helpers_away() {
 
 std::string_view description_batch::name(std::size_t i) const {
     std::size_t from = i == 0 ? 0 : name_ends_[i - 1];
-    return {names_.data() + from, name_ends_[i] - from};
+    return {names_.get() + from, name_ends_[i] - from};
 }
 
 void description_batch::describe_run(std::size_t first, int fd, bool look_up) {
@@ -221,7 +228,7 @@ entry_reading description_batch::reading(std::size_t i) {
 }
 
 void describe_entries(int dir_fd, const std::string_view* names, std::size_t count, entry_reading* readings) {
-    description_batch batch(dir_fd, names, count);
+    description_batch batch(dir_fd, count, [names](std::size_t i) { return names[i]; });
     for (std::size_t i = 0; i < count; ++i)
         readings[i] = batch.reading(i);
     batch.send_helpers_away();

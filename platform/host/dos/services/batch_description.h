@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,7 +25,9 @@ namespace host::dos {
 // there is one processor, or where the directory cannot be opened again.
 class description_batch {
 public:
-    description_batch(int dir_fd, const std::string_view* names, std::size_t count);
+    // name_of(i) is asked twice for each i, both times here.
+    description_batch(int dir_fd, std::size_t count,
+                      const std::function<std::string_view(std::size_t)>& name_of);
     ~description_batch();
     description_batch(const description_batch&) = delete;
     description_batch& operator=(const description_batch&) = delete;
@@ -35,6 +38,9 @@ public:
     // The reading of name i: a helper's, or made here when no helper has
     // finished it yet.
     entry_reading reading(std::size_t i);
+    // Whether a helper (or this thread) has finished name i: its reading
+    // is then had without a call.
+    bool finished(std::size_t i) const { return done_[i].load(std::memory_order_acquire); }
 
     // Name runs for one thread at a time; used by the helpers.
     void help();
@@ -50,8 +56,10 @@ private:
     int dir_fd_;
     int own_fd_ = -1;
     std::size_t count_;
-    std::string names_;  // copied: the listing may drop its own meanwhile
-    std::vector<uint32_t> name_ends_;
+    // Copied, each buffer made to its size at once: the listing may drop
+    // its own names meanwhile, and a batch is made beside a whole listing.
+    std::unique_ptr<char[]> names_;
+    std::unique_ptr<uint32_t[]> name_ends_;
     std::unique_ptr<entry_reading[]> readings_;
     std::unique_ptr<std::atomic<bool>[]> done_;
     std::atomic<std::size_t> next_{0};

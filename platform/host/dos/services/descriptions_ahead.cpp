@@ -5,7 +5,9 @@
 #include <string_view>
 
 #include "platform/host/dos/linux/dos_time.h"
+#include "platform/host/dos/naming/change_trust.h"
 #include "platform/host/dos/services/batch_description.h"
+#include "platform/host/dos/services/entry_descriptions.h"
 
 namespace host::dos {
 
@@ -24,6 +26,7 @@ struct look {
     std::vector<uint32_t> indexes;             // ascending
     std::unique_ptr<description_batch> batch;  // for the indexes, in their order
     std::vector<bool> forgotten;               // an event named the entry since
+    std::size_t kept = 0;                      // the places before it went to the kept store
 };
 
 // A walk through a tree holds searches of a few directories at once.
@@ -83,19 +86,15 @@ void describe_ahead(const directory_listing& listing, int dir_fd, entries_ahead 
     bool worth_it =
         ahead.indexes.size() >= least_described_ahead && description_threads(ahead.indexes.size()) > 1;
     if (!worth_it || dir_fd < 0) return;
-    std::vector<std::string_view> names;
-    names.reserve(ahead.indexes.size());
-    for (uint32_t index : ahead.indexes) {
-        std::string_view name = listing.host_name(listing.entries[index]);
-        if (!described_at(dir_fd, name)) return;
-        names.push_back(name);
-    }
-    auto batch = std::make_unique<description_batch>(dir_fd, names.data(), names.size());
+    auto name_of = [&](std::size_t i) { return listing.host_name(listing.entries[ahead.indexes[i]]); };
+    for (std::size_t i = 0; i < ahead.indexes.size(); ++i)
+        if (!described_at(dir_fd, name_of(i))) return;
+    auto batch = std::make_unique<description_batch>(dir_fd, ahead.indexes.size(), name_of);
     // Described on this thread alone, the entries would only be described
     // as one by one, with more to keep.
     if (!batch->side_by_side()) return;
     l.batch = std::move(batch);
-    l.forgotten.assign(names.size(), false);
+    l.forgotten.assign(ahead.indexes.size(), false);
     l.indexes = std::move(ahead.indexes);
 }
 
@@ -125,6 +124,22 @@ void forget_description_ahead(uint32_t number, uint32_t index) {
         auto at = std::lower_bound(l.indexes.begin(), l.indexes.end(), index);
         if (at != l.indexes.end() && *at == index)
             l.forgotten[static_cast<std::size_t>(at - l.indexes.begin())] = true;
+    }
+}
+
+void keep_descriptions_made_ahead() {
+    for (look& l : looks) {
+        if (!l.batch || l.kept == l.indexes.size()) continue;
+        const directory_listing* listing = listing_numbered(l.listing);
+        if (listing == nullptr || !vouched_for(*listing)) continue;
+        // A place not finished yet stops the move until the next drain.
+        for (; l.kept < l.indexes.size() && l.batch->finished(l.kept); ++l.kept) {
+            if (l.forgotten[l.kept]) continue;
+            const entry_reading reading = l.batch->reading(l.kept);
+            if (!reading.found) continue;
+            remember_reading(reading);
+            keep_description(*listing, l.indexes[l.kept], reading.info);
+        }
     }
 }
 

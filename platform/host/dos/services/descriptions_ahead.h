@@ -67,6 +67,13 @@ void search_started(const directory_listing& listing);
 // An event named the entry: what was described of it ahead is not handed
 // out.
 void forget_description_ahead(uint32_t number, uint32_t index);
+// Right after the change queue was drained: what the helpers finished of
+// a directory a watch vouches for is kept (keep_description) as if handed
+// out. An event queued after such a description was made was either
+// drained already, and forgot it here, or is drained later, and forgets it
+// there; so what a search did not come to before its look ended (its
+// while over, a find first of the listing) is not described again.
+void keep_descriptions_made_ahead();
 void forget_descriptions_ahead();
 
 }  // namespace host::dos
