@@ -4,6 +4,7 @@
 #include "platform/host/dos/linux/host_calls.h"
 #include "platform/host/dos/linux/rename_no_replace.h"
 #include "platform/host/dos/naming/long_names.h"
+#include "platform/host/dos/naming/new_entry_names.h"
 #include "platform/host/dos/naming/path_resolution.h"
 #include "platform/host/dos/services/console.h"
 #include "platform/host/dos/services/critical_error.h"

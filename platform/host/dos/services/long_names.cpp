@@ -7,6 +7,7 @@
 #include "platform/dos.h"
 #include "platform/host/dos/linux/host_calls.h"
 #include "platform/host/dos/naming/long_names.h"
+#include "platform/host/dos/naming/new_entry_names.h"
 #include "platform/host/dos/services/console.h"
 #include "platform/host/dos/services/critical_error.h"
 #include "platform/host/dos/services/drive_map.h"
