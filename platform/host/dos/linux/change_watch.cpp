@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/host/dos/linux/host_calls.h"
+#include "platform/host/dos/linux/root_way.h"
 
 namespace host::dos {
 
@@ -44,13 +45,15 @@ bool open_queue(int& error) {
 struct queue_state {
     bool mounts_changed;
     bool events;
+    bool way_events;  // on the drives' ways (root_way.h), in a queue of their own
 };
 
 queue_state poll_queue() {
-    pollfd fds[2] = {{mount_table, POLLPRI, 0}, {queue, POLLIN, 0}};
-    int ready = sys.poll_mount_table(fds, 2, 0);
-    if (ready < 0) return {true, true};
-    return {ready > 0 && (fds[0].revents & (POLLPRI | POLLERR)) != 0, ready > 0 && fds[1].revents != 0};
+    pollfd fds[3] = {{mount_table, POLLPRI, 0}, {queue, POLLIN, 0}, {way_queue(), POLLIN, 0}};
+    int ready = sys.poll_mount_table(fds, 3, 0);
+    if (ready < 0) return {true, true, true};
+    return {ready > 0 && (fds[0].revents & (POLLPRI | POLLERR)) != 0, ready > 0 && fds[1].revents != 0,
+            ready > 0 && fds[2].revents != 0};
 }
 
 change_event event_of(const inotify_event& e) {
@@ -65,24 +68,7 @@ change_event event_of(const inotify_event& e) {
     return {e.wd, change_kind::changed, is_directory, name};
 }
 
-}  // namespace
-
-int watch_directory(const std::string& host_dir, int& error) {
-    if (!open_queue(error)) return -1;
-    int watch = sys.inotify_add_watch(queue, host_dir.c_str(), watched_events);
-    if (watch < 0) error = errno;
-    return watch;
-}
-
-void release_watch(int watch) {
-    if (queue >= 0 && watch >= 0) sys.inotify_rm_watch(queue, watch);
-}
-
-void drain_events(void (*apply)(const change_event& event)) {
-    if (queue < 0) return;
-    queue_state state = poll_queue();
-    if (state.mounts_changed) apply({-1, change_kind::overflow, false, {}});
-    if (!state.events) return;
+void drain_queue(void (*apply)(const change_event& event)) {
     alignas(inotify_event) static char buffer[64 * 1024];
     for (;;) {
         ssize_t length = sys.read_events(queue, buffer, sizeof buffer);
@@ -103,7 +89,33 @@ void drain_events(void (*apply)(const change_event& event)) {
     }
 }
 
+}  // namespace
+
+int watch_directory(const std::string& host_dir, int& error) {
+    if (!open_queue(error)) return -1;
+    int watch = sys.inotify_add_watch(queue, host_dir.c_str(), watched_events);
+    if (watch < 0) error = errno;
+    return watch;
+}
+
+void release_watch(int watch) {
+    if (queue >= 0 && watch >= 0) sys.inotify_rm_watch(queue, watch);
+}
+
+bool watching_changes() {
+    return queue >= 0 && mount_table >= 0;
+}
+
+void drain_events(void (*apply)(const change_event& event)) {
+    if (queue < 0) return;
+    queue_state state = poll_queue();
+    if (state.mounts_changed) apply({-1, change_kind::overflow, false, {}});
+    if (state.events) drain_queue(apply);
+    if (state.way_events) read_way_events();
+}
+
 void close_watches() {
+    close_way_watches();
     if (queue >= 0) sys.close(queue);
     if (mount_table >= 0) sys.close(mount_table);
     queue = -1;
