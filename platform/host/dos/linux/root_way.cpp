@@ -1,9 +1,13 @@
 // The drives' ways, looked at and watched.
 #include "platform/host/dos/linux/root_way.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <map>
+#include <set>
+#include <string_view>
 
 namespace host::dos {
 
@@ -20,6 +24,16 @@ uint64_t generation = 1;
 // the queue watches every directory of each (one that could not be had is
 // not asked for again until then).
 std::map<std::string, bool> tried;
+
+// The names of the drives' roots, by the watch of the directory that holds
+// them.
+std::map<int, std::set<std::string, std::less<>>> deleted_names;
+
+bool is_deleted_root(const inotify_event& e) {
+    auto names = deleted_names.find(e.wd);
+    return names != deleted_names.end() &&
+           names->second.count(std::string_view(e.name, strnlen(e.name, e.len))) != 0;
+}
 
 // A change on a way: every way is watched anew when next needed, so that
 // no watch is left on a directory that has gone elsewhere.
@@ -56,17 +70,25 @@ bool watch_way(const std::string& root) {
     auto [known, fresh] = tried.try_emplace(root, false);
     if (!fresh) return known->second;
     if (queue < 0) queue = sys.inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (queue < 0 || sys.inotify_add_watch(queue, "/", way_events) < 0) return false;
-    std::string way;
-    for (std::size_t at = 0; at < root.size();) {
-        std::size_t end = root.find('/', at);
-        if (end == std::string::npos) end = root.size();
-        if (end > at) {
-            way += '/';
-            way.append(root, at, end - at);
-            if (sys.inotify_add_watch(queue, way.c_str(), way_events) < 0) return false;
-        }
-        at = end + 1;
+    if (queue < 0) return false;
+    std::string way = "/", parent;
+    for (std::size_t at = 0;;) {
+        if (sys.inotify_add_watch(queue, way.c_str(), way_events | IN_MASK_ADD) < 0) return false;
+        while (at < root.size() && root[at] == '/')
+            ++at;
+        if (at >= root.size()) break;
+        std::size_t end = std::min(root.find('/', at), root.size());
+        parent = way;
+        if (way.back() != '/') way += '/';
+        way.append(root, at, end - at);
+        at = end;
+    }
+    if (!parent.empty()) {
+        // The root's parent hears of its deletion at once; the root itself
+        // hears nothing while it is held open.
+        int watch = sys.inotify_add_watch(queue, parent.c_str(), way_events | IN_DELETE | IN_MASK_ADD);
+        if (watch < 0) return false;
+        deleted_names[watch].emplace(way.substr(way.rfind('/') + 1));
     }
     known->second = true;
     return true;
@@ -90,10 +112,10 @@ void read_way_events() {
         if (length <= 0) return way_changed();
         for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= length;) {
             const auto& e = *reinterpret_cast<const inotify_event*>(buffer + at);
-            // A named event is about an entry of a directory on the way
-            // (its attributes changed); the way's next directory reports
-            // its own changes itself.
-            if (e.len == 0) return way_changed();
+            // A named event is about an entry of a directory on the way:
+            // the way's next directory reports its own changes itself, but
+            // for a deletion while it is held open.
+            if (e.len == 0 || ((e.mask & IN_DELETE) && is_deleted_root(e))) return way_changed();
             at += static_cast<ssize_t>(sizeof(inotify_event) + e.len);
         }
         if (static_cast<std::size_t>(length) + sizeof(inotify_event) + NAME_MAX + 1 <= sizeof buffer) return;
@@ -104,6 +126,7 @@ void close_way_watches() {
     if (queue >= 0) sys.close(queue);
     queue = -1;
     tried.clear();
+    deleted_names.clear();
     ++generation;
 }
 
