@@ -46,13 +46,26 @@ protected:
     }
 };
 
+bool all_ascii(const std::vector<std::string>& names) {
+    return std::all_of(names.begin(), names.end(), [](const std::string& name) {
+        return std::all_of(name.begin(), name.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; });
+    });
+}
+
+// ASCII names are the same bytes on either machine, and alias the same on
+// the double-byte one too.
 TEST_P(alias_table, gives_each_host_name_its_dos_name) {
     const alias_case& c = GetParam();
-    std::string error;
-    ASSERT_TRUE(host::dos::select_code_page(c.code_page, error)) << error;
-    auto got = aliases(c.host_names);
-    for (std::size_t i = 0; i < c.host_names.size(); ++i)
-        EXPECT_EQ(got[c.host_names[i]], c.dos_names[i]) << "host name " << c.host_names[i];
+    std::vector<int> code_pages{c.code_page};
+    if (c.code_page == 437 && all_ascii(c.host_names)) code_pages.push_back(932);
+    for (int code_page : code_pages) {
+        std::string error;
+        ASSERT_TRUE(host::dos::select_code_page(code_page, error)) << error;
+        auto got = aliases(c.host_names);
+        for (std::size_t i = 0; i < c.host_names.size(); ++i)
+            EXPECT_EQ(got[c.host_names[i]], c.dos_names[i])
+                << "host name " << c.host_names[i] << ", code page " << code_page;
+    }
 }
 
 std::vector<std::string> numbered(const char* format, int count) {
@@ -63,6 +76,11 @@ std::vector<std::string> numbered(const char* format, int count) {
         out.push_back(name);
     }
     return out;
+}
+
+std::vector<std::string> joined(std::vector<std::string> first, const std::vector<std::string>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -123,7 +141,70 @@ INSTANTIATE_TEST_SUITE_P(
                     "\x83\xAB.txt",
                     "a\xC2\xA5"
                     "b.txt"},
-                   {"\x93\xFA\x96\x7B\x8C\xEA~1.TXT", "A_B~1.TXT"}}),
+                   {"\x93\xFA\x96\x7B\x8C\xEA~1.TXT", "A_B~1.TXT"}},
+        alias_case{"ASCII dots, blanks and case",
+                   437,
+                   {"...dots..and.more.txt", "a.b.c.d", ".hidden", "name.", "na me.t x t", "UPPER lower.MiX"},
+                   {"DOTSAN~1.TXT", "ABC~1.D", "HIDDEN~1", "NAME~1", "NAME~1.TXT", "UPPERL~1.MIX"}},
+        alias_case{
+            "ASCII controls, characters DOS refuses, a tilde and a device",
+            437,
+            {"tab\tand\x7F"
+             "del.txt",
+             "forbid\"*+,:;<=>?[\\]|.txt", "~tilde~.t~t", "back\\slash.t\\t", "12345678901", "con.txt"},
+            {"TAB_AN~1.TXT", "FORBID~1.TXT", "~TILDE~.T~T", "BACK_S~1.T_T", "123456~1", "CON~1.TXT"}},
+        // Bytes beyond ASCII: an upper-case form in the code page, or "_"
+        // where the byte would be a lead byte or has no character.
+        alias_case{"high bytes on code page 437",
+                   437,
+                   {"caf\xC3\xA9 au lait.txt", "\xFF\xFE bad.txt",
+                    "\xC3\xB1"
+                    "andu long name.txt",
+                    "\xC3\xBC long.txt", "\xC3\xA9 long name.txt"},
+                   {"CAF_AU~1.TXT", "__BAD~1.TXT",
+                    "\xA5"
+                    "ANDUL~1.TXT",
+                    "_LONG~1.TXT", "_LONGN~1.TXT"}},
+        alias_case{"high bytes on code page 932",
+                   932,
+                   {"caf\xC3\xA9 au lait.txt", "\xFF\xFE bad.txt",
+                    "\xC3\xB1"
+                    "andu long name.txt"},
+                   {"CAF_AU~1.TXT", "__BAD~1.TXT", "_ANDUL~1.TXT"}},
+        // Lead bytes: a double-byte character stays whole in an alias part,
+        // its second byte never taken for a character of its own.
+        alias_case{"code page 932 lead bytes in base and extension",
+                   932,
+                   {"a\xE8\xA1\xA8"
+                    "b\xE8\xA1\xA8"
+                    "c\xE8\xA1\xA8"
+                    "d.txt",
+                    "ab\xE8\xA1\xA8"
+                    "cdefgh.\xE8\xA1\xA8\xE8\xA1\xA8",
+                    "\xEF\xBD\xB6\xEF\xBE\x80\xEF\xBD\xB6\xEF\xBE\x85 long name.txt"},
+                   {"A\x95\x5C"
+                    "B\x95\x5C~1.TXT",
+                    "AB\x95\x5C"
+                    "CD~1.\x95\x5C",
+                    "\xB6\xC0\xB6\xC5LO~1.TXT"}},
+        alias_case{"Japanese names on code page 437",
+                   437,
+                   {"a\xE8\xA1\xA8"
+                    "b\xE8\xA1\xA8"
+                    "c\xE8\xA1\xA8"
+                    "d.txt",
+                    "ab\xE8\xA1\xA8"
+                    "cdefgh.\xE8\xA1\xA8\xE8\xA1\xA8"},
+                   {"A_B_C_~1.TXT", "AB_CDE~1.__"}},
+        // Two stems whose aliases show the same five characters from ~10 on.
+        alias_case{
+            "stems that meet from the tenth alias on",
+            437,
+            joined(numbered("abcde1 %02d.txt", 11), numbered("abcde2 %02d.txt", 11)),
+            {"ABCDE1~1.TXT", "ABCDE1~2.TXT", "ABCDE1~3.TXT", "ABCDE1~4.TXT", "ABCDE1~5.TXT", "ABCDE1~6.TXT",
+             "ABCDE1~7.TXT", "ABCDE1~8.TXT", "ABCDE1~9.TXT", "ABCDE~10.TXT", "ABCDE~11.TXT", "ABCDE2~1.TXT",
+             "ABCDE2~2.TXT", "ABCDE2~3.TXT", "ABCDE2~4.TXT", "ABCDE2~5.TXT", "ABCDE2~6.TXT", "ABCDE2~7.TXT",
+             "ABCDE2~8.TXT", "ABCDE2~9.TXT", "ABCDE~12.TXT", "ABCDE~13.TXT"}}),
     named_by_what());
 
 TEST(alias_table_order, does_not_depend_on_the_order_the_host_lists_names) {
@@ -137,6 +218,34 @@ TEST(alias_table_order, does_not_depend_on_the_order_the_host_lists_names) {
     std::set<std::string> unique;
     for (const auto& [host_name, dos_name] : first)
         EXPECT_TRUE(unique.insert(dos_name).second) << dos_name;
+}
+
+// Three stems alike in their first four characters: from ~10 on each one's
+// aliases are the others' (ABCD~150.TXT a real name among them), so each
+// stem's numbers run on past those the stems before it gave.
+TEST(alias_table_runs, a_stem_takes_numbers_past_the_runs_other_stems_gave) {
+    std::vector<std::string> names{"ABCD~150.TXT"};
+    for (const char* format : {"abcde1 %03d.txt", "abcde2 %03d.txt", "abcde3 %03d.txt"}) {
+        std::vector<std::string> stem = numbered(format, 120);
+        names.insert(names.end(), stem.begin(), stem.end());
+    }
+    std::mt19937 random(11);
+    std::shuffle(names.begin(), names.end(), random);
+    auto got = aliases(names);
+    const std::pair<const char*, const char*> expected[] = {
+        {"ABCD~150.TXT", "ABCD~150.TXT"},   {"abcde1 009.txt", "ABCDE1~9.TXT"},
+        {"abcde1 010.txt", "ABCDE~10.TXT"}, {"abcde1 120.txt", "ABCD~120.TXT"},
+        {"abcde2 009.txt", "ABCDE2~9.TXT"}, {"abcde2 010.txt", "ABCD~121.TXT"},
+        {"abcde2 038.txt", "ABCD~149.TXT"}, {"abcde2 039.txt", "ABCD~151.TXT"},
+        {"abcde2 120.txt", "ABCD~232.TXT"}, {"abcde3 010.txt", "ABCD~233.TXT"},
+        {"abcde3 120.txt", "ABCD~343.TXT"},
+    };
+    for (const auto& [host_name, dos_name] : expected)
+        EXPECT_EQ(got[host_name], dos_name) << host_name;
+    std::set<std::string> unique;
+    for (const auto& [host_name, dos_name] : got)
+        EXPECT_TRUE(unique.insert(dos_name).second) << dos_name << " twice";
+    EXPECT_EQ(unique.size(), names.size());
 }
 
 TEST(code_page_437, every_byte_crosses_to_unicode_and_back) {

@@ -58,6 +58,10 @@ bool missing(int error) {
     return error == ENOENT;
 }
 
+bool name_taken(int error) {
+    return error == EEXIST;
+}
+
 bool missing_on_the_way(int error) {
     return error == ENOENT || error == ENOTDIR;
 }

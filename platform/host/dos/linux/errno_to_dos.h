@@ -20,6 +20,8 @@ int last_error();
 
 // The name is not there.
 bool missing(int error);
+// The name is taken already (an exclusive create found it).
+bool name_taken(int error);
 // The name is not there, or a directory on its way is not one.
 bool missing_on_the_way(int error);
 // A signal came before anything was done: the call is made again.

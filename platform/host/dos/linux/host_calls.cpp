@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -91,6 +92,14 @@ constexpr host_call_table library_calls = {
     .posix_spawn = ::posix_spawn,
     .waitpid = ::waitpid,
     .malloc_trim = ::malloc_trim,
+    // The process's umask, read without leaving it changed: the mask is
+    // only set and set back within this one entry.
+    .creation_mask =
+        [](mode_t* mask) {
+            *mask = ::umask(0);
+            ::umask(*mask);
+            return 0;
+        },
     .inotify_init1 = ::inotify_init1,
     .inotify_add_watch = ::inotify_add_watch,
     .inotify_rm_watch = ::inotify_rm_watch,

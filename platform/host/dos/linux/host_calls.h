@@ -71,6 +71,7 @@
        const posix_spawnattr_t* attributes, char* const* argv, char* const* envp))                         \
     X(waitpid, pid_t, (pid_t child, int* status, int options))                                             \
     X(malloc_trim, int, (std::size_t pad))                                                                 \
+    X(creation_mask, int, (mode_t * mask))                                                                 \
     X(inotify_init1, int, (int flags))                                                                     \
     X(inotify_add_watch, int, (int fd, const char* path, uint32_t mask))                                   \
     X(inotify_rm_watch, int, (int fd, int watch))                                                          \

@@ -10,37 +10,67 @@ namespace host::dos {
 
 namespace {
 
+// What an alias shows of a character, upper-cased already: "_" for one
+// DOS refuses, 0 for a blank or a dot, which it drops.
+constexpr char shown_in_alias(char upper, bool name_char) {
+    if (upper == ' ' || upper == '.') return '\0';
+    return name_char ? upper : '_';
+}
+
+// Of each ASCII byte, made once.
+struct ascii_alias_chars {
+    char of[0x80] = {};
+    constexpr ascii_alias_chars() {
+        for (int byte = 0; byte < 0x80; ++byte) {
+            char upper = ascii_upcase(static_cast<char>(byte));
+            of[byte] = shown_in_alias(upper, ascii_name_char.is[static_cast<uint8_t>(upper)]);
+        }
+    }
+};
+constexpr ascii_alias_chars ascii_alias_char;
+
+char alias_char(char c) {
+    auto byte = static_cast<uint8_t>(c);
+    if (is_ascii(byte)) return ascii_alias_char.of[byte];
+    char upper = upcase_char(c);
+    return shown_in_alias(upper, is_name_char(static_cast<uint8_t>(upper)));
+}
+
 // The characters of an alias part, as many as fit width bytes: letters
 // upper-cased, blanks and dots dropped, whatever DOS refuses made "_";
-// double-byte characters stay whole.
-std::string alias_part(std::string_view text, std::size_t width) {
-    std::string out;
+// double-byte characters stay whole. Its length.
+uint8_t alias_part(std::string_view text, std::size_t width, char* out) {
+    std::size_t used = 0;
     for (std::size_t i = 0; i < text.size();) {
-        std::size_t length = char_length(text, i);
+        auto byte = static_cast<uint8_t>(text[i]);
+        std::size_t length = is_ascii(byte) ? 1 : char_length(text, i);
         if (length == 2) {
-            if (out.size() + 2 > width) break;
-            out.append(text.substr(i, 2));
+            if (used + 2 > width) break;
+            std::memcpy(out + used, text.data() + i, 2);
+            used += 2;
         } else {
-            char c = upcase_char(text[i]);
-            if (c != ' ' && c != '.') {
-                if (out.size() + 1 > width) break;
-                out += is_name_char(static_cast<uint8_t>(c)) ? c : '_';
+            char c = alias_char(text[i]);
+            if (c != '\0') {
+                if (used + 1 > width) break;
+                out[used++] = c;
             }
         }
         i += length;
     }
-    return out;
+    return static_cast<uint8_t>(used);
 }
 
-bool is_ascii(std::string_view text) {
+bool all_ascii(std::string_view text) {
     for (char c : text)
-        if (static_cast<uint8_t>(c) >= 0x80) return false;
+        if (!is_ascii(static_cast<uint8_t>(c))) return false;
     return true;
 }
 
 // The longest start of text of at most width bytes that splits no
 // double-byte character.
 std::string_view cut(std::string_view text, std::size_t width) {
+    if (text.size() <= width) return text;
+    if (!double_byte_machine()) return text.substr(0, width);
     std::size_t end = 0;
     while (end < text.size()) {
         std::size_t length = char_length(text, end);
@@ -76,12 +106,12 @@ bool store_if_plain(std::string_view upper, short_name& name) {
 }
 
 bool plain_name_of(std::string_view host_name, short_name& name) {
-    if (is_ascii(host_name)) {
+    if (all_ascii(host_name)) {
         // Most names: the same bytes in every code page, no conversion.
         if (host_name.size() > 12) return false;
         char upper[12];
         for (std::size_t i = 0; i < host_name.size(); ++i)
-            upper[i] = upcase_char(host_name[i]);
+            upper[i] = ascii_upcase(host_name[i]);
         return store_if_plain({upper, host_name.size()}, name);
     }
     if (host_name.size() > 12 * 3) return false;  // no character takes more than three bytes
@@ -93,7 +123,7 @@ alias_stem stem_of(std::string_view host_name) {
     // An alias shows at most six characters of the base (one digit and "~"
     // take the rest) and three of the extension: only those are made.
     std::string dos_bytes;
-    bool ascii = is_ascii(host_name);
+    bool ascii = all_ascii(host_name);
     if (!ascii) dos_bytes = host_name_to_dos(host_name, '_').bytes;
     std::string_view text = ascii ? host_name : std::string_view(dos_bytes);
     std::size_t start = text.find_first_not_of('.');
@@ -101,17 +131,17 @@ alias_stem stem_of(std::string_view host_name) {
     std::size_t dot = text.rfind('.');
     alias_stem s;
     if (dot == std::string_view::npos) {
-        s.base = alias_part(text, longest_base);
+        s.base_length = alias_part(text, longest_base, s.base);
     } else {
-        s.base = alias_part(text.substr(0, dot), longest_base);
-        s.ext = alias_part(text.substr(dot + 1), 3);
+        s.base_length = alias_part(text.substr(0, dot), longest_base, s.base);
+        s.ext_length = alias_part(text.substr(dot + 1), 3, s.ext);
     }
-    if (s.base.empty()) s.base.push_back('_');
+    if (s.base_length == 0) s.base[s.base_length++] = '_';
     return s;
 }
 
 uint64_t alias_stem::counter_key() const {
-    return fnv1a(fnv1a(0xCBF29CE484222325ull, cut(base, 6)) ^ '.', ext);
+    return fnv1a(fnv1a(0xCBF29CE484222325ull, cut(base_view(), 6)) ^ '.', ext_view());
 }
 
 void alias_with(const alias_stem& stem, uint32_t number, short_name& name) {
@@ -119,16 +149,16 @@ void alias_with(const alias_stem& stem, uint32_t number, short_name& name) {
     int count = 0;
     for (uint32_t n = number; n != 0 || count == 0; n /= 10)
         digits[count++] = static_cast<char>('0' + n % 10);
-    std::string_view base = cut(stem.base, 8 - 1 - static_cast<std::size_t>(count));
+    std::string_view base = cut(stem.base_view(), 8 - 1 - static_cast<std::size_t>(count));
     std::size_t length = base.size();
     std::memcpy(name.text, base.data(), length);
     name.text[length++] = '~';
     while (count > 0)
         name.text[length++] = digits[--count];
-    if (!stem.ext.empty()) {
+    if (stem.ext_length != 0) {
         name.text[length++] = '.';
-        std::memcpy(name.text + length, stem.ext.data(), stem.ext.size());
-        length += stem.ext.size();
+        std::memcpy(name.text + length, stem.ext, stem.ext_length);
+        length += stem.ext_length;
     }
     name.text[length] = '\0';
     name.length = static_cast<uint8_t>(length);

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace host::dos {
@@ -21,10 +20,18 @@ constexpr uint32_t last_alias_number = 999999;
 // The plain DOS name of a host name that can stand as it is.
 bool plain_name_of(std::string_view host_name, short_name& name);
 
-// What the aliases of one host name are made of.
+// What the aliases of one host name are made of: made for every try of a
+// number, so kept out of the heap.
 struct alias_stem {
-    std::string base;  // one to six bytes
-    std::string ext;   // at most three bytes
+    char base[6];  // one to six bytes
+    char ext[3];   // at most three bytes
+    uint8_t base_length = 0;
+    uint8_t ext_length = 0;
+    std::string_view base_view() const { return {base, base_length}; }
+    std::string_view ext_view() const { return {ext, ext_length}; }
+    bool operator==(const alias_stem& other) const {
+        return base_view() == other.base_view() && ext_view() == other.ext_view();
+    }
     // Names whose aliases can only differ in their number share a counter:
     // the six characters an alias shows at most, and the extension.
     uint64_t counter_key() const;

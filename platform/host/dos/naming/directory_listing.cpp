@@ -137,14 +137,43 @@ void directory_listing::give(uint32_t index, const short_name& name) {
     if (!make_room(by_dos, dos_count, true)) by_dos.insert(name.view(), index);
 }
 
-// The name to the entry when no entry holds it yet: one pass through the
-// table finds the holder or the free slot that the name then takes.
-bool directory_listing::give_if_free(uint32_t index, const short_name& name, dos_kind kind, uint32_t number) {
+// The name to the entry when no entry holds it yet (-1), else the entry
+// that holds it: one pass through the table finds the holder or the free
+// slot that the name then takes.
+long directory_listing::give_unless_held(uint32_t index, const short_name& name, dos_kind kind,
+                                         uint32_t number) {
     make_room(by_dos, dos_count + 1, true);
-    if (by_dos.find_or_insert(name.view(), index, [&](uint32_t i) { return dos_is(i, name.view()); }) >= 0)
-        return false;
-    set_dos(index, name, kind, number);
-    return true;
+    long holder =
+        by_dos.find_or_insert(name.view(), index, [&](uint32_t i) { return dos_is(i, name.view()); });
+    if (holder < 0) set_dos(index, name, kind, number);
+    return holder;
+}
+
+// The next number worth trying once the alias of number was found held.
+// Whichever stem it is the alias of, every number its counter tried in
+// this naming gave a name that is taken now, and the same names as ours
+// from number on (an alias with more digits shows less of both stems):
+// stems that share their first characters meet a whole run of them, which
+// is skipped in one step.
+uint32_t directory_listing::past_held(long holder, uint32_t number, const naming_starts& starts) const {
+    const listing_entry& entry = entries[static_cast<uint32_t>(holder)];
+    if (static_cast<dos_kind>(entry.kind) != dos_kind::alias || entry.number != number) return number + 1;
+    alias_stem stem = stem_of(host_name(entry));
+    uint64_t key = stem.counter_key();
+    auto start = starts.find(key);
+    auto counter = numbers.find(key);
+    if (start == starts.end() || !(start->second.stem == stem) || start->second.number > number ||
+        counter == numbers.end())
+        return number + 1;
+    return std::max(number + 1, std::min(counter->second, last_alias_number + 1));
+}
+
+// Two stems of one counter key (the key is a hash) share its counter:
+// what it tried is then no one stem's, and nothing is skipped by it.
+void directory_listing::note_start(naming_starts& starts, uint64_t key, const alias_stem& stem,
+                                   uint32_t number) const {
+    auto [start, fresh] = starts.try_emplace(key, naming_start{number, stem});
+    if (!fresh && !(start->second.stem == stem)) start->second.number = last_alias_number + 1;
 }
 
 // Names for the entries from first on, in their order: plain names first,
@@ -153,17 +182,22 @@ bool directory_listing::give_if_free(uint32_t index, const short_name& name, dos
 void directory_listing::name_new(uint32_t first) {
     short_name name;
     for (uint32_t index = first; index < entries.size(); ++index)
-        if (plain_name_of(host_name(entries[index]), name)) give_if_free(index, name, dos_kind::plain, 0);
+        if (plain_name_of(host_name(entries[index]), name)) give_unless_held(index, name, dos_kind::plain, 0);
+    naming_starts starts;  // the number each counter past 2 started from in this naming
     for (uint32_t index = first; index < entries.size(); ++index) {
         if (has_dos_name(entries[index])) continue;
         alias_stem stem = stem_of(host_name(entries[index]));
         uint64_t key = stem.counter_key();
-        uint32_t number = next_number(stem, key);
-        for (; number <= last_alias_number; ++number) {
+        uint32_t start = next_number(stem, key);
+        uint32_t number = start;
+        while (number <= last_alias_number) {
             alias_with(stem, number, name);
-            if (give_if_free(index, name, dos_kind::alias, number)) break;
+            long holder = give_unless_held(index, name, dos_kind::alias, number);
+            if (holder < 0) break;
+            number = past_held(holder, number, starts);
         }
         note_number(key, number + 1);
+        if (number + 1 > 2) note_start(starts, key, stem, start);
     }
 }
 

@@ -131,7 +131,15 @@ private:
 
     uint32_t append(std::string_view host_name);
     void give(uint32_t index, const short_name& name);
-    bool give_if_free(uint32_t index, const short_name& name, dos_kind kind, uint32_t number);
+    long give_unless_held(uint32_t index, const short_name& name, dos_kind kind, uint32_t number);
+    // Where a counter that went past 2 started in one naming, and its stem.
+    struct naming_start {
+        uint32_t number;
+        alias_stem stem;
+    };
+    using naming_starts = std::unordered_map<uint64_t, naming_start>;
+    void note_start(naming_starts& starts, uint64_t key, const alias_stem& stem, uint32_t number) const;
+    uint32_t past_held(long holder, uint32_t number, const naming_starts& starts) const;
     void set_dos(uint32_t index, const short_name& name, dos_kind kind, uint32_t number);
     bool dos_is(uint32_t index, std::string_view wanted) const;
     void name_new(uint32_t first);

@@ -9,19 +9,6 @@ namespace host::dos {
 
 namespace {
 
-constexpr char forbidden[] = " \"*+,./:;<=>?[\\]|";
-
-// The ASCII characters of forbidden, by code: every name of a listing
-// passes each of its characters through here.
-struct forbidden_table {
-    bool is[0x80] = {};
-    constexpr forbidden_table() {
-        for (const char* c = forbidden; *c != '\0'; ++c)
-            is[static_cast<uint8_t>(*c)] = true;
-    }
-};
-constexpr forbidden_table forbidden_ascii;
-
 bool is_trail_byte(uint8_t byte) {
     return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
 }
@@ -30,12 +17,17 @@ bool is_trail_byte(uint8_t byte) {
 bool valid_part(std::string_view part, bool wild) {
     for (std::size_t i = 0; i < part.size();) {
         uint8_t byte = static_cast<uint8_t>(part[i]);
+        if (is_ascii(byte)) {
+            if (!(wild && (byte == '?' || byte == '*')) && !ascii_name_char.is[byte]) return false;
+            ++i;
+            continue;
+        }
         if (is_lead_byte(byte)) {
             if (i + 1 >= part.size() || !is_trail_byte(static_cast<uint8_t>(part[i + 1]))) return false;
             i += 2;
             continue;
         }
-        if (!(wild && (byte == '?' || byte == '*')) && !is_name_char(byte)) return false;
+        if (!is_name_char(byte)) return false;
         ++i;
     }
     return true;
@@ -59,7 +51,7 @@ char other_case(char c, bool to_upper) {
     auto byte = static_cast<uint8_t>(c);
     char from = to_upper ? 'a' : 'A';
     if (c >= from && c <= from + 25) return static_cast<char>(c - from + (to_upper ? 'A' : 'a'));
-    if (byte < 0x80 || active_code_page() != 437) return c;
+    if (is_ascii(byte) || active_code_page() != 437) return c;
     for (const auto& pair : cp437_case_pairs)
         if (byte == pair[to_upper ? 0 : 1]) return static_cast<char>(pair[to_upper ? 1 : 0]);
     return c;
@@ -68,7 +60,7 @@ char other_case(char c, bool to_upper) {
 std::string change_case(std::string_view name, bool to_upper) {
     std::string out(name);
     for (std::size_t i = 0; i < out.size();) {
-        std::size_t length = char_length(out, i);
+        std::size_t length = is_ascii(static_cast<uint8_t>(out[i])) ? 1 : char_length(out, i);
         if (length == 1) out[i] = other_case(out[i], to_upper);
         i += length;
     }
@@ -96,10 +88,8 @@ void fill_field(std::string_view part, char* field, std::size_t width) {
 }  // namespace
 
 bool is_name_char(uint8_t byte) {
-    if (byte < 0x20 || byte == 0x7F) return false;
-    if (byte < 0x80 && forbidden_ascii.is[byte]) return false;
-    if (!double_byte_machine() && in_lead_byte_range(byte)) return false;
-    return true;
+    if (is_ascii(byte)) return ascii_name_char.is[byte];
+    return double_byte_machine() || !in_lead_byte_range(byte);
 }
 
 char upcase_char(char c) {

@@ -14,6 +14,26 @@ namespace host::dos {
 // which the program's path routines would misread.
 bool is_name_char(uint8_t byte);
 
+// An ASCII byte is the same character on every machine: never a lead byte,
+// and of two cases only from a to z. Names of ASCII alone, most names, are
+// made from these without asking the code page.
+constexpr bool is_ascii(uint8_t byte) {
+    return byte < 0x80;
+}
+struct ascii_name_chars {
+    bool is[0x80] = {};
+    constexpr ascii_name_chars() {
+        for (int byte = 0x20; byte < 0x7F; ++byte)
+            is[byte] = true;
+        for (const char* c = " \"*+,./:;<=>?[\\]|"; *c != '\0'; ++c)
+            is[static_cast<uint8_t>(*c)] = false;
+    }
+};
+inline constexpr ascii_name_chars ascii_name_char;  // is_name_char of an ASCII byte
+constexpr char ascii_upcase(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 // Letters change case by the code page's case table: a to z, and on code
 // page 437 the letters beyond ASCII that it has in both cases; second bytes
 // of double-byte characters never do.

@@ -18,7 +18,7 @@ bool new_host_name(dos_location& at) {
     return dos_name_to_host(drives[at.drive].upper ? at.name : downcase_name(at.name), at.host_name);
 }
 
-bool carry_host_name(dos_location& at, std::string_view source_host) {
+bool carry_listed_host_name(dos_location& at, std::string_view source_host) {
     if (at.listing == nullptr) return false;
     const directory_listing& listing = *at.listing;
     long holder = listing.given_dos(at.name);
@@ -27,14 +27,20 @@ bool carry_host_name(dos_location& at, std::string_view source_host) {
     if (same >= 0 &&
         (listing.entries[same].present || listing.dos_name(listing.entries[same]).view() != at.name))
         return false;
-    // The file system decides what clashes (case-blind ones too).
-    std::string path = at.directory_path();
-    if (path.back() != '/') path += '/';
-    path.append(source_host);
-    struct stat st;
-    if (sys.lstat(path.c_str(), &st) == 0 || !missing(last_error())) return false;
     at.host_name = source_host;
     at.carried = true;
+    return true;
+}
+
+bool carry_host_name(dos_location& at, std::string_view source_host) {
+    if (!carry_listed_host_name(at, source_host)) return false;
+    // The file system decides what clashes (case-blind ones too).
+    struct stat st;
+    if (sys.lstat(at.path().c_str(), &st) == 0 || !missing(last_error())) {
+        at.host_name.clear();
+        at.carried = false;
+        return false;
+    }
     return true;
 }
 

@@ -21,6 +21,10 @@ bool new_host_name(dos_location& at);
 // never given there to another. False (nothing changed) otherwise; the 8.3
 // name is made then.
 bool carry_host_name(dos_location& at, std::string_view source_host);
+// The same as far as the directory's listing tells, without asking the
+// file system: for a file made by an exclusive create, which the file
+// system refuses where the name clashes (then the 8.3 name is made).
+bool carry_listed_host_name(dos_location& at, std::string_view source_host);
 
 // After the host's own change: the entry of the location's final name
 // added to (or removed from) the directory's listing in place.

@@ -10,6 +10,7 @@
 #include "platform/host/dos/naming/code_page.h"
 #include "platform/host/dos/naming/directory_listing.h"
 #include "platform/host/dos/naming/path_resolution.h"
+#include "platform/host/dos/services/creation_mode.h"
 #include "platform/host/dos/services/critical_error.h"
 #include "platform/host/dos/services/descriptions_ahead.h"
 #include "platform/host/dos/services/drive_map.h"
@@ -172,6 +173,7 @@ bool host::dos_start(const char* drive_map, std::string& error) {
     forget_stored_attributes();
     forget_descriptions_ahead();
     forget_free_space();
+    forget_creation_mask();
     read_time_zone();
     reset_vectors();
     reset_memory_pool();

@@ -106,13 +106,13 @@ void keep_description(const directory_listing& listing, uint32_t index, const fi
         drop(recent.back());
 }
 
-bool describe_location(const dos_location& at, file_info& info, int& error) {
+bool describe_location(const dos_location& at, file_info& info, int& error, bool stored) {
     long index = at.listing != nullptr ? at.listing->find_host(at.host_name) : -1;
     if (index >= 0 && kept_description(*at.listing, static_cast<uint32_t>(index), info)) return true;
-    if (!at.final_seen) return read_file_info(at.path(), at.host_name, info, error);
-    read_seen_file_info(at.path(), at.final_stat, at.host_name, info);
+    if (!at.final_seen) return read_file_info(at.path(), at.host_name, info, error, stored);
+    read_seen_file_info(at.path(), at.final_stat, at.host_name, info, stored);
     info.is_link = false;  // seen as no link
-    if (index >= 0) keep_description(*at.listing, static_cast<uint32_t>(index), info);
+    if (index >= 0 && stored) keep_description(*at.listing, static_cast<uint32_t>(index), info);
     return true;
 }
 

@@ -25,8 +25,9 @@ void keep_description(const directory_listing& listing, uint32_t index, const fi
 
 // The existing final name of a resolved path as a search shows it: kept,
 // or from the look its resolution took, or looked at now; false with the
-// host's error code.
-bool describe_location(const dos_location& at, file_info& info, int& error);
+// host's error code. Without stored, the stored attributes are not read
+// where nothing kept gives them (an open needs the type and the rights).
+bool describe_location(const dos_location& at, file_info& info, int& error, bool stored = true);
 
 // An event named the entry; the listing is no longer vouched for; nothing
 // is (an overflow, a new run).

@@ -256,8 +256,12 @@ int set_file_attributes(const std::string& path, std::string_view host_name, con
     return store_refused(error) ? 0 : error;
 }
 
+mode_t copied_file_mode(mode_t source_mode) {
+    return (source_mode & 0777) | S_IWUSR;
+}
+
 void take_permissions(int fd, mode_t source_mode) {
-    sys.fchmod(fd, (source_mode & 0777) | S_IWUSR);
+    sys.fchmod(fd, copied_file_mode(source_mode));
 }
 
 void take_directory_permissions(const std::string& path, mode_t source_mode) {

@@ -87,6 +87,8 @@ int set_file_attributes(const std::string& path, std::string_view host_name, con
 // bits stay behind), and always the owner's write, which DOS's read-only
 // attribute alone takes away.
 void take_permissions(int fd, mode_t source_mode);
+// Those bits, as a create asks for them.
+mode_t copied_file_mode(mode_t source_mode);
 // The same for a directory made as a copy of one; the owner keeps every
 // right, so that the copy can be filled.
 void take_directory_permissions(const std::string& path, mode_t source_mode);

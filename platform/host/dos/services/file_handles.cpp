@@ -8,7 +8,9 @@
 #include "platform/host/dos/naming/new_entry_names.h"
 #include "platform/host/dos/naming/path_resolution.h"
 #include "platform/host/dos/services/console.h"
+#include "platform/host/dos/services/creation_mode.h"
 #include "platform/host/dos/services/drive_map.h"
+#include "platform/host/dos/services/entry_descriptions.h"
 #include "platform/host/dos/services/file_attributes.h"
 #include "platform/host/dos/services/handle_table.h"
 #include "platform/host/dos/services/kept_free_space.h"
@@ -31,6 +33,9 @@ struct opened_file {
     time_t mtime = 0;
 };
 opened_file last_opened;
+// The host's error code of the last exclusive create that failed (0 when
+// it did not).
+int last_created_error = 0;
 
 int open_flags(uint8_t access) {
     switch (access) {
@@ -92,9 +97,7 @@ outcome open_existing(const dos_location& at, const open_request& request, int& 
     // decide; the stored attributes play no part.
     file_info info;
     int error;
-    if (at.final_seen)
-        read_seen_file_info(at.path(), at.final_stat, at.host_name, info, false);
-    else if (!read_file_info(at.path(), at.host_name, info, error, false))
+    if (!describe_location(at, info, error, false))
         return from_errno(error, drive, false, dos_error::file_not_found);
     if (info.is_directory || !info.is_regular) return failure(dos_error::access_denied);
     if (writing && (info.attr & dos_attr::read_only)) return failure(dos_error::access_denied);
@@ -145,8 +148,15 @@ outcome open_new(dos_location& at, const open_request& request, int& fd) {
     // The copy takes its source's host name where that is safe.
     std::string_view source_host;
     const open_file* source = source_of_copy(at, source_host);
-    bool carried = source != nullptr && carry_host_name(at, source_host);
+    bool carried = source != nullptr && carry_listed_host_name(at, source_host);
     if (!carried && !new_host_name(at)) return failure(dos_error::path_not_found);
+    outcome o = make_file(at, request, source, fd);
+    if (!carried || fd >= 0 || !name_taken(last_created_error)) return o;
+    // The file system found the carried name taken (a case-blind one finds
+    // names the listing does not): the copy gets the 8.3 name.
+    at.host_name.clear();
+    at.carried = false;
+    if (!new_host_name(at)) return failure(dos_error::path_not_found);
     return make_file(at, request, source, fd);
 }
 
@@ -156,9 +166,13 @@ outcome make_file(dos_location& at, const open_request& request, const open_file
     uint8_t drive = static_cast<uint8_t>(at.drive);
     // A file made by an exclusive create is a new regular file: nothing
     // else can be opened that way, and nothing waits on it.
+    // A copy is made with its source's permission bits at once; they are
+    // set again after the create only where it may not have given them.
+    mode_t mode = source != nullptr ? copied_file_mode(source->mode) : 0666;
     fd = sys.open(at.path().c_str(), open_flags(request.access) | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
-                  0666);
-    outcome o = fd >= 0 ? success() : from_errno(last_error(), drive, true, dos_error::path_not_found);
+                  mode);
+    last_created_error = fd >= 0 ? 0 : last_error();
+    outcome o = fd >= 0 ? success() : from_errno(last_created_error, drive, true, dos_error::path_not_found);
     if (o.error != 0 || o.critical >= 0) return o;
     note_added(at);
     // A new file lies on its directory's file system.
@@ -170,7 +184,8 @@ outcome make_file(dos_location& at, const open_request& request, const open_file
                    .time_known = false,
                    .mtime = 0};
     // The source's mode as its open saw it.
-    if (source != nullptr) take_permissions(fd, source->mode);
+    if (source != nullptr && !create_gives_mode(at.listing, at.directory_path(), mode))
+        take_permissions(fd, source->mode);
     if (request.set_attributes) set_created_attributes(fd, request.attr, true);
     return o;
 }
