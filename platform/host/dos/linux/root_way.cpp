@@ -1,6 +1,8 @@
 // The drives' ways, looked at and watched.
 #include "platform/host/dos/linux/root_way.h"
 
+#include "platform/host/dos/linux/change_watch.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -69,7 +71,13 @@ root_look look_without_links(const std::string& root, struct stat& st, int& erro
 bool watch_way(const std::string& root) {
     auto [known, fresh] = tried.try_emplace(root, false);
     if (!fresh) return known->second;
-    if (queue < 0) queue = sys.inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (queue < 0) {
+        queue = sys.inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (queue >= 0 && !join_change_set(queue)) {
+            sys.close(queue);
+            queue = -1;
+        }
+    }
     if (queue < 0) return false;
     std::string way = "/", parent;
     for (std::size_t at = 0;;) {
@@ -96,10 +104,6 @@ bool watch_way(const std::string& root) {
 
 uint64_t way_generation() {
     return generation;
-}
-
-int way_queue() {
-    return queue;
 }
 
 void read_way_events() {

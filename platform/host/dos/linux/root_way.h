@@ -29,9 +29,8 @@ bool watch_way(const std::string& root);
 // the way's watches are given up): the ways must be watched again then.
 uint64_t way_generation();
 
-// The descriptor of the way's queue (-1 when none), polled with the
-// change queue, and its events taken in when the poll says it holds some.
-int way_queue();
+// The way's events, taken in when a drain of the change queue finds that
+// the way's queue holds some.
 void read_way_events();
 
 // Every way's watch given up (a new run).
