@@ -141,22 +141,16 @@ void remove_quietly(const fs::path& path) {
 
 // --- the tools ----------------------------------------------------------
 
-// The seconds a program took from its start to its end, -1 when it failed.
-// It runs under the filter TORV runs under, so that its system calls cost
-// what TORV's do.
-double timed_run(const std::vector<std::string>& arguments, const fs::path& output = {}) {
-    std::vector<char*> argv;
-    for (const std::string& a : arguments)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+// The seconds a child process took to run body (which ends it by _exit,
+// code 0 for success) under the filter TORV runs under, so that its
+// system calls cost what TORV's do; -1 when it failed.
+template <class Body>
+double timed_child(Body body) {
     const auto start = clock_type::now();
     const pid_t child = fork();
     if (child == 0) {
-        const int out = output.empty() ? open("/dev/null", O_WRONLY)
-                                       : open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out >= 0) dup2(out, 1);
         if (!install_measuring_filter()) _exit(126);
-        execvp(argv[0], argv.data());
+        body();
         _exit(127);
     }
     int status = 0;
@@ -165,24 +159,37 @@ double timed_run(const std::vector<std::string>& arguments, const fs::path& outp
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
 }
 
+// The seconds a program took from its start to its end, -1 when it failed.
+double timed_run(const std::vector<std::string>& arguments, const fs::path& output = {}) {
+    std::vector<char*> argv;
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    return timed_child([&] {
+        const int out = output.empty() ? open("/dev/null", O_WRONLY)
+                                       : open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out >= 0) dup2(out, 1);
+        execvp(argv[0], argv.data());
+    });
+}
+
 bool installed(const char* tool) {
     const std::string test = std::string("command -v ") + tool + " >/dev/null 2>&1";
     return std::system(test.c_str()) == 0;
 }
 
 // The floor of a copy through user memory: a plain loop of 32 KiB reads
-// and writes.
+// and writes, timed as the tools are.
 double read_write_loop(const fs::path& from, const fs::path& to) {
-    const auto start = clock_type::now();
-    const int in = open(from.c_str(), O_RDONLY);
-    const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    static char block[32768];
-    bool ok = in >= 0 && out >= 0;
-    for (ssize_t n; ok && (n = read(in, block, sizeof block)) > 0;)
-        ok = write(out, block, static_cast<std::size_t>(n)) == n;
-    if (in >= 0) close(in);
-    if (out >= 0) close(out);
-    return ok ? seconds_between(start, clock_type::now()) : -1;
+    return timed_child([&] {
+        const int in = open(from.c_str(), O_RDONLY);
+        const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        static char block[32768];
+        bool ok = in >= 0 && out >= 0;
+        for (ssize_t n; ok && (n = read(in, block, sizeof block)) > 0;)
+            ok = write(out, block, static_cast<std::size_t>(n)) == n;
+        _exit(ok ? 0 : 1);
+    });
 }
 
 void tool_line(const char* figure, const char* tool, double seconds) {

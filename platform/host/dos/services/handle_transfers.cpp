@@ -14,6 +14,7 @@
 #include "platform/host/dos/services/file_attributes.h"
 #include "platform/host/dos/services/handle_table.h"
 #include "platform/host/dos/services/kept_free_space.h"
+#include "platform/host/dos/services/long_writes.h"
 #include "platform/host/host_dos.h"
 
 namespace host::dos {
@@ -25,9 +26,10 @@ constexpr uint16_t seek_error = 0x19;
 // What a write of done bytes, of count asked, took of the disk. Where the
 // host cannot say (a file whose length it does not know, a write that
 // failed or came up short: the disk may be full), the figure is looked at
-// again.
+// again. A file that grows long lets its directory's watch go.
 void count_written(open_file& file, std::size_t done, std::size_t count) {
     uint64_t end = file.position + done;
+    note_file_grown(file.listing, file.length, end);
     if (!file.length_known || file.file_system == 0 || done < count) {
         forget_free_space();
     } else if (end > file.length) {
