@@ -603,6 +603,10 @@ int main(int argc, char** argv) {
     }
     for (std::thread& maker : makers)
         maker.join();
+    // Written out now: the kernel's write-back of gigabytes just made would
+    // otherwise run under the first figures (the 1 GiB copy's), and under
+    // whichever of them it reaches half a minute later.
+    sync();
     std::fprintf(stderr, "%6.1f s  the sandboxes made\n", seconds_between(began, clock_type::now()));
     for (std::size_t i = 0; i < chosen.size(); ++i) {
         const bench_case* c = chosen[i];

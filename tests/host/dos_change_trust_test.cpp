@@ -3,6 +3,7 @@
 // dropped), with the watch limit reached, on a remote drive. And that its
 // own creates, coming back as events, do not make it read a big directory
 // again.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "dos_fixture.h"
+#include "platform/host/dos/linux/dos_time.h"
 #include "platform/host/dos/linux/fault_seams.h"
 
 namespace {
@@ -348,6 +350,64 @@ TEST_F(dos_change_trust, a_kept_description_gives_way_to_another_programs_change
         EXPECT_EQ(now[0].size, d.size);
         EXPECT_EQ(now[0].attr, d.attr);
         fs::remove(c / "a.txt");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Another program's change of a directory after the host read it, and
+// what "." must then show: the directory's time as it is now.
+struct directory_change {
+    const char* what;
+    void (*change)(const fs::path& sub);
+};
+
+void set_mtime(const fs::path& path, time_t when) {
+    const timespec times[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+const directory_change directory_changes[] = {
+    {"a file made in it", [](const fs::path& sub) { write_host_file(sub / "made.txt", "m"); }},
+    {"a file deleted from it", [](const fs::path& sub) { fs::remove(sub / "inner.txt"); }},
+    {"a file renamed in it", [](const fs::path& sub) { fs::rename(sub / "inner.txt", sub / "renamed.txt"); }},
+    {"a directory made in it", [](const fs::path& sub) { fs::create_directories(sub / "deeper"); }},
+    {"its time set", [](const fs::path& sub) { set_mtime(sub, 1023000000); }},
+};
+
+const found_entry* dot_of(const std::vector<found_entry>& found) {
+    for (const found_entry& e : found)
+        if (e.name == ".") return &e;
+    return nullptr;
+}
+
+TEST_F(dos_change_trust, dot_shows_its_directorys_time_as_it_is_now) {
+    const fs::path sub = c / "sub";
+    for (const directory_change& d : directory_changes) {
+        SCOPED_TRACE(d.what);
+        fs::remove_all(sub);
+        fs::create_directories(sub);
+        write_host_file(sub / "inner.txt", "i");
+        set_mtime(sub, 978350400);  // early in 2001
+        start("C=c");
+        std::vector<found_entry> before = find_all("C:\\SUB\\*.*", with_directories);
+        const found_entry* dot = dot_of(before);
+        ASSERT_NE(dot, nullptr);
+        uint16_t time, date;
+        host::dos::pack_dos_time(978350400, time, date);
+        ASSERT_EQ(dot->date, date);
+        d.change(sub);
+        struct stat st;
+        ASSERT_EQ(stat(sub.c_str(), &st), 0);
+        host::dos::pack_dos_time(st.st_mtim.tv_sec, time, date);
+        ASSERT_NE(date, dot->date);
+        std::vector<found_entry> after = find_all("C:\\SUB\\*.*", with_directories);
+        dot = dot_of(after);
+        ASSERT_NE(dot, nullptr);
+        EXPECT_EQ(dot->date, date);
+        EXPECT_EQ(dot->time, time);
     }
 }
 

@@ -158,7 +158,8 @@ const call_family families[] = {
       host_call::posix_spawn, host_call::waitpid, host_call::malloc_trim, host_call::creation_mask}},
     {"change watches",
      {host_call::inotify_init1, host_call::inotify_add_watch, host_call::inotify_rm_watch,
-      host_call::read_events, host_call::open_mount_table, host_call::poll_mount_table}},
+      host_call::read_events, host_call::open_mount_table, host_call::epoll_create1, host_call::epoll_ctl,
+      host_call::epoll_wait}},
 };
 
 TEST(fault_suite, every_call_is_in_one_family) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/host/dos/linux/host_calls.h"
+#include "platform/host/dos/linux/root_way.h"
 
 namespace host::dos {
 
@@ -20,37 +21,67 @@ constexpr uint32_t watched_events = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_M
 int queue = -1;
 // A file system mounted over a watched directory, or taken away from it,
 // changes what its path holds without a word on the queue. The mount
-// table's descriptor tells a poll of every change of the table since the
-// last poll; without it no watch is trusted.
+// table's descriptor tells a look of every change of the table since the
+// last look; without it no watch is trusted.
 int mount_table = -1;
+// The queue and the mount table in one set: a look at the set costs one
+// call that examines neither while nothing happened (the kernel puts a
+// member on the set's ready list in the changing program's own call), where
+// a poll of the two asks each of them every time. Every service that
+// answers from what is trusted looks: a thousand find-nexts in a row.
+int ready_set = -1;
 
-bool open_queue(int& error) {
-    if (queue >= 0) return true;
-    if (mount_table < 0) mount_table = sys.open_mount_table("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC, 0);
-    if (mount_table < 0) {
-        error = errno;
-        return false;
+enum member : uint32_t { of_mount_table, of_queue, of_ways };
+
+bool join_set(int fd, uint32_t events, member which) {
+    epoll_event e{};
+    e.events = events;
+    e.data.u32 = which;
+    return sys.epoll_ctl(ready_set, EPOLL_CTL_ADD, fd, &e) == 0;
+}
+
+void close_queue() {
+    for (int* fd : {&ready_set, &queue, &mount_table}) {
+        if (*fd >= 0) sys.close(*fd);
+        *fd = -1;
     }
-    queue = sys.inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (queue >= 0) return true;
+}
+
+// Made whole before the first watch, so that a change of the mount table
+// that joining the set takes in is one from before any watch.
+bool open_queue(int& error) {
+    if (ready_set >= 0) return true;
+    mount_table = sys.open_mount_table("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC, 0);
+    if (mount_table >= 0) queue = sys.inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (queue >= 0) ready_set = sys.epoll_create1(EPOLL_CLOEXEC);
+    if (ready_set >= 0 && join_set(mount_table, EPOLLPRI, of_mount_table) &&
+        join_set(queue, EPOLLIN, of_queue))
+        return true;
     error = errno;
+    close_queue();
     return false;
 }
 
-// What one poll of the mount table and the queue together says: whether
-// the table changed (a poll that cannot say counts as a change), and
-// whether the queue may hold events. One call, where every service that
-// answers from what is trusted asks: a thousand find-nexts in a row.
+// What one look at the set says: whether the mount table changed (a look
+// that cannot say counts as a change), and whether the queue may hold
+// events.
 struct queue_state {
     bool mounts_changed;
     bool events;
+    bool way_events;  // on the drives' ways (root_way.h), in a queue of their own
 };
 
-queue_state poll_queue() {
-    pollfd fds[2] = {{mount_table, POLLPRI, 0}, {queue, POLLIN, 0}};
-    int ready = sys.poll_mount_table(fds, 2, 0);
-    if (ready < 0) return {true, true};
-    return {ready > 0 && (fds[0].revents & (POLLPRI | POLLERR)) != 0, ready > 0 && fds[1].revents != 0};
+queue_state look_at_queue() {
+    epoll_event ready[3];
+    int count = sys.epoll_wait(ready_set, ready, 3, 0);
+    if (count < 0) return {true, true, true};
+    queue_state state{false, false, false};
+    for (int i = 0; i < count; ++i) {
+        if (ready[i].data.u32 == of_mount_table) state.mounts_changed = true;
+        if (ready[i].data.u32 == of_queue) state.events = true;
+        if (ready[i].data.u32 == of_ways) state.way_events = true;
+    }
+    return state;
 }
 
 change_event event_of(const inotify_event& e) {
@@ -65,24 +96,7 @@ change_event event_of(const inotify_event& e) {
     return {e.wd, change_kind::changed, is_directory, name};
 }
 
-}  // namespace
-
-int watch_directory(const std::string& host_dir, int& error) {
-    if (!open_queue(error)) return -1;
-    int watch = sys.inotify_add_watch(queue, host_dir.c_str(), watched_events);
-    if (watch < 0) error = errno;
-    return watch;
-}
-
-void release_watch(int watch) {
-    if (queue >= 0 && watch >= 0) sys.inotify_rm_watch(queue, watch);
-}
-
-void drain_events(void (*apply)(const change_event& event)) {
-    if (queue < 0) return;
-    queue_state state = poll_queue();
-    if (state.mounts_changed) apply({-1, change_kind::overflow, false, {}});
-    if (!state.events) return;
+void drain_queue(void (*apply)(const change_event& event)) {
     alignas(inotify_event) static char buffer[64 * 1024];
     for (;;) {
         ssize_t length = sys.read_events(queue, buffer, sizeof buffer);
@@ -103,11 +117,38 @@ void drain_events(void (*apply)(const change_event& event)) {
     }
 }
 
+}  // namespace
+
+int watch_directory(const std::string& host_dir, int& error) {
+    if (!open_queue(error)) return -1;
+    int watch = sys.inotify_add_watch(queue, host_dir.c_str(), watched_events);
+    if (watch < 0) error = errno;
+    return watch;
+}
+
+void release_watch(int watch) {
+    if (queue >= 0 && watch >= 0) sys.inotify_rm_watch(queue, watch);
+}
+
+bool watching_changes() {
+    return ready_set >= 0;
+}
+
+bool join_change_set(int fd) {
+    return ready_set >= 0 && join_set(fd, EPOLLIN, of_ways);
+}
+
+void drain_events(void (*apply)(const change_event& event)) {
+    if (ready_set < 0) return;
+    queue_state state = look_at_queue();
+    if (state.mounts_changed) apply({-1, change_kind::overflow, false, {}});
+    if (state.events) drain_queue(apply);
+    if (state.way_events) read_way_events();
+}
+
 void close_watches() {
-    if (queue >= 0) sys.close(queue);
-    if (mount_table >= 0) sys.close(mount_table);
-    queue = -1;
-    mount_table = -1;
+    close_way_watches();
+    close_queue();
 }
 
 }  // namespace host::dos

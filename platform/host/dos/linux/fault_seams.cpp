@@ -54,7 +54,7 @@ std::string reached_path(Args... args) {
     const auto a = std::make_tuple(args...);
     using first = std::tuple_element_t<0, std::tuple<Args...>>;
     if constexpr (call == host_call::clock_gettime || call == host_call::waitpid ||
-                  call == host_call::malloc_trim) {
+                  call == host_call::malloc_trim || call == host_call::epoll_create1) {
         return {};
     } else if constexpr (call == host_call::inotify_add_watch) {
         return std::get<1>(a);

@@ -106,10 +106,11 @@ constexpr host_call_table library_calls = {
     // The change events' own entry, apart from read: a fault planned on the
     // reads of files never counts a look at the queue.
     .read_events = ::read,
-    // The mount table's own entries, apart from open and poll, for the same
-    // reason.
+    // The mount table's own open, apart from open, for the same reason.
     .open_mount_table = [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
-    .poll_mount_table = ::poll,
+    .epoll_create1 = ::epoll_create1,
+    .epoll_ctl = ::epoll_ctl,
+    .epoll_wait = ::epoll_wait,
 };
 
 const host_call_table real_calls = library_calls;

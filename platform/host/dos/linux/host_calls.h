@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <stdio.h>
+#include <sys/epoll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -76,7 +77,9 @@
     X(inotify_rm_watch, int, (int fd, int watch))                                                          \
     X(read_events, ssize_t, (int fd, void* buffer, std::size_t count))                                     \
     X(open_mount_table, int, (const char* path, int flags, mode_t mode))                                   \
-    X(poll_mount_table, int, (pollfd * fds, nfds_t count, int timeout))
+    X(epoll_create1, int, (int flags))                                                                     \
+    X(epoll_ctl, int, (int set, int operation, int fd, epoll_event* event))                                \
+    X(epoll_wait, int, (int set, epoll_event* events, int count, int timeout))
 
 namespace host::dos {
 

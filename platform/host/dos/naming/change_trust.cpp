@@ -7,7 +7,6 @@
 
 #include "platform/host/dos/linux/change_watch.h"
 #include "platform/host/dos/linux/file_system_kind.h"
-#include "platform/host/dos/services/descriptions_ahead.h"
 #include "platform/host/dos/services/drive_map.h"
 #include "platform/host/dos/services/entry_descriptions.h"
 
@@ -22,6 +21,7 @@ constexpr std::size_t most_watches = 4096;
 struct watch_state {
     int watch = -1;
     std::list<uint32_t>::iterator recent;
+    bool names_changed = false;  // since the listing was last read
 };
 
 std::vector<watch_state> states;  // by listing number - 1
@@ -99,6 +99,8 @@ void apply(const change_event& event) {
     uint32_t number = found->second;
     directory_listing* listing = listing_if_live(number);
     if (listing == nullptr) return;
+    if (event.kind == change_kind::added || event.kind == change_kind::removed)
+        states[number - 1].names_changed = true;
     switch (event.kind) {
         case change_kind::added:
             // The host's own creates come back here too: a name already
@@ -135,12 +137,13 @@ void apply(const change_event& event) {
 
 void drain_changes() {
     drain_events(apply);
-    keep_descriptions_made_ahead();
 }
 
 void watch_for_read(directory_listing& listing) {
     if (states.size() < listing.number) states.resize(listing.number);
     watch_state& state = states[listing.number - 1];
+    // The stamp is taken after this: an event queued since shows a change.
+    state.names_changed = false;
     if (state.watch >= 0) return;
     if (on_remote_drive(listing.host_dir)) return;
     if (recent.size() >= most_watches) release(recent.back());
@@ -157,7 +160,7 @@ void watch_for_read(directory_listing& listing) {
         held->second = listing.number;
     }
     recent.push_front(listing.number);
-    state = {watch, recent.begin()};
+    state = {watch, recent.begin(), false};
 }
 
 bool vouched_for(const directory_listing& listing) {
@@ -165,6 +168,11 @@ bool vouched_for(const directory_listing& listing) {
     if (state == nullptr || state->watch < 0) return false;
     recent.splice(recent.begin(), recent, state->recent);
     return true;
+}
+
+bool stamp_holds(const directory_listing& listing) {
+    const watch_state* state = state_of(listing.number);
+    return listing.trusted && state != nullptr && state->watch >= 0 && !state->names_changed;
 }
 
 void release_listing_watch(uint32_t number) {

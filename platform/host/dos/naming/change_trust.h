@@ -28,6 +28,11 @@ void watch_for_read(directory_listing& listing);
 // with the events drained so far applied.
 bool vouched_for(const directory_listing& listing);
 
+// The listing's stamp (taken when it was read) is its directory's as it
+// is now: its watch holds and no name came into it or left it since, and
+// nothing changed the directory itself (which makes it read anew).
+bool stamp_holds(const directory_listing& listing);
+
 // The listing is dropped (or no longer worth a watch): its watch released.
 void release_listing_watch(uint32_t number);
 // Every watch released, for a new run.

@@ -26,7 +26,7 @@ struct look {
     std::vector<uint32_t> indexes;             // ascending
     std::unique_ptr<description_batch> batch;  // for the indexes, in their order
     std::vector<bool> forgotten;               // an event named the entry since
-    std::size_t kept = 0;                      // the places before it went to the kept store
+    std::size_t asked = 0;                     // the places before it the search came to
 };
 
 // A walk through a tree holds searches of a few directories at once.
@@ -41,7 +41,26 @@ bool fresh(const look& l) {
     return nanoseconds(host_clock_now()) - nanoseconds(l.made) < lifetime_ns;
 }
 
+// What the helpers finished of a directory a watch vouches for, and the
+// search never came to, is kept (keep_description) as if handed out. An
+// event queued after such a description was made was either drained
+// already, and forgot it here, or is drained later, and forgets it there;
+// so what a search left when its look ended (its while over, a find first
+// of the listing, its place taken) is not described again.
+void keep_finished(look& l) {
+    const directory_listing* listing = l.batch ? listing_if_live(l.listing) : nullptr;
+    if (listing == nullptr || !vouched_for(*listing)) return;
+    for (std::size_t place = l.asked; place < l.indexes.size(); ++place) {
+        if (l.forgotten[place] || !l.batch->finished(place)) continue;
+        const entry_reading reading = l.batch->reading(place);
+        if (!reading.found) continue;
+        remember_reading(reading);
+        keep_description(*listing, l.indexes[place], reading.info);
+    }
+}
+
 void drop(look& l) {
+    keep_finished(l);
     l = look{};
 }
 
@@ -105,6 +124,7 @@ bool take_description(const directory_listing& listing, int dir_fd, std::size_t 
         std::size_t place = static_cast<std::size_t>(at - l->indexes.begin());
         if (at != l->indexes.end() && *at == index && !l->forgotten[place]) {
             const entry_reading reading = l->batch->reading(place);
+            l->asked = place + 1;
             remember_reading(reading);
             info = reading.info;
             error = reading.error;
@@ -127,30 +147,19 @@ void forget_description_ahead(uint32_t number, uint32_t index) {
     }
 }
 
-void keep_descriptions_made_ahead() {
-    for (look& l : looks) {
-        if (!l.batch || l.kept == l.indexes.size()) continue;
-        const directory_listing* listing = listing_numbered(l.listing);
-        if (listing == nullptr || !vouched_for(*listing)) continue;
-        // A place not finished yet stops the move until the next drain.
-        for (; l.kept < l.indexes.size() && l.batch->finished(l.kept); ++l.kept) {
-            if (l.forgotten[l.kept]) continue;
-            const entry_reading reading = l.batch->reading(l.kept);
-            if (!reading.found) continue;
-            remember_reading(reading);
-            keep_description(*listing, l.indexes[l.kept], reading.info);
-        }
-    }
-}
-
 void search_started(const directory_listing& listing) {
     for (look& l : looks)
         if (l.listing == listing.number) drop(l);
 }
 
+void forget_descriptions_ahead(uint32_t number) {
+    for (look& l : looks)
+        if (l.listing == number) l = look{};
+}
+
 void forget_descriptions_ahead() {
     for (look& l : looks)
-        drop(l);
+        l = look{};
 }
 
 }  // namespace host::dos

@@ -62,18 +62,15 @@ void describe_ahead(const directory_listing& listing, int dir_fd, entries_ahead 
 bool take_description(const directory_listing& listing, int dir_fd, std::size_t index, file_info& info,
                       int& error);
 // A new search of the listing begins: nothing described before it is
-// handed out to it.
+// handed out to it (what the helpers finished of a watched directory is
+// kept, see entry_descriptions.h, so it is not described again).
 void search_started(const directory_listing& listing);
 // An event named the entry: what was described of it ahead is not handed
 // out.
 void forget_description_ahead(uint32_t number, uint32_t index);
-// Right after the change queue was drained: what the helpers finished of
-// a directory a watch vouches for is kept (keep_description) as if handed
-// out. An event queued after such a description was made was either
-// drained already, and forgot it here, or is drained later, and forgets it
-// there; so what a search did not come to before its look ended (its
-// while over, a find first of the listing) is not described again.
-void keep_descriptions_made_ahead();
+// The listing is no longer vouched for (its watch released or ended), or
+// nothing is: what was described ahead is neither handed out nor kept.
+void forget_descriptions_ahead(uint32_t number);
 void forget_descriptions_ahead();
 
 }  // namespace host::dos

@@ -126,6 +126,7 @@ void forget_description(uint32_t number, uint32_t index) {
 }
 
 void forget_descriptions(uint32_t number) {
+    forget_descriptions_ahead(number);
     drop(number);
 }
 

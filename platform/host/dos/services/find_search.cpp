@@ -93,6 +93,12 @@ time_t mtime_of(const std::string& path) {
     return sys.stat(path.c_str(), &st) == 0 ? st.st_mtim.tv_sec : 0;
 }
 
+// The directory's own time: from its listing's stamp while that holds
+// (a tree walk's searches show "." for every directory twice).
+time_t directory_mtime(const directory_listing& listing) {
+    return stamp_holds(listing) ? listing.stamp.mtime.tv_sec : mtime_of(listing.host_dir);
+}
+
 std::string parent_of(const std::string& host_dir) {
     std::size_t slash = host_dir.rfind('/');
     return slash == 0 || slash == std::string::npos ? "/" : host_dir.substr(0, slash);
@@ -136,13 +142,14 @@ bool fill_special(uint32_t position, const drive_state& drive, bool at_root, con
         if (!(attr & dos_attr::volume_label) || !at_root || drive.label.empty()) return false;
         std::string label = label_as_name(drive.label);
         if (!matches(pattern, label)) return false;
-        fill_record(record, dos_attr::volume_label, mtime_of(listing.host_dir), 0, label);
+        fill_record(record, dos_attr::volume_label, directory_mtime(listing), 0, label);
         return true;
     }
     std::string_view name = position == dot_position ? "." : "..";
     if (at_root || !(attr & dos_attr::directory) || !matches(pattern, name)) return false;
-    std::string path = position == dot_position ? listing.host_dir : parent_of(listing.host_dir);
-    fill_record(record, dos_attr::directory, mtime_of(path), 0, name);
+    time_t mtime =
+        position == dot_position ? directory_mtime(listing) : mtime_of(parent_of(listing.host_dir));
+    fill_record(record, dos_attr::directory, mtime, 0, name);
     return true;
 }
 
