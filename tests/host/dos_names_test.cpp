@@ -377,24 +377,35 @@ TEST_F(names_on_disk, new_names_are_lower_case_unless_the_drive_keeps_upper_case
 
 // A first listing is in host-name byte order, whatever order the names came
 // in: names that share their first eight bytes or more, names shorter than
-// that, and bytes above 7Fh (which order after ASCII).
+// that, and bytes above 7Fh (which order after ASCII); names that all start
+// alike and differ in few kinds of bytes (digits), one of them no more than
+// the start they share; names alike in their first dozen bytes after it.
 TEST(first_listing, lists_the_names_in_host_name_byte_order) {
     std::mt19937 random(7);
-    const std::string letters[] = {"a", "b", "abcdefgh", "\xC3\xA9", ".", "~1", "\xE6\x97\xA5", "0"};
-    std::set<std::string> unique;
-    while (unique.size() < 3000) {
-        std::string name;
-        for (int parts = 1 + static_cast<int>(random() % 4); parts > 0; --parts)
-            name += letters[random() % std::size(letters)];
-        unique.insert(name);
+    const std::vector<std::string> parts[] = {
+        {"a", "b", "abcdefgh", "\xC3\xA9", ".", "~1", "\xE6\x97\xA5", "0"},
+        {"0", "1", "9", "5"},
+        {"0", "9", ".txt", "\x01", "\xFF", "zz"},
+    };
+    const std::string starts[] = {"", "file0", "same start 0123456789"};
+    for (std::size_t set = 0; set < std::size(parts); ++set) {
+        std::set<std::string> unique{starts[set] + parts[set][0]};
+        if (!starts[set].empty()) unique.insert(starts[set]);
+        while (unique.size() < 3000) {
+            std::string name = starts[set];
+            for (int count = 1 + static_cast<int>(random() % 6); count > 0; --count)
+                name += parts[set][random() % parts[set].size()];
+            unique.insert(name);
+        }
+        std::vector<std::string> names(unique.begin(), unique.end());
+        std::shuffle(names.begin(), names.end(), random);
+        auto listing = make_listing(names);
+        std::vector<std::string> listed;
+        for (const auto& e : listing.entries)
+            listed.emplace_back(listing.host_name(e));
+        EXPECT_EQ(listed, std::vector<std::string>(unique.begin(), unique.end()))
+            << "names starting " << starts[set];
     }
-    std::vector<std::string> names(unique.begin(), unique.end());
-    std::shuffle(names.begin(), names.end(), random);
-    auto listing = make_listing(names);
-    std::vector<std::string> listed;
-    for (const auto& e : listing.entries)
-        listed.emplace_back(listing.host_name(e));
-    EXPECT_EQ(listed, std::vector<std::string>(unique.begin(), unique.end()));
 }
 
 // The content of a file as DOS reads it by name; nullopt when it does not

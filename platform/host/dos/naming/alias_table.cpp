@@ -119,6 +119,18 @@ bool plain_name_of(std::string_view host_name, short_name& name) {
     return text.exact && store_if_plain(upcase_name(text.bytes), name);
 }
 
+void known_plain_name(std::string_view host_name, short_name& name) {
+    // Names beyond ASCII, few, are made the whole way.
+    if (host_name.size() > 12 || !all_ascii(host_name)) {
+        if (!plain_name_of(host_name, name)) name = short_name{{0}, 0};
+        return;
+    }
+    for (std::size_t i = 0; i < host_name.size(); ++i)
+        name.text[i] = ascii_upcase(host_name[i]);
+    name.text[host_name.size()] = '\0';
+    name.length = static_cast<uint8_t>(host_name.size());
+}
+
 alias_stem stem_of(std::string_view host_name) {
     // An alias shows at most six characters of the base (one digit and "~"
     // take the rest) and three of the extension: only those are made.

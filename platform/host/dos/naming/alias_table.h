@@ -19,6 +19,9 @@ constexpr uint32_t last_alias_number = 999999;
 
 // The plain DOS name of a host name that can stand as it is.
 bool plain_name_of(std::string_view host_name, short_name& name);
+// The same for a host name that plain_name_of took before: only made, not
+// checked again.
+void known_plain_name(std::string_view host_name, short_name& name);
 
 // What the aliases of one host name are made of: made for every try of a
 // number, so kept out of the heap.

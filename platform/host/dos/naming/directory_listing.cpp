@@ -26,7 +26,7 @@ short_name directory_listing::dos_name(const listing_entry& entry) const {
         case dos_kind::none:
             break;
         case dos_kind::plain:
-            plain_name_of(host_name(entry), name);
+            known_plain_name(host_name(entry), name);
             break;
         case dos_kind::alias:
             alias_with(stem_of(host_name(entry)), entry.number, name);

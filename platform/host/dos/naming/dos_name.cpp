@@ -113,8 +113,9 @@ bool is_plain_8_3(std::string_view name) {
 }
 
 bool is_device_name(std::string_view name) {
+    static constexpr std::string_view devices[] = {"CON", "PRN", "AUX", "NUL", "CLOCK$"};
     std::string_view base = name.substr(0, name.find('.'));
-    for (std::string_view device : {"CON", "PRN", "AUX", "NUL", "CLOCK$"})
+    for (std::string_view device : devices)
         if (base == device) return true;
     return base.size() == 4 && (base.substr(0, 3) == "COM" || base.substr(0, 3) == "LPT") && base[3] >= '1' &&
            base[3] <= '9';

@@ -8,15 +8,81 @@ namespace host::dos {
 
 namespace {
 
-// The first bytes of a name, as many as 22 bits hold, as a number that
-// orders as the bytes do (a shorter name padded with zeros, which no name
-// holds).
 constexpr int prefix_bits = 22;
-uint32_t name_prefix(std::string_view name) {
-    uint32_t prefix = 0;
-    for (std::size_t i = 0; i < 3; ++i)
-        prefix = prefix << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
-    return prefix >> (24 - prefix_bits);
+constexpr std::size_t most_packed = prefix_bits / 2;  // bytes, two bits each at the least
+
+// How the first bytes of the names after the ones they all share are held
+// in 22 bits: each byte as its place above the lowest byte seen there (0
+// past a name's end, which orders a shorter name first), in as few bits as
+// the range of the bytes seen needs, so that as many bytes are held as fit.
+// The number orders as the bytes do.
+struct prefix_packing {
+    std::size_t skip = 0;   // bytes every name starts with
+    std::size_t count = 0;  // bytes held
+    int width = 8;          // bits a byte
+    unsigned lowest = 0;
+
+    uint32_t of(std::string_view name) const {
+        uint32_t prefix = 0;
+        for (std::size_t i = skip; i < skip + count; ++i) {
+            uint32_t place = i < name.size() ? static_cast<unsigned char>(name[i]) - lowest + 1 : 0;
+            prefix = prefix << width | place;
+        }
+        return prefix;
+    }
+};
+
+int bits_for(unsigned values) {
+    int bits = 0;
+    while ((1u << bits) < values)
+        ++bits;
+    return bits;
+}
+
+template <class Iterator, class Name>
+std::size_t shared_start(Iterator from, Iterator to, Name host_name) {
+    if (from == to) return 0;
+    std::string_view first = host_name(*from);
+    std::size_t shared = first.size();
+    for (auto e = from + 1; e != to && shared != 0; ++e) {
+        std::string_view name = host_name(*e);
+        std::size_t limit = std::min(shared, name.size());
+        shared = static_cast<std::size_t>(
+            std::mismatch(first.begin(), first.begin() + limit, name.begin()).first - first.begin());
+    }
+    return shared;
+}
+
+// The packing that holds the most bytes of these names: the bytes that
+// differ from the first name on.
+template <class Iterator, class Name>
+prefix_packing packing_for(Iterator from, Iterator to, Name host_name) {
+    prefix_packing packing;
+    packing.skip = shared_start(from, to, host_name);
+    unsigned low[most_packed], high[most_packed];
+    std::fill(std::begin(low), std::end(low), 0xFFu);
+    std::fill(std::begin(high), std::end(high), 0u);
+    for (auto e = from; e != to; ++e) {
+        std::string_view name = host_name(*e);
+        for (std::size_t i = 0; i < most_packed && packing.skip + i < name.size(); ++i) {
+            unsigned byte = static_cast<unsigned char>(name[packing.skip + i]);
+            low[i] = std::min(low[i], byte);
+            high[i] = std::max(high[i], byte);
+        }
+    }
+    unsigned lowest = 0xFF, highest = 0;
+    for (std::size_t count = 1; count <= most_packed; ++count) {
+        lowest = std::min(lowest, low[count - 1]);
+        highest = std::max(highest, high[count - 1]);
+        // Past every name's end from here on: nothing more to hold.
+        if (lowest > highest) break;
+        int width = bits_for(highest - lowest + 2);
+        if (static_cast<std::size_t>(width) * count > prefix_bits) break;
+        packing.count = count;
+        packing.width = width;
+        packing.lowest = lowest;
+    }
+    return packing;
 }
 
 // While the new entries are sorted they have no DOS name yet: the bits of
@@ -35,19 +101,24 @@ uint32_t held_prefix(const listing_entry& entry) {
 // A hundred thousand names sort several times faster by their first bytes
 // held as a number in the entries themselves (most names differ there),
 // with the texts compared only where those are equal, than by comparing
-// the texts, which lie scattered through the names. Sorted in place: a
-// second array would be the read's largest piece of memory.
+// the texts, which lie scattered through the names. The bytes that every
+// name starts with are passed over and the bytes after them packed
+// (file000000.txt on share "file0", and their next five digits fit four
+// bits each), so that the number holds the bytes that differ. Sorted in
+// place: a second array would be the read's largest piece of memory.
 void sort_by_host_name(std::vector<listing_entry>& entries, std::size_t first, const name_store& names) {
     auto host_name = [&names](const listing_entry& entry) {
         return names.at(entry.name_offset, entry.name_length);
     };
     auto from = entries.begin() + static_cast<std::ptrdiff_t>(first);
+    prefix_packing packing = packing_for(from, entries.end(), host_name);
+    std::size_t skip = packing.skip;
     for (auto e = from; e != entries.end(); ++e)
-        hold_prefix(*e, name_prefix(host_name(*e)));
+        hold_prefix(*e, packing.of(host_name(*e)));
     std::sort(from, entries.end(), [&](const listing_entry& a, const listing_entry& b) {
         uint32_t pa = held_prefix(a), pb = held_prefix(b);
         if (pa != pb) return pa < pb;
-        return host_name(a) < host_name(b);
+        return host_name(a).substr(skip) < host_name(b).substr(skip);
     });
     for (auto e = from; e != entries.end(); ++e)
         hold_prefix(*e, 0);
