@@ -333,3 +333,90 @@ TEST_F(one_file_any_name, a_write_open_of_a_file_held_open_is_refused_by_any_nam
 }
 
 }  // namespace
+
+namespace {
+
+using namespace dos_test;
+
+std::string read_through_dos(const char* path) {
+    dos_result h = dos_open(path, 0);
+    if (h.carry) return "";
+    char text[64] = {};
+    dos_result got = dos_read(h.ax, text, sizeof text - 1);
+    (void)dos_close(h.ax);
+    return got.carry ? "" : std::string(text, got.ax);
+}
+
+// A drive deep below the sandbox, known to the host (listed, its files
+// opened), and then a directory on the way to its root renamed away by
+// another program, a link to a directory beside the drive put in its
+// place: what lies there is no part of the drive.
+class swapped_way : public sandbox {
+protected:
+    fs::path outside;
+
+    void SetUp() override {
+        sandbox::SetUp();
+        fs::path d = dir("way/to/d");
+        write_host_file(d / "real.txt", "inside");
+        dir("way/to/d/sub");
+        outside = dir("beside/to/d");
+        write_host_file(outside / "real.txt", "outside the drive");
+        write_host_file(outside / "secret.txt", "outside the drive");
+        dir("beside/to/d/sub");
+        start("D=way/to/d");
+        ASSERT_EQ(find_all("D:\\*.*", dos_attr::directory).size(), 2u);
+        ASSERT_EQ(read_through_dos("D:\\REAL.TXT"), "inside");
+    }
+
+    void swap_the_way() {
+        fs::rename(root / "way", root / "moved");
+        fs::create_directory_symlink(root / "beside", root / "way");
+    }
+};
+
+struct way_service {
+    const char* what;
+    std::function<bool()> reached_outside;
+};
+
+const way_service way_services[] = {
+    {"open and read", [] { return read_through_dos("D:\\REAL.TXT") == "outside the drive"; }},
+    {"search", [] { return !find_all("D:\\SECRET.TXT", 0).empty(); }},
+    {"create", [] { return !dos_create("D:\\NEW.TXT", 0).carry; }},
+    {"delete", [] { return !dos_delete("D:\\REAL.TXT").carry; }},
+    {"make directory", [] { return !dos_make_dir("D:\\NEWDIR").carry; }},
+    {"search in a subdirectory", [] { return !find_all("D:\\SUB\\*.*", dos_attr::directory).empty(); }},
+};
+
+TEST_F(swapped_way, no_service_reaches_through_a_directory_on_the_way_swapped_for_a_link) {
+    swap_the_way();
+    for (const way_service& service : way_services) {
+        SCOPED_TRACE(service.what);
+        tree_snapshot before = snapshot_of((root / "beside").string());
+        EXPECT_FALSE(service.reached_outside());
+        EXPECT_EQ(snapshot_differences(before, snapshot_of((root / "beside").string())), "");
+    }
+    // The drive is not ready while the link stands, and is the drive again
+    // once the directory is back.
+    {
+        critical_guard guard(answer_fail);
+        EXPECT_TRUE(find_all("D:\\*.*", 0).empty());
+        ASSERT_FALSE(critical_calls.empty());
+        EXPECT_EQ(critical_calls[0].di & 0xFF, 0x02) << "drive not ready";
+    }
+    fs::remove(root / "way");
+    fs::rename(root / "moved", root / "way");
+    EXPECT_EQ(read_through_dos("D:\\REAL.TXT"), "inside");
+}
+
+TEST_F(swapped_way, a_directory_on_the_way_replaced_by_another_shows_what_the_drive_holds_now) {
+    fs::rename(root / "way", root / "moved");
+    fs::create_directories(root / "way" / "to" / "d");
+    write_host_file(root / "way" / "to" / "d" / "other.txt", "the new medium");
+    EXPECT_EQ(names_of(find_all("D:\\*.*", dos_attr::directory)), std::vector<std::string>{"OTHER.TXT"});
+    EXPECT_EQ(read_through_dos("D:\\REAL.TXT"), "");
+    EXPECT_EQ(read_through_dos("D:\\OTHER.TXT"), "the new medium");
+}
+
+}  // namespace

@@ -161,6 +161,8 @@ protected:
         dos_copied_file::SetUp();
         make_source(0644);
         start("C=c;D=d");
+        // The first look at a root comes before the change queue is open.
+        know_both_sides();
     }
 
     // The next copy's source described by a search, its target's
@@ -171,7 +173,7 @@ protected:
     }
 };
 
-TEST_F(copy_calls, a_copy_into_a_watched_directory_asks_no_mode_change_and_no_clash_check) {
+TEST_F(copy_calls, a_copy_between_watched_directories_asks_no_root_no_clash_check_and_no_mode_change) {
     for (int attempt = 0; attempt < steady_tries; ++attempt) {
         fs::remove(d / "Report.Txt");
         std::string mounts = mount_table();
@@ -180,9 +182,11 @@ TEST_F(copy_calls, a_copy_into_a_watched_directory_asks_no_mode_change_and_no_cl
         count_calls();
         ASSERT_TRUE(copy_dos_file("C:\\REPORT.TXT", "D:\\REPORT.TXT"));
         unsigned changes = faults::uses(host_call::fchmod), clash_checks = faults::uses(host_call::lstat);
+        unsigned looks = faults::uses(host_call::stat) + faults::uses(host_call::openat2);
         faults::reset();
         if (mount_table() != mounts) continue;
         EXPECT_EQ(mode_of(d / "Report.Txt"), 0644u);
+        EXPECT_EQ(looks, 0u) << "a drive's root looked at though its way is watched";
         EXPECT_EQ(changes, 0u) << "the mode set again after the create";
         EXPECT_EQ(clash_checks, 0u) << "the carried name looked up before the create";
         return;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/host/dos/linux/host_calls.h"
+#include "platform/host/dos/linux/root_way.h"
 
 namespace host::dos {
 
@@ -30,7 +31,7 @@ int mount_table = -1;
 // answers from what is trusted looks: a thousand find-nexts in a row.
 int ready_set = -1;
 
-enum member : uint32_t { of_mount_table, of_queue };
+enum member : uint32_t { of_mount_table, of_queue, of_ways };
 
 bool join_set(int fd, uint32_t events, member which) {
     epoll_event e{};
@@ -67,16 +68,18 @@ bool open_queue(int& error) {
 struct queue_state {
     bool mounts_changed;
     bool events;
+    bool way_events;  // on the drives' ways (root_way.h), in a queue of their own
 };
 
 queue_state look_at_queue() {
-    epoll_event ready[2];
-    int count = sys.epoll_wait(ready_set, ready, 2, 0);
-    if (count < 0) return {true, true};
-    queue_state state{false, false};
+    epoll_event ready[3];
+    int count = sys.epoll_wait(ready_set, ready, 3, 0);
+    if (count < 0) return {true, true, true};
+    queue_state state{false, false, false};
     for (int i = 0; i < count; ++i) {
         if (ready[i].data.u32 == of_mount_table) state.mounts_changed = true;
         if (ready[i].data.u32 == of_queue) state.events = true;
+        if (ready[i].data.u32 == of_ways) state.way_events = true;
     }
     return state;
 }
@@ -93,24 +96,7 @@ change_event event_of(const inotify_event& e) {
     return {e.wd, change_kind::changed, is_directory, name};
 }
 
-}  // namespace
-
-int watch_directory(const std::string& host_dir, int& error) {
-    if (!open_queue(error)) return -1;
-    int watch = sys.inotify_add_watch(queue, host_dir.c_str(), watched_events);
-    if (watch < 0) error = errno;
-    return watch;
-}
-
-void release_watch(int watch) {
-    if (queue >= 0 && watch >= 0) sys.inotify_rm_watch(queue, watch);
-}
-
-void drain_events(void (*apply)(const change_event& event)) {
-    if (ready_set < 0) return;
-    queue_state state = look_at_queue();
-    if (state.mounts_changed) apply({-1, change_kind::overflow, false, {}});
-    if (!state.events) return;
+void drain_queue(void (*apply)(const change_event& event)) {
     alignas(inotify_event) static char buffer[64 * 1024];
     for (;;) {
         ssize_t length = sys.read_events(queue, buffer, sizeof buffer);
@@ -131,7 +117,37 @@ void drain_events(void (*apply)(const change_event& event)) {
     }
 }
 
+}  // namespace
+
+int watch_directory(const std::string& host_dir, int& error) {
+    if (!open_queue(error)) return -1;
+    int watch = sys.inotify_add_watch(queue, host_dir.c_str(), watched_events);
+    if (watch < 0) error = errno;
+    return watch;
+}
+
+void release_watch(int watch) {
+    if (queue >= 0 && watch >= 0) sys.inotify_rm_watch(queue, watch);
+}
+
+bool watching_changes() {
+    return ready_set >= 0;
+}
+
+bool join_change_set(int fd) {
+    return ready_set >= 0 && join_set(fd, EPOLLIN, of_ways);
+}
+
+void drain_events(void (*apply)(const change_event& event)) {
+    if (ready_set < 0) return;
+    queue_state state = look_at_queue();
+    if (state.mounts_changed) apply({-1, change_kind::overflow, false, {}});
+    if (state.events) drain_queue(apply);
+    if (state.way_events) read_way_events();
+}
+
 void close_watches() {
+    close_way_watches();
     close_queue();
 }
 

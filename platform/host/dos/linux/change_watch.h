@@ -37,7 +37,14 @@ void release_watch(int watch);
 // or taken away sends no event), are reported as an overflow.
 void drain_events(void (*apply)(const change_event& event));
 
-// Closes the descriptor and every watch with it.
+// The queue and the mount table are open: a drain takes in every change
+// of what is watched.
+bool watching_changes();
+// Another queue of watches (the drives' ways) looked at with this one:
+// each drain takes in its events too. False when it cannot join.
+bool join_change_set(int fd);
+
+// Closes the descriptor and every watch with it (the drives' ways' too).
 void close_watches();
 
 }  // namespace host::dos

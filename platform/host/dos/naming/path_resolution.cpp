@@ -9,6 +9,7 @@
 #include "platform/host/dos/naming/change_trust.h"
 #include "platform/host/dos/naming/code_page.h"
 #include "platform/host/dos/naming/dos_name.h"
+#include "platform/host/dos/naming/drive_roots.h"
 #include "platform/host/dos/naming/resolved_directories.h"
 #include "platform/host/dos/services/drive_map.h"
 #include "platform/host/dos/services/entry_descriptions.h"
@@ -128,27 +129,22 @@ outcome directory_step(int drive, const std::string& path, just_seen& seen) {
 }
 
 // The drive must answer before any name of the path is looked at.
-outcome drive_ready(int drive, just_seen& seen) {
-    const drive_state& d = drives[drive];
-    uint8_t unit = static_cast<uint8_t>(drive);
+// may_trust: the change queue was drained just now.
+outcome drive_ready(int drive, just_seen& seen, bool may_trust) {
     seen.path.clear();
-    if (!d.mapped) return device_error(unit, critical_code::drive_not_ready, false);
-    if (sys.stat(d.root.c_str(), &seen.st) != 0) {
-        int error = last_error();
-        if (missing_on_the_way(error)) return device_error(unit, critical_code::drive_not_ready, false);
-        return from_errno(error, unit, false, dos_error::path_not_found);
-    }
-    if (!S_ISDIR(seen.st.st_mode)) return device_error(unit, critical_code::drive_not_ready, false);
-    seen.path = d.root;
+    outcome o = drive_root(drive, may_trust, seen.st);
+    if (o.error || o.critical >= 0) return o;
+    seen.path = drives[drive].root;
     seen.root = seen.st;
     seen.known = nullptr;
     seen.watched_way = true;
     return success();
 }
 
+// A look at the root itself, as when a directory was found gone.
 outcome check_root(int drive) {
     just_seen seen;
-    return drive_ready(drive, seen);
+    return drive_ready(drive, seen, false);
 }
 
 // Step one: the path's text as the directory to start from (the root or
@@ -354,7 +350,9 @@ outcome drive_of(const char* path, int& drive) {
 }
 
 outcome check_drive_ready(int drive) {
-    return check_root(drive);
+    drain_changes();
+    just_seen seen;
+    return drive_ready(drive, seen, true);
 }
 
 outcome resolve_dos_path(const char* path, final_name kind, dos_location& location) {
@@ -363,7 +361,7 @@ outcome resolve_dos_path(const char* path, final_name kind, dos_location& locati
     outcome o = drive_of(path, location.drive);
     if (o.error) return o;
     just_seen seen;
-    o = drive_ready(location.drive, seen);
+    o = drive_ready(location.drive, seen, true);
     if (o.error || o.critical >= 0) return o;
     std::vector<std::string> pending;
     o = split_path(path, location, pending);

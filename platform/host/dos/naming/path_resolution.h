@@ -67,8 +67,9 @@ link_use use_of_link(int drive, const std::string& path, int& error);
 // The drive of a path (its letter, or the default drive): 0Fh for a letter
 // that is not a drive.
 outcome drive_of(const char* path, int& drive);
-// The drive must answer: an unmapped letter or a root that is gone is
-// "drive not ready".
+// The drive must answer: an unmapped letter, a root that is gone and one
+// reached through a link put on its way are "drive not ready". The change
+// queue is drained first.
 outcome check_drive_ready(int drive);
 
 outcome resolve_dos_path(const char* path, final_name kind, dos_location& location);

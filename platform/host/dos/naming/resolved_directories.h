@@ -2,8 +2,8 @@
 // changed: a path whose every directory, from the drive's root down, is
 // watched and was reached through no link resolves to the same directory
 // until an event that can change that comes (see structure_generation),
-// so it is not looked at again. The drive's root is still looked at once
-// a call: a rename above it sends no event here.
+// so it is not looked at again. The drive's root is another matter: a
+// rename above it sends no event here (see drive_roots.h).
 #pragma once
 
 #include <string>

@@ -9,6 +9,7 @@
 #include "platform/host/dos/linux/host_calls.h"
 #include "platform/host/dos/naming/code_page.h"
 #include "platform/host/dos/naming/directory_listing.h"
+#include "platform/host/dos/naming/drive_roots.h"
 #include "platform/host/dos/naming/path_resolution.h"
 #include "platform/host/dos/services/creation_mode.h"
 #include "platform/host/dos/services/critical_error.h"
@@ -174,6 +175,7 @@ bool host::dos_start(const char* drive_map, std::string& error) {
     forget_descriptions_ahead();
     forget_free_space();
     forget_creation_mask();
+    forget_drive_roots();
     read_time_zone();
     reset_vectors();
     reset_memory_pool();
