@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -161,7 +162,72 @@ void child_script() {
     fe.shutdown(1);
 }
 
+// The program's start: it draws a first piece and makes a host call (a
+// frame would be due there, were a frame interval already over), draws
+// the rest and waits. The child reports "slow" when it took longer than a
+// frame interval, so long that a frame in between would be right.
+constexpr auto first_frame_interval = std::chrono::milliseconds(50);
+
+void first_screen_script() {
+    std::memset(host::screen.cells, 0, sizeof host::screen.cells);
+    const auto began = std::chrono::steady_clock::now();
+    std::string error;
+    if (!host::start_terminal_front_end(error)) {
+        report("start: " + error);
+        return;
+    }
+    host::connect_console_to_pc();
+    host::front_end& fe = host::current_front_end();
+    text_put_cell(0, 'X', 0x1F);
+    bios_refresh_cells(0, 1);
+    fe.host_call();
+    text_put_cell(2, 'Z', 0x1F);
+    bios_refresh_cells(2, 1);
+    fe.host_call();
+    fe.present();
+    if (std::chrono::steady_clock::now() - began >= first_frame_interval) report("slow");
+    fe.shutdown(1);
+}
+
 class terminal_front_end_in_a_pty : public testing::Test {};
+
+TEST_F(terminal_front_end_in_a_pty, sends_a_first_screen_drawn_soon_after_the_start_as_one_frame) {
+    int results[2];
+    ASSERT_EQ(pipe(results), 0);
+    pty_session pty(80, 25);
+    ASSERT_TRUE(pty.start([&] {
+        close(results[0]);
+        results_fd = results[1];
+        first_screen_script();
+        _exit(0);
+    }));
+    close(results[1]);
+    int status = pty.wait_for_end(20);
+    ASSERT_NE(status, -1) << "the child ran past its time";
+    std::string failures;
+    char buffer[256];
+    ssize_t n;
+    while ((n = read(results[0], buffer, sizeof buffer)) > 0)
+        failures.append(buffer, static_cast<std::size_t>(n));
+    close(results[0]);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    if (failures == "slow\n") GTEST_SKIP() << "the machine took longer than a frame interval for the start";
+    ASSERT_EQ(failures, "");
+
+    const std::string& output = pty.output();
+    const std::size_t taken = output.find("\x1b[?1049h");
+    const std::size_t given_back = output.find("\x1b[?1049l", taken);
+    ASSERT_NE(taken, std::string::npos) << output;
+    ASSERT_NE(given_back, std::string::npos) << output;
+    const std::string screen = output.substr(taken, given_back - taken);
+    std::size_t frames = 0;
+    for (std::size_t at = screen.find("\x1b[?2026h"); at != std::string::npos;
+         at = screen.find("\x1b[?2026h", at + 1))
+        ++frames;
+    EXPECT_EQ(frames, 1u) << "the start sequences and the whole first screen in one frame";
+    EXPECT_NE(screen.find('X'), std::string::npos);
+    EXPECT_NE(screen.find('Z'), std::string::npos);
+}
 
 TEST_F(terminal_front_end_in_a_pty, takes_the_screen_when_the_program_draws_and_feeds_the_keyboard) {
     int requests[2], results[2];

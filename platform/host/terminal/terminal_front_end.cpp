@@ -297,7 +297,10 @@ private:
     bool keyboard_asked_ = false;
     bool bell_pending_ = false;
     uint8_t lead_byte_ = 0;
-    uint64_t last_frame_ms_ = 0;
+    // The first frame's interval runs from the start: a program that draws
+    // its first screen within it sends that screen in one write, the
+    // terminal's start sequences with it.
+    uint64_t last_frame_ms_ = device::now_ms();
     static constexpr uint64_t no_look = ~uint64_t{0};
     uint64_t last_empty_look_ms_ = no_look;
     std::string pending_;
