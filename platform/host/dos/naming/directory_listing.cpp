@@ -64,11 +64,13 @@ void directory_listing::rebuild(name_index& table, bool dos) {
 
 namespace {
 
-// Slots for count keys: three quarters full for a table made whole at
-// once, two thirds when it grows, so that names added one by one rebuild
-// it seldom.
+// Slots for count keys: for a table made whole at once, three quarters
+// full with room for a sixteenth more (a thousand files copied into a
+// directory of a hundred thousand add their names without making every
+// name of it again for a bigger table), two thirds when it grows, so that
+// names added one by one rebuild it seldom.
 std::size_t slots_for(std::size_t count, bool whole) {
-    std::size_t slots = whole ? count * 4 / 3 + 64 : count * 3 / 2;
+    std::size_t slots = whole ? (count + count / 16) * 4 / 3 + 64 : count * 3 / 2;
     return std::max<std::size_t>(64, (slots + 63) / 64 * 64);
 }
 
