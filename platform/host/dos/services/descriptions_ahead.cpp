@@ -13,15 +13,18 @@ namespace host::dos {
 
 namespace {
 
-// How long a description made ahead is handed out: long enough for a
-// search to go through a thousand entries on a busy machine, short
-// enough that a walk that went away into a subtree for longer describes
-// the rest of the directory again.
+// How long a description made ahead is handed out on a directory no watch
+// vouches for: long enough for a search to go through a thousand entries
+// on a busy machine, short enough that a walk that went away into a
+// subtree for longer describes the rest of the directory again. Where the
+// watch has vouched since the look was made, its events say which entries
+// changed, and a look lasts until it ends otherwise.
 constexpr int64_t lifetime_ns = 50'000'000;
 
 struct look {
     uint32_t listing = 0;  // its number; 0 for a free place
     timespec made{};
+    bool watched = false;  // the listing was vouched for when it was made
     std::size_t first = 0, end = 0;
     std::vector<uint32_t> indexes;             // ascending
     std::unique_ptr<description_batch> batch;  // for the indexes, in their order
@@ -67,7 +70,8 @@ void drop(look& l) {
 look* look_covering(const directory_listing& listing, std::size_t index) {
     for (look& l : looks) {
         if (l.listing != listing.number || index < l.first || index >= l.end) continue;
-        if (fresh(l)) return &l;
+        // A watch released or ended since drops the look with it.
+        if ((l.watched && vouched_for(listing)) || fresh(l)) return &l;
         drop(l);
         return nullptr;
     }
@@ -100,6 +104,7 @@ void describe_ahead(const directory_listing& listing, int dir_fd, entries_ahead 
     look& l = place_for_a_look();
     l.listing = listing.number;
     l.made = host_clock_now();
+    l.watched = vouched_for(listing);
     l.first = ahead.first;
     l.end = ahead.end;
     bool worth_it =

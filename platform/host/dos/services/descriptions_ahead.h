@@ -8,10 +8,10 @@
 // what the search would have found: within the listing it was made for,
 // unless an event of the directory's watch named the entry since, never
 // to a search that started after it was made (each find first begins
-// afresh), and no later than a short while after it was made. On a
-// directory that no watch vouches for, a file that another program changes
-// within that while races the reading of its directory, as it does on any
-// system that reads a directory and then its entries.
+// afresh), and, on a directory that no watch vouches for, no later than a
+// short while after it was made. There, a file that another program
+// changes within that while races the reading of its directory, as it does
+// on any system that reads a directory and then its entries.
 #pragma once
 
 #include <cstddef>

@@ -121,17 +121,18 @@ bool matches(const char (&pattern)[fcb_length], std::string_view name) {
     return fcb_match(pattern, fcb);
 }
 
+bool every_name(const char (&pattern)[fcb_length]) {
+    return std::all_of(pattern, pattern + fcb_length, [](char c) { return c == '?'; });
+}
+
 // Whether a search with pattern describes the entry when it comes to it;
-// its DOS name in dos.
+// its DOS name in dos. "*.*" matches every name: a tree walk's searches
+// ask for nothing else.
 bool searched(const directory_listing& listing, const listing_entry& entry, const char (&pattern)[fcb_length],
               short_name& dos) {
     if (!entry.present) return false;
     dos = listing.dos_name(entry);
-    return dos.length != 0 && matches(pattern, dos.view());
-}
-
-bool every_name(const char (&pattern)[fcb_length]) {
-    return std::all_of(pattern, pattern + fcb_length, [](char c) { return c == '?'; });
+    return dos.length != 0 && (every_name(pattern) || matches(pattern, dos.view()));
 }
 
 // The label, "." and ".." at their positions, when the search lets them
