@@ -5,7 +5,9 @@
 // a drive mapped with "outside" follows every link, as the user chose.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
+#include <ostream>
 
 #include "dos_fixture.h"
 #include "platform/dos_stream.h"
@@ -352,8 +354,18 @@ std::string read_through_dos(const char* path) {
 // another program, a link to a directory beside the drive put in its
 // place: what lies there is no part of the drive. On a local drive the
 // host hears of it through the watches on the way; on a remote one it
-// looks at the way at each call.
-class swapped_way : public sandbox, public ::testing::WithParamInterface<const char*> {
+// looks at the way at each call; where openat2 is refused, step by step.
+struct way_drive {
+    const char* name;
+    const char* flags;
+    bool without_openat2;
+};
+
+void PrintTo(const way_drive& drive, std::ostream* out) {
+    *out << drive.name;
+}
+
+class swapped_way : public sandbox, public ::testing::WithParamInterface<way_drive> {
 protected:
     fs::path outside;
 
@@ -366,7 +378,9 @@ protected:
         write_host_file(outside / "real.txt", "outside the drive");
         write_host_file(outside / "secret.txt", "outside the drive");
         dir("beside/to/d/sub");
-        start(std::string("D=way/to/d") + GetParam());
+        if (GetParam().without_openat2)
+            host::dos::faults::fail(host::dos::host_call::openat2, ENOSYS, 1, host::dos::faults::every_use);
+        start(std::string("D=way/to/d") + GetParam().flags);
         ASSERT_EQ(find_all("D:\\*.*", dos_attr::directory).size(), 2u);
         ASSERT_EQ(read_through_dos("D:\\REAL.TXT"), "inside");
     }
@@ -421,9 +435,11 @@ TEST_P(swapped_way, a_directory_on_the_way_replaced_by_another_shows_what_the_dr
     EXPECT_EQ(read_through_dos("D:\\OTHER.TXT"), "the new medium");
 }
 
-INSTANTIATE_TEST_SUITE_P(drives, swapped_way, ::testing::Values("", ",remote"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param).empty() ? "local" : "remote";
-                         });
+INSTANTIATE_TEST_SUITE_P(drives, swapped_way,
+                         ::testing::Values(way_drive{"local", "", false},
+                                           way_drive{"remote", ",remote", false},
+                                           way_drive{"local_without_openat2", "", true},
+                                           way_drive{"remote_without_openat2", ",remote", true}),
+                         [](const ::testing::TestParamInfo<way_drive>& info) { return info.param.name; });
 
 }  // namespace
