@@ -5,7 +5,9 @@
 // a drive mapped with "outside" follows every link, as the user chose.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
+#include <ostream>
 
 #include "dos_fixture.h"
 #include "platform/dos_stream.h"
@@ -350,8 +352,20 @@ std::string read_through_dos(const char* path) {
 // A drive deep below the sandbox, known to the host (listed, its files
 // opened), and then a directory on the way to its root renamed away by
 // another program, a link to a directory beside the drive put in its
-// place: what lies there is no part of the drive.
-class swapped_way : public sandbox {
+// place: what lies there is no part of the drive. On a local drive the
+// host hears of it through the watches on the way; on a remote one it
+// looks at the way at each call; where openat2 is refused, step by step.
+struct way_drive {
+    const char* name;
+    const char* flags;
+    bool without_openat2;
+};
+
+void PrintTo(const way_drive& drive, std::ostream* out) {
+    *out << drive.name;
+}
+
+class swapped_way : public sandbox, public ::testing::WithParamInterface<way_drive> {
 protected:
     fs::path outside;
 
@@ -364,7 +378,9 @@ protected:
         write_host_file(outside / "real.txt", "outside the drive");
         write_host_file(outside / "secret.txt", "outside the drive");
         dir("beside/to/d/sub");
-        start("D=way/to/d");
+        if (GetParam().without_openat2)
+            host::dos::faults::fail(host::dos::host_call::openat2, ENOSYS, 1, host::dos::faults::every_use);
+        start(std::string("D=way/to/d") + GetParam().flags);
         ASSERT_EQ(find_all("D:\\*.*", dos_attr::directory).size(), 2u);
         ASSERT_EQ(read_through_dos("D:\\REAL.TXT"), "inside");
     }
@@ -389,7 +405,7 @@ const way_service way_services[] = {
     {"search in a subdirectory", [] { return !find_all("D:\\SUB\\*.*", dos_attr::directory).empty(); }},
 };
 
-TEST_F(swapped_way, no_service_reaches_through_a_directory_on_the_way_swapped_for_a_link) {
+TEST_P(swapped_way, no_service_reaches_through_a_directory_on_the_way_swapped_for_a_link) {
     swap_the_way();
     for (const way_service& service : way_services) {
         SCOPED_TRACE(service.what);
@@ -410,7 +426,7 @@ TEST_F(swapped_way, no_service_reaches_through_a_directory_on_the_way_swapped_fo
     EXPECT_EQ(read_through_dos("D:\\REAL.TXT"), "inside");
 }
 
-TEST_F(swapped_way, a_directory_on_the_way_replaced_by_another_shows_what_the_drive_holds_now) {
+TEST_P(swapped_way, a_directory_on_the_way_replaced_by_another_shows_what_the_drive_holds_now) {
     fs::rename(root / "way", root / "moved");
     fs::create_directories(root / "way" / "to" / "d");
     write_host_file(root / "way" / "to" / "d" / "other.txt", "the new medium");
@@ -418,5 +434,12 @@ TEST_F(swapped_way, a_directory_on_the_way_replaced_by_another_shows_what_the_dr
     EXPECT_EQ(read_through_dos("D:\\REAL.TXT"), "");
     EXPECT_EQ(read_through_dos("D:\\OTHER.TXT"), "the new medium");
 }
+
+INSTANTIATE_TEST_SUITE_P(drives, swapped_way,
+                         ::testing::Values(way_drive{"local", "", false},
+                                           way_drive{"remote", ",remote", false},
+                                           way_drive{"local_without_openat2", "", true},
+                                           way_drive{"remote_without_openat2", ",remote", true}),
+                         [](const ::testing::TestParamInfo<way_drive>& info) { return info.param.name; });
 
 }  // namespace

@@ -1,8 +1,9 @@
-// A file the host writes at length lets its directory's watch go (the
-// kernel's event for every write costs a big copy more than the rest of
-// its bookkeeping); a short file, or one among many entries, keeps it. A
-// directory whose watch went is looked at again, so another program's
-// change is still seen, and its next read watches it anew.
+// A file the host writes at length, through a handle or a stream, lets its
+// directory's watch go (the kernel's event for every write costs a big
+// copy more than the rest of its bookkeeping); a short file, or one among
+// many entries, keeps it. A directory whose watch went is looked at again,
+// so another program's change is still seen, and its next read watches it
+// anew.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "dos_fixture.h"
+#include "platform/dos_stream.h"
 #include "platform/host/dos/linux/fault_seams.h"
 
 namespace {
@@ -47,6 +49,16 @@ protected:
         ASSERT_FALSE(dos_close(handle).carry);
     }
 
+    // The same through a stream, as the split writes its pieces.
+    static void write_dos_stream(const std::string& path, uint32_t bytes) {
+        std::FILE* stream = dos_stream_open(path.c_str(), "wb");
+        ASSERT_NE(stream, nullptr) << path;
+        std::vector<char> data(block, 's');
+        for (uint32_t done = 0; done < bytes; done += block)
+            ASSERT_EQ(std::fwrite(data.data(), 1, block, stream), block);
+        ASSERT_EQ(std::fclose(stream), 0);
+    }
+
     static long size_found(const std::string& pattern) {
         std::vector<found_entry> found = find_all(pattern, 0);
         return found.size() == 1 ? static_cast<long>(found[0].size) : -1;
@@ -58,16 +70,19 @@ TEST_F(dos_long_write, only_a_long_file_among_few_entries_lets_the_watch_go) {
         const char* what;
         int other_entries;
         uint32_t bytes;
+        bool stream;
         unsigned watches_released;
     };
     // The mark is 16 MiB, or 64 KiB for each entry of the directory where
     // that is more: 300 entries put it past 18 MiB.
     const written_case cases[] = {
-        {"a short file", 1, 1 * mib, 0},
-        {"just below the mark", 1, 16 * mib - block, 0},
-        {"a long file", 1, 17 * mib, 1},
-        {"a long file among many entries", 300, 17 * mib, 0},
-        {"a longer one among as many", 300, 20 * mib, 1},
+        {"a short file", 1, 1 * mib, false, 0},
+        {"just below the mark", 1, 16 * mib - block, false, 0},
+        {"a long file", 1, 17 * mib, false, 1},
+        {"a long file among many entries", 300, 17 * mib, false, 0},
+        {"a longer one among as many", 300, 20 * mib, false, 1},
+        {"a short file through a stream", 1, 1 * mib, true, 0},
+        {"a long file through a stream", 1, 17 * mib, true, 1},
     };
     int n = 0;
     for (const written_case& c : cases) {
@@ -80,7 +95,10 @@ TEST_F(dos_long_write, only_a_long_file_among_few_entries_lets_the_watch_go) {
         std::string dos_dir = "C:\\" + name + "\\";
         ASSERT_EQ(find_all(dos_dir + "*.*", 0).size(), static_cast<std::size_t>(c.other_entries));
         count_calls();
-        write_dos_file(dos_dir + "BIG.BIN", c.bytes);
+        if (c.stream)
+            write_dos_stream(dos_dir + "BIG.BIN", c.bytes);
+        else
+            write_dos_file(dos_dir + "BIG.BIN", c.bytes);
         EXPECT_EQ(faults::uses(host_call::inotify_rm_watch), c.watches_released);
         EXPECT_EQ(size_found(dos_dir + "BIG.BIN"), static_cast<long>(c.bytes));
         faults::reset();

@@ -67,8 +67,9 @@ std::FILE* dos_stream_open(const char* path, const char* mode) {
             o.error == dos_error::file_not_found || o.error == dos_error::path_not_found ? ENOENT : EACCES;
         return nullptr;
     }
-    if (append) sys.lseek(fd, 0, SEEK_END);
-    std::FILE* stream = stream_over(fd, mode);
+    off_t start = append ? sys.lseek(fd, 0, SEEK_END) : 0;
+    uint32_t listing = at.listing != nullptr ? at.listing->number : 0;
+    std::FILE* stream = stream_over(fd, mode, listing, start > 0 ? static_cast<uint64_t>(start) : 0);
     if (stream == nullptr) {
         sys.close(fd);
         return nullptr;

@@ -9,21 +9,33 @@
 #include "platform/host/dos/linux/host_calls.h"
 #include "platform/host/dos/services/console.h"
 #include "platform/host/dos/services/kept_free_space.h"
+#include "platform/host/dos/services/long_writes.h"
 
 namespace host::dos {
 
 namespace {
 
-int fd_of(void* cookie) {
-    return static_cast<int>(reinterpret_cast<intptr_t>(cookie));
+// What a stream's calls need: its descriptor, and where its file stands,
+// for the listing's watch.
+struct stream_file {
+    int fd;
+    uint32_t listing;
+    uint64_t position;
+    uint64_t length;
+};
+
+stream_file& file_of(void* cookie) {
+    return *static_cast<stream_file*>(cookie);
 }
 
 // A stream's reads and writes are disk work like a handle's: the screen a
 // long split has changed is shown while it runs.
 ssize_t read_part(void* cookie, char* buffer, std::size_t size) {
     note_disk_activity();
+    stream_file& file = file_of(cookie);
     for (;;) {
-        ssize_t n = sys.read(fd_of(cookie), buffer, size);
+        ssize_t n = sys.read(file.fd, buffer, size);
+        if (n > 0) file.position += static_cast<uint64_t>(n);
         if (n >= 0 || errno != EINTR) return n;
     }
 }
@@ -34,9 +46,10 @@ ssize_t write_all(void* cookie, const char* buffer, std::size_t size) {
     note_disk_activity();
     // What a stream's writes take of the disk is not counted.
     forget_free_space();
+    stream_file& file = file_of(cookie);
     std::size_t done = 0;
     while (done < size) {
-        ssize_t n = sys.write(fd_of(cookie), buffer + done, size - done);
+        ssize_t n = sys.write(file.fd, buffer + done, size - done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
         } else if (n == 0 || errno != EINTR) {
@@ -44,26 +57,38 @@ ssize_t write_all(void* cookie, const char* buffer, std::size_t size) {
             break;
         }
     }
+    uint64_t end = file.position + done;
+    note_file_grown(file.listing, file.length, end);
+    if (end > file.length) file.length = end;
+    file.position = end;
     return static_cast<ssize_t>(done);
 }
 
 int seek_to(void* cookie, off64_t* offset, int whence) {
-    off_t at = sys.lseek(fd_of(cookie), static_cast<off_t>(*offset), whence);
+    stream_file& file = file_of(cookie);
+    off_t at = sys.lseek(file.fd, static_cast<off_t>(*offset), whence);
     if (at < 0) return -1;
     *offset = at;
+    file.position = static_cast<uint64_t>(at);
     return 0;
 }
 
 // A write the file system put off fails here, and fclose says so.
 int close_fd(void* cookie) {
-    return sys.close(fd_of(cookie)) == 0 || errno == EINTR ? 0 : -1;
+    stream_file* file = &file_of(cookie);
+    int fd = file->fd;
+    delete file;
+    return sys.close(fd) == 0 || errno == EINTR ? 0 : -1;
 }
 
 }  // namespace
 
-std::FILE* stream_over(int fd, const char* mode) {
+std::FILE* stream_over(int fd, const char* mode, uint32_t listing, uint64_t start) {
     const cookie_io_functions_t functions = {read_part, write_all, seek_to, close_fd};
-    return fopencookie(reinterpret_cast<void*>(static_cast<intptr_t>(fd)), mode, functions);
+    auto* file = new stream_file{fd, listing, start, start};
+    std::FILE* stream = fopencookie(file, mode, functions);
+    if (stream == nullptr) delete file;
+    return stream;
 }
 
 }  // namespace host::dos

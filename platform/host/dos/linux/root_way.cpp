@@ -45,6 +45,31 @@ void way_changed() {
 
 }  // namespace
 
+// Without openat2 (an older kernel, a sandbox that refuses it): every
+// directory of the way looked at in turn, none of them followed.
+root_look look_step_by_step(const std::string& root, struct stat& st, int& error) {
+    std::string way;
+    for (std::size_t at = 0;;) {
+        while (at < root.size() && root[at] == '/')
+            ++at;
+        if (at >= root.size()) break;
+        std::size_t end = std::min(root.find('/', at), root.size());
+        way += '/';
+        way.append(root, at, end - at);
+        at = end;
+        if (sys.lstat(way.c_str(), &st) != 0) {
+            error = errno;
+            return root_look::failed;
+        }
+        if (S_ISLNK(st.st_mode)) return root_look::link_on_the_way;
+    }
+    if (way.empty() && sys.lstat("/", &st) != 0) {
+        error = errno;
+        return root_look::failed;
+    }
+    return root_look::found;
+}
+
 root_look look_without_links(const std::string& root, struct stat& st, int& error) {
     open_how how{};
     how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
@@ -57,6 +82,8 @@ root_look look_without_links(const std::string& root, struct stat& st, int& erro
     }
     if (fd < 0) {
         error = errno;
+        if (error == ENOSYS || error == EPERM || error == EINVAL || error == E2BIG)
+            return look_step_by_step(root, st, error);
         return error == ELOOP ? root_look::link_on_the_way : root_look::failed;
     }
     root_look look = root_look::found;

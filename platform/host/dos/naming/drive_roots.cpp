@@ -15,6 +15,12 @@ namespace {
 struct root_state {
     bool looked = false;         // found this run, through links or none
     bool through_links = false;  // a link lay on the way at the run's first look
+    // The directory the last look through no link found: a path that
+    // leads to that same directory again leads nowhere else, whatever lies
+    // on its way now.
+    bool verified = false;
+    dev_t device = 0;
+    ino_t inode = 0;
     bool remote_known = false;
     bool remote = false;
     // The root as last looked at, and the generations of the directory
@@ -51,14 +57,26 @@ outcome look_following_links(int drive, struct stat& st) {
     return success();
 }
 
+// The directory the root's path leads to now is the one the last look
+// through no link found.
+bool leads_to_verified(const std::string& root, const root_state& r, struct stat& st) {
+    return r.verified && sys.stat(root.c_str(), &st) == 0 && st.st_dev == r.device && st.st_ino == r.inode;
+}
+
 outcome look_at_root(int drive, root_state& r, struct stat& st) {
     const drive_state& d = drives[drive];
     if (d.outside || r.through_links) return look_following_links(drive, st);
+    if (leads_to_verified(d.root, r, st)) return success();
+    r.verified = false;
     int error = 0;
     switch (look_without_links(d.root, st, error)) {
         case root_look::found:
             r.looked = true;
-            return S_ISDIR(st.st_mode) ? success() : not_ready(drive);
+            if (!S_ISDIR(st.st_mode)) return not_ready(drive);
+            r.verified = true;
+            r.device = st.st_dev;
+            r.inode = st.st_ino;
+            return success();
         case root_look::link_on_the_way:
             // The user mapped the drive through a link: it is followed as
             // it was. One put there since leads out of the drive.

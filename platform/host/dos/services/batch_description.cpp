@@ -6,6 +6,7 @@
 #include "platform/host/dos/services/batch_description.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
@@ -26,6 +27,8 @@ constexpr unsigned most_threads = 8;
 // A thread takes names in runs of this many, so that one slow name (a
 // remote file, a cold inode) holds up no more than its run.
 constexpr std::size_t run_length = 8;
+// How long a helper stays awake for the next batch.
+constexpr std::chrono::microseconds awake_after_a_batch{300};
 
 unsigned processors() {
     static const unsigned count = std::max(1u, std::thread::hardware_concurrency());
@@ -61,13 +64,30 @@ struct helpers {
     std::mutex lock;
     std::condition_variable posted, finished;
     description_batch* current = nullptr;
-    unsigned long round = 0;
+    std::atomic<unsigned long> round{0};
+
+    // A tree walk posts the next directory's batch a few hundred
+    // microseconds after the last one: a helper still awake takes it at
+    // once, where one woken from its sleep comes tens of microseconds late
+    // (on a busy machine far later) and leaves the first entries to the
+    // host's thread. Awake, it gives way to any other thread that would
+    // run; after the while it sleeps, so an idle host keeps no thread busy.
+    void stay_awake_a_while(unsigned long seen) {
+        const auto until = std::chrono::steady_clock::now() + awake_after_a_batch;
+        while (round.load(std::memory_order_relaxed) == seen && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+    }
 
     void serve() {
         unsigned long seen = 0;
         std::unique_lock<std::mutex> held(lock);
         for (;;) {
-            posted.wait(held, [&] { return round != seen; });
+            if (round.load() == seen) {
+                held.unlock();
+                stay_awake_a_while(seen);
+                held.lock();
+            }
+            posted.wait(held, [&] { return round.load() != seen; });
             seen = round;
             // A helper that wakes after the batch was withdrawn finds none.
             description_batch* b = current;
