@@ -80,9 +80,10 @@ struct helpers {
 
     void serve() {
         unsigned long seen = 0;
+        bool served = false;  // before its first batch a helper has no reason to stay awake
         std::unique_lock<std::mutex> held(lock);
         for (;;) {
-            if (round.load() == seen) {
+            if (served && round.load() == seen) {
                 held.unlock();
                 stay_awake_a_while(seen);
                 held.lock();
@@ -92,6 +93,7 @@ struct helpers {
             // A helper that wakes after the batch was withdrawn finds none.
             description_batch* b = current;
             if (b == nullptr) continue;
+            served = true;
             ++b->helping_;
             held.unlock();
             b->help();
