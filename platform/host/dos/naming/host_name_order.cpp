@@ -96,6 +96,56 @@ uint32_t held_prefix(const listing_entry& entry) {
     return static_cast<uint32_t>(entry.kind) << number_bits | entry.number;
 }
 
+constexpr int radix_bits = 8;
+constexpr std::size_t buckets = std::size_t{1} << radix_bits;
+
+std::size_t bucket_of(const listing_entry& entry, int shift) {
+    return (held_prefix(entry) >> shift) & (buckets - 1);
+}
+
+// The entries put in the order of their held numbers' bits from shift up,
+// in place: each bucket's share counted, then every entry swapped straight
+// into its bucket. Where each bucket starts goes to start.
+void spread(listing_entry* first, listing_entry* last, int shift, uint32_t (&start)[buckets + 1]) {
+    uint32_t next[buckets] = {};
+    for (listing_entry* e = first; e != last; ++e)
+        ++next[bucket_of(*e, shift)];
+    start[0] = 0;
+    for (std::size_t b = 0; b < buckets; ++b) {
+        start[b + 1] = start[b] + next[b];
+        next[b] = start[b];
+    }
+    for (std::size_t b = 0; b < buckets; ++b) {
+        while (next[b] < start[b + 1]) {
+            listing_entry& entry = first[next[b]];
+            std::size_t home = bucket_of(entry, shift);
+            if (home == b) {
+                ++next[b];
+            } else {
+                std::swap(entry, first[next[home]++]);
+            }
+        }
+    }
+}
+
+// By the held numbers 8 bits at a time from shift down, then by compare
+// within the few entries a bucket holds (the texts only where the numbers
+// are equal).
+template <class Compare>
+void sort_by_held(listing_entry* first, listing_entry* last, int shift, Compare compare) {
+    constexpr std::ptrdiff_t few = 32;
+    if (shift < 0 || last - first <= few) {
+        std::sort(first, last, compare);
+        return;
+    }
+    uint32_t start[buckets + 1];
+    spread(first, last, shift, start);
+    int next_shift = shift == 0 ? -1 : std::max(0, shift - radix_bits);
+    for (std::size_t b = 0; b < buckets; ++b)
+        if (start[b + 1] - start[b] > 1)
+            sort_by_held(first + start[b], first + start[b + 1], next_shift, compare);
+}
+
 }  // namespace
 
 // A hundred thousand names sort several times faster by their first bytes
@@ -104,8 +154,9 @@ uint32_t held_prefix(const listing_entry& entry) {
 // the texts, which lie scattered through the names. The bytes that every
 // name starts with are passed over and the bytes after them packed
 // (file000000.txt on share "file0", and their next five digits fit four
-// bits each), so that the number holds the bytes that differ. Sorted in
-// place: a second array would be the read's largest piece of memory.
+// bits each), so that the number holds the bytes that differ, and the
+// numbers sort by their bits, with no comparisons. Sorted in place: a
+// second array would be the read's largest piece of memory.
 void sort_by_host_name(std::vector<listing_entry>& entries, std::size_t first, const name_store& names) {
     auto host_name = [&names](const listing_entry& entry) {
         return names.at(entry.name_offset, entry.name_length);
@@ -115,11 +166,13 @@ void sort_by_host_name(std::vector<listing_entry>& entries, std::size_t first, c
     std::size_t skip = packing.skip;
     for (auto e = from; e != entries.end(); ++e)
         hold_prefix(*e, packing.of(host_name(*e)));
-    std::sort(from, entries.end(), [&](const listing_entry& a, const listing_entry& b) {
-        uint32_t pa = held_prefix(a), pb = held_prefix(b);
-        if (pa != pb) return pa < pb;
-        return host_name(a).substr(skip) < host_name(b).substr(skip);
-    });
+    int held_bits = static_cast<int>(packing.count) * packing.width;
+    sort_by_held(entries.data() + first, entries.data() + entries.size(), std::max(0, held_bits - radix_bits),
+                 [&](const listing_entry& a, const listing_entry& b) {
+                     uint32_t pa = held_prefix(a), pb = held_prefix(b);
+                     if (pa != pb) return pa < pb;
+                     return host_name(a).substr(skip) < host_name(b).substr(skip);
+                 });
     for (auto e = from; e != entries.end(); ++e)
         hold_prefix(*e, 0);
 }
