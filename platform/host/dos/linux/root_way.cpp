@@ -10,6 +10,8 @@
 #include <map>
 #include <set>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace host::dos {
 
@@ -43,32 +45,36 @@ void way_changed() {
     close_way_watches();
 }
 
-}  // namespace
+// The directories of the way to root, "/" first and root last.
+std::vector<std::string> way_of(const std::string& root) {
+    std::vector<std::string> way{"/"};
+    for (std::size_t at = 0;;) {
+        while (at < root.size() && root[at] == '/')
+            ++at;
+        if (at >= root.size()) return way;
+        std::size_t end = std::min(root.find('/', at), root.size());
+        std::string next = way.size() == 1 ? std::string{} : way.back();
+        next += '/';
+        next.append(root, at, end - at);
+        way.push_back(std::move(next));
+        at = end;
+    }
+}
 
 // Without openat2 (an older kernel, a sandbox that refuses it): every
 // directory of the way looked at in turn, none of them followed.
 root_look look_step_by_step(const std::string& root, struct stat& st, int& error) {
-    std::string way;
-    for (std::size_t at = 0;;) {
-        while (at < root.size() && root[at] == '/')
-            ++at;
-        if (at >= root.size()) break;
-        std::size_t end = std::min(root.find('/', at), root.size());
-        way += '/';
-        way.append(root, at, end - at);
-        at = end;
-        if (sys.lstat(way.c_str(), &st) != 0) {
+    for (const std::string& directory : way_of(root)) {
+        if (sys.lstat(directory.c_str(), &st) != 0) {
             error = errno;
             return root_look::failed;
         }
         if (S_ISLNK(st.st_mode)) return root_look::link_on_the_way;
     }
-    if (way.empty() && sys.lstat("/", &st) != 0) {
-        error = errno;
-        return root_look::failed;
-    }
     return root_look::found;
 }
+
+}  // namespace
 
 root_look look_without_links(const std::string& root, struct stat& st, int& error) {
     open_how how{};
@@ -106,24 +112,16 @@ bool watch_way(const std::string& root) {
         }
     }
     if (queue < 0) return false;
-    std::string way = "/", parent;
-    for (std::size_t at = 0;;) {
-        if (sys.inotify_add_watch(queue, way.c_str(), way_events | IN_MASK_ADD) < 0) return false;
-        while (at < root.size() && root[at] == '/')
-            ++at;
-        if (at >= root.size()) break;
-        std::size_t end = std::min(root.find('/', at), root.size());
-        parent = way;
-        if (way.back() != '/') way += '/';
-        way.append(root, at, end - at);
-        at = end;
-    }
-    if (!parent.empty()) {
+    std::vector<std::string> way = way_of(root);
+    for (const std::string& directory : way)
+        if (sys.inotify_add_watch(queue, directory.c_str(), way_events | IN_MASK_ADD) < 0) return false;
+    if (way.size() > 1) {
         // The root's parent hears of its deletion at once; the root itself
         // hears nothing while it is held open.
+        const std::string& parent = way[way.size() - 2];
         int watch = sys.inotify_add_watch(queue, parent.c_str(), way_events | IN_DELETE | IN_MASK_ADD);
         if (watch < 0) return false;
-        deleted_names[watch].emplace(way.substr(way.rfind('/') + 1));
+        deleted_names[watch].emplace(way.back().substr(way.back().rfind('/') + 1));
     }
     known->second = true;
     return true;
