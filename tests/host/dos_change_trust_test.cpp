@@ -39,11 +39,6 @@ protected:
         write_host_file(c / "sub" / "inner.txt", "i");
     }
 
-    // The mount table as this process sees it. A change of it anywhere on
-    // the machine makes the host look at everything anew (a mount sends
-    // no event), which a count of looks would take for a fault: a counted
-    // stretch is tried again when the table changed meanwhile.
-    static std::string mount_table() { return read_host_file("/proc/self/mountinfo"); }
     // A search that takes in a change of the mount table from before.
     static void settle(const char* pattern) { (void)find_all(pattern, 0); }
     static constexpr int steady_tries = 5;
@@ -115,14 +110,14 @@ TEST_F(dos_change_trust, after_an_overflow_everything_is_looked_at_anew) {
     // Looked at anew, the listing is trusted again: a later change comes
     // as an event, and the directory is not read for it.
     for (int attempt = 0; attempt < steady_tries; ++attempt) {
-        std::string mounts = mount_table();
+        mount_table_watch mounts;
         settle("C:\\*.*");
         unsigned reads = faults::uses(host_call::opendir);
         std::string later = "later" + std::to_string(attempt) + ".txt";
         write_host_file(c / later, "l");
         std::vector<std::string> names = sorted("C:\\*.*");
         EXPECT_NE(std::find(names.begin(), names.end(), upcase(later)), names.end());
-        if (mount_table() != mounts) continue;
+        if (mounts.changed()) continue;
         EXPECT_EQ(faults::uses(host_call::opendir), reads) << "read again though its watch holds";
         return;
     }
@@ -156,7 +151,7 @@ TEST_F(dos_change_trust, own_creates_do_not_make_a_big_directory_be_read_again) 
     ASSERT_EQ(find_all("C:\\BIG\\*.*", 0).size(), static_cast<std::size_t>(existing));
 
     for (int attempt = 0; attempt < steady_tries; ++attempt) {
-        std::string mounts = mount_table();
+        mount_table_watch mounts;
         settle("C:\\BIG\\NONE.X");
         faults::reset();
         count_calls();
@@ -172,7 +167,7 @@ TEST_F(dos_change_trust, own_creates_do_not_make_a_big_directory_be_read_again) 
         EXPECT_EQ(after.size(), static_cast<std::size_t>(existing + created * (attempt + 1)));
         EXPECT_EQ(std::count_if(after.begin(), after.end(), [](const found_entry& e) { return e.size == 1; }),
                   created * (attempt + 1));
-        if (mount_table() != mounts) continue;
+        if (mounts.changed()) continue;
         EXPECT_EQ(faults::uses(host_call::opendir), 0u);
         EXPECT_EQ(faults::uses(host_call::readdir), 0u);
         return;
@@ -189,7 +184,7 @@ TEST_F(dos_change_trust, a_second_search_describes_nothing_again) {
     ASSERT_EQ(first.size(), 50u);
 
     for (int attempt = 0; attempt < steady_tries; ++attempt) {
-        std::string mounts = mount_table();
+        mount_table_watch mounts;
         settle("C:\\FILES\\*.*");
         faults::reset();
         count_calls();
@@ -200,7 +195,7 @@ TEST_F(dos_change_trust, a_second_search_describes_nothing_again) {
             EXPECT_EQ(second[i].size, first[i].size) << first[i].name;
             EXPECT_EQ(second[i].attr, first[i].attr) << first[i].name;
         }
-        if (mount_table() != mounts) continue;
+        if (mounts.changed()) continue;
         for (host_call call :
              {host_call::fstatat, host_call::lstat, host_call::getxattr, host_call::getxattrat})
             EXPECT_EQ(faults::uses(call), 0u) << "described again: call " << static_cast<int>(call);
@@ -252,7 +247,7 @@ protected:
 
 TEST_F(described_ahead, the_second_pass_describes_nothing_again) {
     for (int attempt = 0; attempt < steady_tries; ++attempt) {
-        std::string mounts = mount_table();
+        mount_table_watch mounts;
         begin_first_pass(attempt);
         settle("C:\\*.*");  // a drain of the queue, another listing's search
         faults::reset();
@@ -267,7 +262,7 @@ TEST_F(described_ahead, the_second_pass_describes_nothing_again) {
              {host_call::fstatat, host_call::lstat, host_call::getxattr, host_call::getxattrat})
             looks += faults::uses(call);
         faults::reset();
-        if (mount_table() != mounts) continue;
+        if (mounts.changed()) continue;
         // A helper put aside by a busy machine may not have finished: the
         // next attempt gives it longer.
         if (looks != 0 && attempt + 1 < steady_tries) continue;

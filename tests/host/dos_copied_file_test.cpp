@@ -152,7 +152,6 @@ TEST_F(dos_copied_file, takes_its_8_3_name_where_another_program_took_the_carrie
 // count would take for a fault: a counted stretch is tried again then.
 class copy_calls : public dos_copied_file {
 protected:
-    static std::string mount_table() { return read_host_file("/proc/self/mountinfo"); }
     static constexpr int steady_tries = 5;
     // Counting from here on, nothing kept forgotten: an action that never comes.
     static void count_calls() { faults::before_use(host_call::rmdir, 1000000, nullptr); }
@@ -176,7 +175,7 @@ protected:
 TEST_F(copy_calls, a_copy_between_watched_directories_asks_no_root_no_clash_check_and_no_mode_change) {
     for (int attempt = 0; attempt < steady_tries; ++attempt) {
         fs::remove(d / "Report.Txt");
-        std::string mounts = mount_table();
+        mount_table_watch mounts;
         know_both_sides();
         faults::reset();
         count_calls();
@@ -184,7 +183,7 @@ TEST_F(copy_calls, a_copy_between_watched_directories_asks_no_root_no_clash_chec
         unsigned changes = faults::uses(host_call::fchmod), clash_checks = faults::uses(host_call::lstat);
         unsigned looks = faults::uses(host_call::stat) + faults::uses(host_call::openat2);
         faults::reset();
-        if (mount_table() != mounts) continue;
+        if (mounts.changed()) continue;
         EXPECT_EQ(mode_of(d / "Report.Txt"), 0644u);
         EXPECT_EQ(looks, 0u) << "a drive's root looked at though its way is watched";
         EXPECT_EQ(changes, 0u) << "the mode set again after the create";
@@ -197,7 +196,7 @@ TEST_F(copy_calls, a_copy_between_watched_directories_asks_no_root_no_clash_chec
 TEST_F(copy_calls, the_open_of_a_described_source_does_not_look_at_it_again) {
     for (int attempt = 0; attempt < steady_tries; ++attempt) {
         fs::remove(d / "Report.Txt");
-        std::string mounts = mount_table();
+        mount_table_watch mounts;
         know_both_sides();
         faults::reset();
         faults::only_below((c / "Report.Txt").c_str());
@@ -206,7 +205,7 @@ TEST_F(copy_calls, the_open_of_a_described_source_does_not_look_at_it_again) {
         unsigned looks =
             faults::uses(host_call::stat) + faults::uses(host_call::lstat) + faults::uses(host_call::fstatat);
         faults::reset();
-        if (mount_table() != mounts) continue;
+        if (mounts.changed()) continue;
         EXPECT_EQ(looks, 0u) << "the source looked at by its path before its open";
         return;
     }

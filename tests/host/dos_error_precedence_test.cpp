@@ -124,6 +124,9 @@ TEST_F(dos_error_precedence, a_directory_that_cannot_be_read_against_bad_names) 
         for (const auto& [path, outcomes] : cases) {
             faults::reset();
             faults::fail(host_call::opendir, error, 1, faults::every_use);
+            // DIR alone: the root is read again whenever the mount table
+            // changes somewhere on the machine.
+            faults::only_below((c / "dir").c_str());
             std::string seen = outcomes_of(path);
             faults::reset();
             EXPECT_EQ(seen, outcomes) << path << " errno " << error;

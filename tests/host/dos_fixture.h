@@ -3,7 +3,9 @@
 // and environment put back afterwards.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -185,6 +187,29 @@ public:
 
 private:
     dos_vector saved;
+};
+
+// Whether the mount table changed since this was made. A change anywhere
+// on the machine (a remount and its undoing too, which leave the table's
+// text as it was) makes the host look at everything anew, which a count
+// of its calls would take for a fault: a counted stretch is tried again.
+class mount_table_watch {
+public:
+    mount_table_watch() : fd(::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC)) {}
+    ~mount_table_watch() {
+        if (fd >= 0) ::close(fd);
+    }
+    mount_table_watch(const mount_table_watch&) = delete;
+    mount_table_watch& operator=(const mount_table_watch&) = delete;
+
+    bool changed() const {
+        if (fd < 0) return true;
+        pollfd p{fd, POLLPRI, 0};
+        return ::poll(&p, 1, 0) != 0;
+    }
+
+private:
+    int fd;
 };
 
 constexpr uint8_t answer_ignore = 0;

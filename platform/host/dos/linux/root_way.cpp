@@ -17,10 +17,13 @@ namespace host::dos {
 
 namespace {
 
-// A directory's own changes only; a link on the way is not followed, and
-// no watch is had on anything but a directory.
-constexpr uint32_t way_events =
-    IN_MOVE_SELF | IN_DELETE_SELF | IN_ATTRIB | IN_DONT_FOLLOW | IN_ONLYDIR | IN_EXCL_UNLINK;
+// A directory's own moves and deletion only; a link on the way is not
+// followed, and no watch is had on anything but a directory. Not its
+// attributes: a watch for those makes the kernel mark every cached entry
+// of the directory, which took 150 ms for a busy /tmp at each start. A
+// change of a way's rights leads nowhere else; the next call that goes
+// through it meets the refusal itself.
+constexpr uint32_t way_events = IN_MOVE_SELF | IN_DELETE_SELF | IN_DONT_FOLLOW | IN_ONLYDIR | IN_EXCL_UNLINK;
 
 int queue = -1;
 uint64_t generation = 1;

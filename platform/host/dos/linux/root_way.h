@@ -1,10 +1,10 @@
 // The way from "/" to a drive's root: a look at the root that follows no
 // symbolic link on the way, and watches on every directory of the way for
-// their own changes (moved, deleted, their attributes changed; the root's
-// deletion is heard in its parent, as a directory held open hears of its
-// own only when the last holder lets go), in an inotify queue of their own. While none of them changed, the
-// way leads to the directory it led to: a rename of a directory above a drive's root sends no event to any
-// watch of a listing.
+// their own moves and deletion (the root's deletion is heard in its
+// parent, as a directory held open hears of its own only when the last
+// holder lets go), in an inotify queue of their own. While none of them
+// moved or went, the way leads to the directory it led to: a rename of a
+// directory above a drive's root sends no event to any watch of a listing.
 #pragma once
 
 #include <cstdint>
