@@ -189,44 +189,102 @@ void first_screen_script() {
     fe.shutdown(1);
 }
 
-class terminal_front_end_in_a_pty : public testing::Test {};
+// A program at work: between any two steps it changes the screen and
+// looks for a key, many times within a few frame intervals. The child
+// reports how long the steps took.
+constexpr int work_steps = 300;
 
-TEST_F(terminal_front_end_in_a_pty, sends_a_first_screen_drawn_soon_after_the_start_as_one_frame) {
+void working_script() {
+    std::memset(host::screen.cells, 0, sizeof host::screen.cells);
+    std::string error;
+    if (!host::start_terminal_front_end(error)) {
+        report("start: " + error);
+        return;
+    }
+    host::connect_console_to_pc();
+    host::front_end& fe = host::current_front_end();
+    draw('A');
+    fe.present();
+    const auto began = std::chrono::steady_clock::now();
+    for (int step = 0; step < work_steps; ++step) {
+        draw(static_cast<uint8_t>('0' + step % 10));
+        fe.look_for_keys();
+    }
+    const auto took = std::chrono::steady_clock::now() - began;
+    draw('Z');
+    fe.present();
+    report("took " + std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    fe.shutdown(1);
+}
+
+// What a child script on a pseudo-terminal reported, and what the terminal
+// got from the taking of the screen to its giving back.
+struct script_run {
+    std::string reports;
+    std::string screen;
+};
+
+void run_in_a_pty(void (*script)(), script_run& run) {
     int results[2];
     ASSERT_EQ(pipe(results), 0);
     pty_session pty(80, 25);
     ASSERT_TRUE(pty.start([&] {
         close(results[0]);
         results_fd = results[1];
-        first_screen_script();
+        script();
         _exit(0);
     }));
     close(results[1]);
     int status = pty.wait_for_end(20);
     ASSERT_NE(status, -1) << "the child ran past its time";
-    std::string failures;
     char buffer[256];
     ssize_t n;
     while ((n = read(results[0], buffer, sizeof buffer)) > 0)
-        failures.append(buffer, static_cast<std::size_t>(n));
+        run.reports.append(buffer, static_cast<std::size_t>(n));
     close(results[0]);
     ASSERT_TRUE(WIFEXITED(status)) << status;
-    if (failures == "slow\n") GTEST_SKIP() << "the machine took longer than a frame interval for the start";
-    ASSERT_EQ(failures, "");
 
     const std::string& output = pty.output();
     const std::size_t taken = output.find("\x1b[?1049h");
     const std::size_t given_back = output.find("\x1b[?1049l", taken);
     ASSERT_NE(taken, std::string::npos) << output;
     ASSERT_NE(given_back, std::string::npos) << output;
-    const std::string screen = output.substr(taken, given_back - taken);
+    run.screen = output.substr(taken, given_back - taken);
+}
+
+std::size_t frames_in(const std::string& screen) {
     std::size_t frames = 0;
     for (std::size_t at = screen.find("\x1b[?2026h"); at != std::string::npos;
          at = screen.find("\x1b[?2026h", at + 1))
         ++frames;
-    EXPECT_EQ(frames, 1u) << "the start sequences and the whole first screen in one frame";
-    EXPECT_NE(screen.find('X'), std::string::npos);
-    EXPECT_NE(screen.find('Z'), std::string::npos);
+    return frames;
+}
+
+class terminal_front_end_in_a_pty : public testing::Test {};
+
+TEST_F(terminal_front_end_in_a_pty, sends_a_first_screen_drawn_soon_after_the_start_as_one_frame) {
+    script_run run;
+    ASSERT_NO_FATAL_FAILURE(run_in_a_pty(first_screen_script, run));
+    if (run.reports == "slow\n")
+        GTEST_SKIP() << "the machine took longer than a frame interval for the start";
+    ASSERT_EQ(run.reports, "");
+    EXPECT_EQ(frames_in(run.screen), 1u) << "the start sequences and the whole first screen in one frame";
+    EXPECT_NE(run.screen.find('X'), std::string::npos);
+    EXPECT_NE(run.screen.find('Z'), std::string::npos);
+}
+
+// A look for a key at work sends a frame only once the last one is a
+// frame interval old; the screen that ends the work goes out whole.
+TEST_F(terminal_front_end_in_a_pty, sends_a_frame_an_interval_while_the_program_works_and_looks_for_keys) {
+    script_run run;
+    ASSERT_NO_FATAL_FAILURE(run_in_a_pty(working_script, run));
+    ASSERT_EQ(run.reports.rfind("took ", 0), 0u) << run.reports;
+    const long took_ms = std::stol(run.reports.substr(5));
+    // The first screen, the last, and one for each interval begun at work.
+    const std::size_t most = 3 + static_cast<std::size_t>(took_ms / first_frame_interval.count());
+    if (most >= work_steps / 2) GTEST_SKIP() << "the steps took " << took_ms << " ms: too slow to tell";
+    EXPECT_LE(frames_in(run.screen), most) << "steps took " << took_ms << " ms";
+    EXPECT_NE(run.screen.rfind('Z'), std::string::npos) << "the screen that ends the work";
 }
 
 TEST_F(terminal_front_end_in_a_pty, takes_the_screen_when_the_program_draws_and_feeds_the_keyboard) {

@@ -123,7 +123,13 @@ public:
 
 private:
     void take_input(bool may_take_the_last_look) {
-        present();
+        // A look at work (between two entries of a tree walk, say) shows
+        // its frame once the last one is an interval old, as any host call
+        // does; a look that may wait shows it at once.
+        if (may_take_the_last_look)
+            present_if_due();
+        else
+            present();
         const uint64_t now = device::now_ms();
         if (!may_take_the_last_look || now != last_empty_look_ms_) {
             const read_result read = read_input();
