@@ -70,15 +70,23 @@ void draw(uint8_t character) {
     bios_refresh_cells(0, 1);
 }
 
-void child_script() {
+// The front end started on the child's terminal over a blank screen;
+// nullptr (and the failure reported) when it cannot start.
+host::front_end* started_front_end() {
     std::memset(host::screen.cells, 0, sizeof host::screen.cells);
     std::string error;
     if (!host::start_terminal_front_end(error)) {
         report("start: " + error);
-        return;
+        return nullptr;
     }
     host::connect_console_to_pc();
-    host::front_end& fe = host::current_front_end();
+    return &host::current_front_end();
+}
+
+void child_script() {
+    host::front_end* started = started_front_end();
+    if (started == nullptr) return;
+    host::front_end& fe = *started;
 
     // Console output before the program has drawn goes on the user's screen;
     // a palette write is no drawing.
@@ -169,15 +177,10 @@ void child_script() {
 constexpr auto first_frame_interval = std::chrono::milliseconds(50);
 
 void first_screen_script() {
-    std::memset(host::screen.cells, 0, sizeof host::screen.cells);
     const auto began = std::chrono::steady_clock::now();
-    std::string error;
-    if (!host::start_terminal_front_end(error)) {
-        report("start: " + error);
-        return;
-    }
-    host::connect_console_to_pc();
-    host::front_end& fe = host::current_front_end();
+    host::front_end* started = started_front_end();
+    if (started == nullptr) return;
+    host::front_end& fe = *started;
     text_put_cell(0, 'X', 0x1F);
     bios_refresh_cells(0, 1);
     fe.host_call();
@@ -195,14 +198,9 @@ void first_screen_script() {
 constexpr int work_steps = 300;
 
 void working_script() {
-    std::memset(host::screen.cells, 0, sizeof host::screen.cells);
-    std::string error;
-    if (!host::start_terminal_front_end(error)) {
-        report("start: " + error);
-        return;
-    }
-    host::connect_console_to_pc();
-    host::front_end& fe = host::current_front_end();
+    host::front_end* started = started_front_end();
+    if (started == nullptr) return;
+    host::front_end& fe = *started;
     draw('A');
     fe.present();
     const auto began = std::chrono::steady_clock::now();
