@@ -142,17 +142,27 @@ TEST(dos_time, fields_out_of_range_carry_over) {
         EXPECT_EQ(host::dos::unpack_dos_time(c.time, c.date), c.expected) << c.time << " " << c.date;
 }
 
-class dos_time_runs : public sandbox {};
+class dos_time_runs : public sandbox {
+protected:
+    // A file of the sandbox's drive C:, last written at the host time given.
+    fs::path stamped_file(time_t at) {
+        fs::path file = dir("c") / "stamp.txt";
+        write_host_file(file, "x");
+        stamp(file, at);
+        return file;
+    }
+    static void stamp(const fs::path& file, time_t at) {
+        timespec times[2] = {{at, 0}, {at, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    }
+};
 
 // The zone is the one in force when a run starts: a run after a change of
 // zone shows and sets file times in the new one.
 TEST_F(dos_time_runs, a_zone_changed_between_runs_is_the_next_runs_zone) {
     zone_in_force zone("UTC0");
-    fs::path file = dir("c") / "stamp.txt";
-    write_host_file(file, "x");
     const time_t noon = utc(2024, 6, 1, 12, 0, 0);
-    timespec times[2] = {{noon, 0}, {noon, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    fs::path file = stamped_file(noon);
 
     struct run_case {
         const char* zone;
@@ -173,7 +183,7 @@ TEST_F(dos_time_runs, a_zone_changed_between_runs_is_the_next_runs_zone) {
         struct stat st;
         ASSERT_EQ(stat(file.c_str(), &st), 0);
         EXPECT_EQ(st.st_mtim.tv_sec, noon - (r.hour - 6) * 3600) << r.zone;
-        ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+        stamp(file, noon);
     }
 }
 
@@ -181,11 +191,8 @@ TEST_F(dos_time_runs, a_zone_changed_between_runs_is_the_next_runs_zone) {
 // through the handle, and after a write through it the write's.
 TEST_F(dos_time_runs, a_handle_gives_the_time_it_knows_until_it_writes) {
     zone_in_force zone("UTC0");
-    fs::path file = dir("c") / "stamp.txt";
-    write_host_file(file, "x");
     const time_t long_ago = utc(2001, 2, 3, 4, 5, 6);
-    timespec times[2] = {{long_ago, 0}, {long_ago, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    fs::path file = stamped_file(long_ago);
     start("C=c");
     dos_result h = dos_open("C:\\STAMP.TXT", 2);
     ASSERT_FALSE(h.carry);
