@@ -6,6 +6,8 @@
 // own, over localtime_r, which keeps the rules it has read.
 #include "platform/host/dos/linux/dos_time.h"
 
+#include <atomic>
+
 #include "platform/host/dos/linux/host_calls.h"
 
 namespace host::dos {
@@ -37,25 +39,7 @@ bool offset_holds(time_t when, time_t offset) {
     return offset_at(when) == offset;
 }
 
-}  // namespace
-
-void read_time_zone() {
-    tzset();
-}
-
-timespec host_clock_now() {
-    timespec now{};
-    if (sys.clock_gettime(CLOCK_REALTIME, &now) != 0) now = timespec{};
-    return now;
-}
-
-tm local_time_of(time_t when) {
-    tm local{};
-    localtime_r(&when, &local);
-    return local;
-}
-
-void pack_dos_time(time_t when, uint16_t& time, uint16_t& date) {
+void pack_dos_time_anew(time_t when, uint16_t& time, uint16_t& date) {
     tm local;
     int year = when < 0 ? first_year - 1 : last_year + 1;  // beyond what localtime can give
     if (localtime_r(&when, &local) != nullptr) year = local.tm_year + 1900;
@@ -71,6 +55,50 @@ void pack_dos_time(time_t when, uint16_t& time, uint16_t& date) {
     }
     date = static_cast<uint16_t>((year - first_year) << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
     time = static_cast<uint16_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
+}
+
+// The files of a directory mostly share their time (made or unpacked
+// together), and localtime_r takes the C library's zone lock and searches
+// the zone's rules at every call: a search through a directory keeps the
+// last time it packed. A new reading of the zone makes every kept packing
+// stale.
+std::atomic<unsigned> zone_readings{0};
+
+struct packed_time {
+    unsigned zone_reading = 0;  // 0: nothing kept
+    time_t when = 0;
+    uint16_t time = 0, date = 0;
+};
+thread_local packed_time last_packed;
+
+}  // namespace
+
+void read_time_zone() {
+    tzset();
+    zone_readings.fetch_add(1, std::memory_order_release);
+}
+
+timespec host_clock_now() {
+    timespec now{};
+    if (sys.clock_gettime(CLOCK_REALTIME, &now) != 0) now = timespec{};
+    return now;
+}
+
+tm local_time_of(time_t when) {
+    tm local{};
+    localtime_r(&when, &local);
+    return local;
+}
+
+void pack_dos_time(time_t when, uint16_t& time, uint16_t& date) {
+    const unsigned reading = zone_readings.load(std::memory_order_acquire) + 1;
+    if (last_packed.zone_reading != reading || last_packed.when != when) {
+        pack_dos_time_anew(when, last_packed.time, last_packed.date);
+        last_packed.zone_reading = reading;
+        last_packed.when = when;
+    }
+    time = last_packed.time;
+    date = last_packed.date;
 }
 
 time_t local_to_host_time(time_t wall) {
