@@ -254,8 +254,10 @@ input read_available(std::string& bytes) {
 
 void wait_for_input(int timeout_ms) {
     pollfd fds[2] = {{input_fd, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
-    poll(fds, wake_pipe[0] >= 0 ? 2 : 1, timeout_ms);
-    empty_wake_pipe();
+    // The pipe is read only when it woke the wait: a wait that ran out
+    // (once a second, for the clock) then costs no call more.
+    if (poll(fds, wake_pipe[0] >= 0 ? 2 : 1, timeout_ms) > 0 && (fds[1].revents & POLLIN) != 0)
+        empty_wake_pipe();
 }
 
 void write_all(std::string_view bytes) {

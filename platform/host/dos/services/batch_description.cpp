@@ -14,6 +14,7 @@
 
 #include "platform/host/dos/linux/host_calls.h"
 #include "platform/host/dos/linux/host_process.h"
+#include "platform/host/dos/linux/thread_placement.h"
 #include "platform/host/host_dos.h"
 
 namespace host::dos {
@@ -155,7 +156,9 @@ bool claim_helper(helpers& h, unsigned wanted) {
 void start_helpers(helpers& h, unsigned wanted) {
     while (claim_helper(h, wanted)) {
         try {
-            std::thread([&h] { h.serve(); }).detach();
+            std::thread helper([&h] { h.serve(); });
+            place_apart(helper);
+            helper.detach();
         } catch (const std::system_error&) {
             return;
         }
@@ -195,6 +198,7 @@ description_batch::description_batch(int dir_fd, std::size_t count,
     dir_fd_ = own_fd_;
     seats_.store(threads - 1, std::memory_order_relaxed);
     helpers& h = own_pool();
+    if (h.started.load() == 0) note_host_processor();
     start_helpers(h, helpers_wanted());
     h.post(*this, threads - 1);
     posted_ = true;
@@ -281,11 +285,14 @@ void host::dos_start_describers() {
     helpers& h = own_pool();
     const unsigned wanted = helpers_wanted();
     if (!claim_helper(h, wanted)) return;
+    note_host_processor();
     try {
-        std::thread([&h, wanted] {
+        std::thread first([&h, wanted] {
             start_helpers(h, wanted);
             h.serve();
-        }).detach();
+        });
+        place_apart(first);
+        first.detach();
     } catch (const std::system_error&) {
     }
 }
