@@ -37,10 +37,36 @@ bool offset_holds(time_t when, time_t offset) {
     return offset_at(when) == offset;
 }
 
+// The last wall time converted and what it came to: the files of a copy
+// mostly share a few stamps, and a conversion asks the zone four times.
+// The zone's rules are read once a run, so the answer stands until then.
+struct converted_time {
+    bool known = false;
+    time_t wall = 0;
+    time_t host = 0;
+};
+converted_time last_converted;
+
+time_t convert_local_time(time_t wall) {
+    // A zone changes its offset at most once within two days: the offsets
+    // a day before and a day after are the two that can hold at wall.
+    const time_t before = offset_at(wall - day_seconds);
+    const time_t after = offset_at(wall + day_seconds);
+    const bool as_before = offset_holds(wall - before, before);
+    const bool as_after = offset_holds(wall - after, after);
+    // A wall time shown twice (the clock set back) is its first showing; one
+    // the clock jumped over counts by the offset before the jump, as if the
+    // clock had not been put forward yet.
+    if (as_before && as_after) return wall - before < wall - after ? wall - before : wall - after;
+    if (as_after) return wall - after;
+    return wall - before;
+}
+
 }  // namespace
 
 void read_time_zone() {
     tzset();
+    last_converted = {};
 }
 
 timespec host_clock_now() {
@@ -74,18 +100,9 @@ void pack_dos_time(time_t when, uint16_t& time, uint16_t& date) {
 }
 
 time_t local_to_host_time(time_t wall) {
-    // A zone changes its offset at most once within two days: the offsets
-    // a day before and a day after are the two that can hold at wall.
-    const time_t before = offset_at(wall - day_seconds);
-    const time_t after = offset_at(wall + day_seconds);
-    const bool as_before = offset_holds(wall - before, before);
-    const bool as_after = offset_holds(wall - after, after);
-    // A wall time shown twice (the clock set back) is its first showing; one
-    // the clock jumped over counts by the offset before the jump, as if the
-    // clock had not been put forward yet.
-    if (as_before && as_after) return wall - before < wall - after ? wall - before : wall - after;
-    if (as_after) return wall - after;
-    return wall - before;
+    if (!last_converted.known || last_converted.wall != wall)
+        last_converted = {.known = true, .wall = wall, .host = convert_local_time(wall)};
+    return last_converted.host;
 }
 
 time_t unpack_dos_time(uint16_t time, uint16_t date) {
