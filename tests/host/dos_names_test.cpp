@@ -379,15 +379,18 @@ TEST_F(names_on_disk, new_names_are_lower_case_unless_the_drive_keeps_upper_case
 // in: names that share their first eight bytes or more, names shorter than
 // that, and bytes above 7Fh (which order after ASCII); names that all start
 // alike and differ in few kinds of bytes (digits), one of them no more than
-// the start they share; names alike in their first dozen bytes after it.
+// the start they share; names alike in their first dozen bytes after it;
+// names of a few kinds of bytes, hundreds of them alike in their first
+// bytes after the start and more alike after those.
 TEST(first_listing, lists_the_names_in_host_name_byte_order) {
     std::mt19937 random(7);
     const std::vector<std::string> parts[] = {
         {"a", "b", "abcdefgh", "\xC3\xA9", ".", "~1", "\xE6\x97\xA5", "0"},
         {"0", "1", "9", "5"},
         {"0", "9", ".txt", "\x01", "\xFF", "zz"},
+        {"0", "1", ".dat", "0000"},
     };
-    const std::string starts[] = {"", "file0", "same start 0123456789"};
+    const std::string starts[] = {"", "file0", "same start 0123456789", "e"};
     for (std::size_t set = 0; set < std::size(parts); ++set) {
         std::set<std::string> unique{starts[set] + parts[set][0]};
         if (!starts[set].empty()) unique.insert(starts[set]);

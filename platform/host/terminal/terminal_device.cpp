@@ -254,8 +254,10 @@ input read_available(std::string& bytes) {
 
 void wait_for_input(int timeout_ms) {
     pollfd fds[2] = {{input_fd, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
-    poll(fds, wake_pipe[0] >= 0 ? 2 : 1, timeout_ms);
-    empty_wake_pipe();
+    // The pipe is read only when it woke the wait: a wait that ran out
+    // (once a second, for the clock) then costs no call more.
+    if (poll(fds, wake_pipe[0] >= 0 ? 2 : 1, timeout_ms) > 0 && (fds[1].revents & POLLIN) != 0)
+        empty_wake_pipe();
 }
 
 void write_all(std::string_view bytes) {
@@ -296,10 +298,20 @@ int milliseconds_to_next_second() {
     return static_cast<int>(1000 - t.tv_nsec / 1'000'000) + 1;
 }
 
-uint64_t now_ms() {
+namespace {
+uint64_t milliseconds_of(clockid_t clock) {
     timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
+    clock_gettime(clock, &t);
     return static_cast<uint64_t>(t.tv_sec) * 1000 + static_cast<uint64_t>(t.tv_nsec) / 1'000'000;
+}
+}  // namespace
+
+uint64_t now_ms() {
+    return milliseconds_of(CLOCK_MONOTONIC);
+}
+
+uint64_t coarse_now_ms() {
+    return milliseconds_of(CLOCK_MONOTONIC_COARSE);
 }
 
 void sleep_microseconds(uint32_t microseconds) {

@@ -6,6 +6,8 @@
 // own, over localtime_r, which keeps the rules it has read.
 #include "platform/host/dos/linux/dos_time.h"
 
+#include <atomic>
+
 #include "platform/host/dos/linux/host_calls.h"
 
 namespace host::dos {
@@ -37,51 +39,7 @@ bool offset_holds(time_t when, time_t offset) {
     return offset_at(when) == offset;
 }
 
-// The last wall time converted and what it came to: the files of a copy
-// mostly share a few stamps, and a conversion asks the zone four times.
-// The zone's rules are read once a run, so the answer stands until then.
-struct converted_time {
-    bool known = false;
-    time_t wall = 0;
-    time_t host = 0;
-};
-converted_time last_converted;
-
-time_t convert_local_time(time_t wall) {
-    // A zone changes its offset at most once within two days: the offsets
-    // a day before and a day after are the two that can hold at wall.
-    const time_t before = offset_at(wall - day_seconds);
-    const time_t after = offset_at(wall + day_seconds);
-    const bool as_before = offset_holds(wall - before, before);
-    const bool as_after = offset_holds(wall - after, after);
-    // A wall time shown twice (the clock set back) is its first showing; one
-    // the clock jumped over counts by the offset before the jump, as if the
-    // clock had not been put forward yet.
-    if (as_before && as_after) return wall - before < wall - after ? wall - before : wall - after;
-    if (as_after) return wall - after;
-    return wall - before;
-}
-
-}  // namespace
-
-void read_time_zone() {
-    tzset();
-    last_converted = {};
-}
-
-timespec host_clock_now() {
-    timespec now{};
-    if (sys.clock_gettime(CLOCK_REALTIME, &now) != 0) now = timespec{};
-    return now;
-}
-
-tm local_time_of(time_t when) {
-    tm local{};
-    localtime_r(&when, &local);
-    return local;
-}
-
-void pack_dos_time(time_t when, uint16_t& time, uint16_t& date) {
+void pack_dos_time_anew(time_t when, uint16_t& time, uint16_t& date) {
     tm local;
     int year = when < 0 ? first_year - 1 : last_year + 1;  // beyond what localtime can give
     if (localtime_r(&when, &local) != nullptr) year = local.tm_year + 1900;
@@ -99,10 +57,83 @@ void pack_dos_time(time_t when, uint16_t& time, uint16_t& date) {
     time = static_cast<uint16_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
 }
 
+// The files of a directory mostly share their time (made or unpacked
+// together), and localtime_r takes the C library's zone lock and searches
+// the zone's rules at every call: a search through a directory keeps the
+// last time it packed. A new reading of the zone makes every kept packing
+// stale.
+std::atomic<unsigned> zone_readings{0};
+
+struct packed_time {
+    unsigned zone_reading = 0;  // 0: nothing kept
+    time_t when = 0;
+    uint16_t time = 0, date = 0;
+};
+thread_local packed_time last_packed;
+
+}  // namespace
+
+void read_time_zone() {
+    tzset();
+    zone_readings.fetch_add(1, std::memory_order_release);
+}
+
+timespec host_clock_now() {
+    timespec now{};
+    if (sys.clock_gettime(CLOCK_REALTIME, &now) != 0) now = timespec{};
+    return now;
+}
+
+tm local_time_of(time_t when) {
+    tm local{};
+    localtime_r(&when, &local);
+    return local;
+}
+
+void pack_dos_time(time_t when, uint16_t& time, uint16_t& date) {
+    const unsigned reading = zone_readings.load(std::memory_order_acquire) + 1;
+    if (last_packed.zone_reading != reading || last_packed.when != when) {
+        pack_dos_time_anew(when, last_packed.time, last_packed.date);
+        last_packed.zone_reading = reading;
+        last_packed.when = when;
+    }
+    time = last_packed.time;
+    date = last_packed.date;
+}
+
+namespace {
+
+time_t local_to_host_time_anew(time_t wall) {
+    // A zone changes its offset at most once within two days: the offsets
+    // a day before and a day after are the two that can hold at wall.
+    const time_t before = offset_at(wall - day_seconds);
+    const time_t after = offset_at(wall + day_seconds);
+    const bool as_before = offset_holds(wall - before, before);
+    const bool as_after = offset_holds(wall - after, after);
+    // A wall time shown twice (the clock set back) is its first showing; one
+    // the clock jumped over counts by the offset before the jump, as if the
+    // clock had not been put forward yet.
+    if (as_before && as_after) return wall - before < wall - after ? wall - before : wall - after;
+    if (as_after) return wall - after;
+    return wall - before;
+}
+
+// The files of a copy take a few stamps again and again, and a conversion
+// asks the zone four times: the last one is kept, as the last packing is.
+struct unpacked_time {
+    unsigned zone_reading = 0;  // 0: nothing kept
+    time_t wall = 0;
+    time_t when = 0;
+};
+thread_local unpacked_time last_unpacked;
+
+}  // namespace
+
 time_t local_to_host_time(time_t wall) {
-    if (!last_converted.known || last_converted.wall != wall)
-        last_converted = {.known = true, .wall = wall, .host = convert_local_time(wall)};
-    return last_converted.host;
+    const unsigned reading = zone_readings.load(std::memory_order_acquire) + 1;
+    if (last_unpacked.zone_reading != reading || last_unpacked.wall != wall)
+        last_unpacked = {.zone_reading = reading, .wall = wall, .when = local_to_host_time_anew(wall)};
+    return last_unpacked.when;
 }
 
 time_t unpack_dos_time(uint16_t time, uint16_t date) {

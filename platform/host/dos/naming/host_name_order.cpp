@@ -39,26 +39,30 @@ int bits_for(unsigned values) {
     return bits;
 }
 
+// The bytes every name from from to to starts with; of the first known
+// bytes, those the names have are known to be alike.
 template <class Iterator, class Name>
-std::size_t shared_start(Iterator from, Iterator to, Name host_name) {
+std::size_t shared_start(Iterator from, Iterator to, Name host_name, std::size_t known) {
     if (from == to) return 0;
     std::string_view first = host_name(*from);
     std::size_t shared = first.size();
     for (auto e = from + 1; e != to && shared != 0; ++e) {
         std::string_view name = host_name(*e);
         std::size_t limit = std::min(shared, name.size());
+        std::size_t same = std::min(known, limit);
         shared = static_cast<std::size_t>(
-            std::mismatch(first.begin(), first.begin() + limit, name.begin()).first - first.begin());
+            std::mismatch(first.begin() + same, first.begin() + limit, name.begin() + same).first -
+            first.begin());
     }
     return shared;
 }
 
 // The packing that holds the most bytes of these names: the bytes that
-// differ from the first name on.
+// differ from the first name on (the first known of them are shared).
 template <class Iterator, class Name>
-prefix_packing packing_for(Iterator from, Iterator to, Name host_name) {
+prefix_packing packing_for(Iterator from, Iterator to, Name host_name, std::size_t known = 0) {
     prefix_packing packing;
-    packing.skip = shared_start(from, to, host_name);
+    packing.skip = shared_start(from, to, host_name, known);
     unsigned low[most_packed], high[most_packed];
     std::fill(std::begin(low), std::end(low), 0xFFu);
     std::fill(std::begin(high), std::end(high), 0u);
@@ -128,23 +132,65 @@ void spread(listing_entry* first, listing_entry* last, int shift, uint32_t (&sta
     }
 }
 
-// By the held numbers 8 bits at a time from shift down, then by compare
-// within the few entries a bucket holds (the texts only where the numbers
-// are equal).
-template <class Compare>
-void sort_by_held(listing_entry* first, listing_entry* last, int shift, Compare compare) {
-    constexpr std::ptrdiff_t few = 32;
-    if (shift < 0 || last - first <= few) {
-        std::sort(first, last, compare);
-        return;
+// The entries in the order of their host names: by numbers held that pack
+// the bytes after the ones they share, 8 bits at a time, then within each
+// run of equal numbers by the bytes after those, packed anew, until few
+// entries are left to compare (their texts only where the numbers are
+// equal). Names that differ only late (e0.dat to e99999.dat share a start,
+// and their first three bytes after it leave a hundred names alike) are so
+// put in order without comparing texts.
+template <class Name>
+class held_sort {
+public:
+    held_sort(Name host_name, std::size_t skip) : host_name_(host_name), skip_(skip) {}
+
+    // The entries, whose first known bytes are alike, packed after them
+    // and sorted.
+    void by_packing(listing_entry* first, listing_entry* last, std::size_t known) {
+        prefix_packing packing = packing_for(first, last, host_name_, known);
+        if (packing.count == 0) {
+            by_text(first, last);
+            return;
+        }
+        for (listing_entry* e = first; e != last; ++e)
+            hold_prefix(*e, packing.of(host_name_(*e)));
+        int held_bits = static_cast<int>(packing.count) * packing.width;
+        by_held(first, last, std::max(0, held_bits - radix_bits), packing.skip + packing.count);
     }
-    uint32_t start[buckets + 1];
-    spread(first, last, shift, start);
-    int next_shift = shift == 0 ? -1 : std::max(0, shift - radix_bits);
-    for (std::size_t b = 0; b < buckets; ++b)
-        if (start[b + 1] - start[b] > 1)
-            sort_by_held(first + start[b], first + start[b + 1], next_shift, compare);
-}
+
+private:
+    static constexpr std::ptrdiff_t few = 32;
+
+    void by_text(listing_entry* first, listing_entry* last) {
+        std::sort(first, last, [this](const listing_entry& a, const listing_entry& b) {
+            uint32_t pa = held_prefix(a), pb = held_prefix(b);
+            if (pa != pb) return pa < pb;
+            return host_name_(a).substr(skip_) < host_name_(b).substr(skip_);
+        });
+    }
+
+    // By the held numbers' bits from shift down; known: the bytes the
+    // entries of one number share.
+    void by_held(listing_entry* first, listing_entry* last, int shift, std::size_t known) {
+        if (last - first <= few) {
+            by_text(first, last);
+            return;
+        }
+        if (shift < 0) {
+            by_packing(first, last, known);
+            return;
+        }
+        uint32_t start[buckets + 1];
+        spread(first, last, shift, start);
+        int next_shift = shift == 0 ? -1 : std::max(0, shift - radix_bits);
+        for (std::size_t b = 0; b < buckets; ++b)
+            if (start[b + 1] - start[b] > 1)
+                by_held(first + start[b], first + start[b + 1], next_shift, known);
+    }
+
+    Name host_name_;
+    std::size_t skip_;  // the bytes every name starts with
+};
 
 }  // namespace
 
@@ -162,17 +208,9 @@ void sort_by_host_name(std::vector<listing_entry>& entries, std::size_t first, c
         return names.at(entry.name_offset, entry.name_length);
     };
     auto from = entries.begin() + static_cast<std::ptrdiff_t>(first);
-    prefix_packing packing = packing_for(from, entries.end(), host_name);
-    std::size_t skip = packing.skip;
-    for (auto e = from; e != entries.end(); ++e)
-        hold_prefix(*e, packing.of(host_name(*e)));
-    int held_bits = static_cast<int>(packing.count) * packing.width;
-    sort_by_held(entries.data() + first, entries.data() + entries.size(), std::max(0, held_bits - radix_bits),
-                 [&](const listing_entry& a, const listing_entry& b) {
-                     uint32_t pa = held_prefix(a), pb = held_prefix(b);
-                     if (pa != pb) return pa < pb;
-                     return host_name(a).substr(skip) < host_name(b).substr(skip);
-                 });
+    std::size_t skip = shared_start(from, entries.end(), host_name, 0);
+    held_sort<decltype(host_name)>(host_name, skip)
+        .by_packing(entries.data() + first, entries.data() + entries.size(), skip);
     for (auto e = from; e != entries.end(); ++e)
         hold_prefix(*e, 0);
 }

@@ -14,6 +14,7 @@
 
 #include "platform/host/dos/linux/host_calls.h"
 #include "platform/host/dos/linux/host_process.h"
+#include "platform/host/dos/linux/thread_placement.h"
 #include "platform/host/host_dos.h"
 
 namespace host::dos {
@@ -42,14 +43,11 @@ bool calls_are_the_library_s() {
            sys.getxattr == real_calls.getxattr;
 }
 
-// The directory opened again for one helper: threads that share one open
-// directory pass its reference count from processor to processor at every
-// call. -1 (the shared one is used) when it cannot be.
-int reopened(int dir_fd) {
-    open_how how{};
-    how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
-    return sys.openat2(dir_fd, ".", &how, sizeof how);
+// The batch's own number for the directory: the listing may close its
+// own meanwhile, and the number be given to another. -1 when there is none
+// to be had.
+int own_number_for(int dir_fd) {
+    return sys.fcntl(dir_fd, F_DUPFD_CLOEXEC, 0);
 }
 
 }  // namespace
@@ -65,6 +63,7 @@ struct helpers {
     std::condition_variable posted, finished;
     description_batch* current = nullptr;
     std::atomic<unsigned long> round{0};
+    std::atomic<unsigned> awake{0};  // helpers staying awake for the next batch
 
     // A tree walk posts the next directory's batch a few hundred
     // microseconds after the last one: a helper still awake takes it at
@@ -73,14 +72,18 @@ struct helpers {
     // host's thread. Awake, it gives way to any other thread that would
     // run; after the while it sleeps, so an idle host keeps no thread busy.
     void stay_awake_a_while(unsigned long seen) {
+        awake.fetch_add(1);
         const auto until = std::chrono::steady_clock::now() + awake_after_a_batch;
         while (round.load(std::memory_order_relaxed) == seen && std::chrono::steady_clock::now() < until)
             std::this_thread::yield();
+        awake.fetch_sub(1);
     }
 
     void serve() {
         unsigned long seen = 0;
-        bool served = false;  // before its first batch a helper has no reason to stay awake
+        // Whether it had a seat at the last batch: one that had none, or
+        // has not served yet, has no reason to stay awake.
+        bool served = false;
         std::unique_lock<std::mutex> held(lock);
         for (;;) {
             if (served && round.load() == seen) {
@@ -92,8 +95,8 @@ struct helpers {
             seen = round;
             // A helper that wakes after the batch was withdrawn finds none.
             description_batch* b = current;
-            if (b == nullptr) continue;
-            served = true;
+            served = b != nullptr && b->take_seat();
+            if (!served) continue;
             ++b->helping_;
             held.unlock();
             b->help();
@@ -102,13 +105,20 @@ struct helpers {
         }
     }
 
-    void post(description_batch& b) {
+    // Wakes as many sleeping helpers as the batch has seats that the ones
+    // still awake from the batch before will not take. A helper counted
+    // awake sees the new round, at the latest under the lock before it
+    // sleeps; one that wakes for a seat taken meanwhile sleeps again.
+    void post(description_batch& b, unsigned seats) {
+        unsigned ready;
         {
             std::lock_guard<std::mutex> held(lock);
+            ready = awake.load();
             current = &b;
             ++round;
         }
-        posted.notify_all();
+        for (unsigned i = ready; i < seats; ++i)
+            posted.notify_one();
     }
 
     // No helper comes to b any more, nor touches it.
@@ -146,7 +156,9 @@ bool claim_helper(helpers& h, unsigned wanted) {
 void start_helpers(helpers& h, unsigned wanted) {
     while (claim_helper(h, wanted)) {
         try {
-            std::thread([&h] { h.serve(); }).detach();
+            std::thread helper([&h] { h.serve(); });
+            place_apart(helper);
+            helper.detach();
         } catch (const std::system_error&) {
             return;
         }
@@ -179,15 +191,16 @@ description_batch::description_batch(int dir_fd, std::size_t count,
         std::string_view name = name_of(i);
         std::copy(name.begin(), name.end(), names_.get() + (name_ends_[i] - name.size()));
     }
-    if (description_threads(count) <= 1) return;
-    // A directory of its own: the listing's may be closed meanwhile, and
-    // its number given to another.
-    own_fd_ = reopened(dir_fd);
+    const unsigned threads = description_threads(count);
+    if (threads <= 1) return;
+    own_fd_ = own_number_for(dir_fd);
     if (own_fd_ < 0) return;
     dir_fd_ = own_fd_;
+    seats_.store(threads - 1, std::memory_order_relaxed);
     helpers& h = own_pool();
+    if (h.started.load() == 0) note_host_processor();
     start_helpers(h, helpers_wanted());
-    h.post(*this);
+    h.post(*this, threads - 1);
     posted_ = true;
 }
 
@@ -221,14 +234,19 @@ void description_batch::describe_run(std::size_t first, int fd, bool look_up) {
 // The helpers do not look up the stores of files read lately: the host's
 // own thread may fill that table while they work.
 void description_batch::help() {
-    int fd = -1;
     while (!closed_.load(std::memory_order_relaxed)) {
         std::size_t first = next_.fetch_add(run_length);
         if (first >= count_) break;
-        if (fd < 0) fd = reopened(dir_fd_);
-        describe_run(first, fd >= 0 ? fd : dir_fd_, false);
+        describe_run(first, dir_fd_, false);
     }
-    if (fd >= 0) sys.close(fd);
+}
+
+bool description_batch::take_seat() {
+    unsigned left = seats_.load(std::memory_order_relaxed);
+    while (left > 0) {
+        if (seats_.compare_exchange_weak(left, left - 1)) return true;
+    }
+    return false;
 }
 
 entry_reading description_batch::reading(std::size_t i) {
@@ -267,11 +285,14 @@ void host::dos_start_describers() {
     helpers& h = own_pool();
     const unsigned wanted = helpers_wanted();
     if (!claim_helper(h, wanted)) return;
+    note_host_processor();
     try {
-        std::thread([&h, wanted] {
+        std::thread first([&h, wanted] {
             start_helpers(h, wanted);
             h.serve();
-        }).detach();
+        });
+        place_apart(first);
+        first.detach();
     } catch (const std::system_error&) {
     }
 }

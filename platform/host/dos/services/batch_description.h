@@ -44,6 +44,9 @@ public:
 
     // Name runs for one thread at a time; used by the helpers.
     void help();
+    // Whether a helper may join: a batch has seats for as many as
+    // description_threads gives it besides this thread.
+    bool take_seat();
 
     // The helpers leave the batch; what they did not come to is described
     // here as it is asked for.
@@ -64,6 +67,7 @@ private:
     std::unique_ptr<std::atomic<bool>[]> done_;
     std::atomic<std::size_t> next_{0};
     std::atomic<bool> closed_{false};
+    std::atomic<unsigned> seats_{0};
     unsigned helping_ = 0;  // helpers at work on it (under the helpers' lock)
     bool posted_ = false;
     friend struct helpers;

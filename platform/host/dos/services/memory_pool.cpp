@@ -47,10 +47,10 @@ uint16_t as_register(uint32_t paragraphs) {
     return static_cast<uint16_t>(paragraphs > 0xFFFF ? 0xFFFF : paragraphs);
 }
 
-// A block of no paragraphs still needs an address of its own. DOS hands a
-// block over as it finds it, and so does this pool: clearing the copy
-// engine's 64 KiB for every file copied cost more than the copy of a small
-// file's bytes.
+// A block of no paragraphs still needs an address of its own. DOS hands
+// out a block as the memory was: it is not cleared (the copy engine's
+// 64 KiB a file would be cleared for nothing), and the program writes
+// what it reads.
 std::unique_ptr<uint8_t[]> block_memory(uint32_t paragraphs) {
     std::size_t bytes = paragraphs == 0 ? 1 : std::size_t{paragraphs} * paragraph;
     return std::make_unique_for_overwrite<uint8_t[]>(bytes);
