@@ -295,7 +295,8 @@ outcome check_final_link(dos_location& location) {
 
 // Step five: the final directory's listing, and the final name in it.
 outcome look_up_final(dos_location& location, bool named_in_path, final_name kind, just_seen& seen) {
-    outcome o = listing_of(location.drive, location.directory_path(), seen, location.listing);
+    std::string scratch;
+    outcome o = listing_of(location.drive, location.directory_path_in(scratch), seen, location.listing);
     if (o.error || o.critical >= 0) return o;
     if (named_in_path && kind != final_name::pattern) {
         long entry = location.listing->find_dos(location.name);
@@ -314,16 +315,27 @@ outcome look_up_final(dos_location& location, bool named_in_path, final_name kin
 
 }  // namespace
 
-std::string dos_location::directory_path() const {
+const std::string& dos_location::directory_path_in(std::string& scratch) const {
     if (!host_directory.empty() && host_directory_depth == host.size()) return host_directory;
-    return host_path_of(drives[drive], host);
+    scratch = host_path_of(drives[drive], host);
+    return scratch;
+}
+
+std::string dos_location::directory_path() const {
+    std::string scratch;
+    return directory_path_in(scratch);
 }
 
 std::string dos_location::path() const {
-    std::string path = directory_path();
-    if (name.empty()) return path;
+    if (name.empty()) return directory_path();
+    std::string scratch;
+    const std::string& directory = directory_path_in(scratch);
+    std::string path;
+    path.reserve(directory.size() + 1 + host_name.size());
+    path += directory;
     if (path.back() != '/') path += '/';
-    return path + host_name;
+    path += host_name;
+    return path;
 }
 
 std::string dos_location::dos_directory() const {

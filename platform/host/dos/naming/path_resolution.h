@@ -48,6 +48,9 @@ struct dos_location {
     std::string host_directory;
     std::size_t host_directory_depth = 0;
 
+    // The host path of the directory: host_directory, or scratch made to
+    // hold it.
+    const std::string& directory_path_in(std::string& scratch) const;
     std::string directory_path() const;  // host path of the directory
     std::string path() const;            // host path of the final name
     // The directory path as DOS writes it ("DIR\SUB"), with the final name.
