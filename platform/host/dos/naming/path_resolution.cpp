@@ -205,6 +205,12 @@ outcome check_start_directory(const dos_location& location, just_seen& seen) {
     return success();
 }
 
+// The listing the last step down found its directory in: a search shows
+// ".." with that directory's time.
+uint32_t parent_listing_of(const directory_listing* listing) {
+    return listing != nullptr ? listing->number : 0;
+}
+
 // Step three: down through every directory but the last name's.
 outcome walk_directories(dos_location& location, const std::vector<std::string>& pending, just_seen& seen) {
     const drive_state& drive = drives[location.drive];
@@ -221,6 +227,7 @@ outcome walk_directories(dos_location& location, const std::vector<std::string>&
         o = directory_step(location.drive, host_path_of(drive, location.host), seen);
         if (o.error || o.critical >= 0) return o;
     }
+    location.parent_listing = parent_listing_of(listing);
     return success();
 }
 

@@ -33,7 +33,10 @@ struct dos_location {
     bool exists = false;
     std::string host_name;                 // of the final name, when it exists
     directory_listing* listing = nullptr;  // of the directory
-    bool carried = false;                  // host_name carried over from a source, see carry_host_name
+    // The number of the listing the way down found the directory in (its
+    // parent's), 0 when the way down looked at none (see parent_listing_of).
+    uint32_t parent_listing = 0;
+    bool carried = false;  // host_name carried over from a source, see carry_host_name
     // The final name is held by a link that is no entry of the drive
     // (exists is false then): nothing may be made under that name.
     bool blocked = false;
