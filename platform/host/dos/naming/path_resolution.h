@@ -45,7 +45,15 @@ struct dos_location {
     // that the call that resolved it need not ask again.
     bool final_seen = false;
     struct stat final_stat {};
+    // The host path of host as the resolution made it, while host is as
+    // deep as it was then (a service that goes on down a level pushes onto
+    // host); empty when not made.
+    std::string host_directory;
+    std::size_t host_directory_depth = 0;
 
+    // The host path of the directory: host_directory, or scratch made to
+    // hold it.
+    const std::string& directory_path_in(std::string& scratch) const;
     std::string directory_path() const;  // host path of the directory
     std::string path() const;            // host path of the final name
     // The directory path as DOS writes it ("DIR\SUB"), with the final name.
