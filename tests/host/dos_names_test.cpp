@@ -96,6 +96,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {"README.TXT", "ReadMe.Txt", "readme.txt"},
                    {"README.TXT", "README~1.TXT", "README~2.TXT"}},
         alias_case{"a long name", 437, {"a long file name.text"}, {"ALONGF~1.TEX"}},
+        // The longest base and extension, one byte more of each, and the
+        // bytes next to a and z, which keep their case.
+        alias_case{"the edges of 8.3 and of the letters",
+                   437,
+                   {"abcdefgh.txt", "abcdefghi", "a.abcd", "`az{.@z}", "AZaz09.zZ"},
+                   {"ABCDEFGH.TXT", "ABCDEF~1", "A~1.ABC", "`AZ{.@Z}", "AZAZ09.ZZ"}},
         alias_case{"several dots", 437, {"archive.tar.gz"}, {"ARCHIV~1.GZ"}},
         alias_case{"leading dots", 437, {".bashrc", "...."}, {"BASHRC~1", "_~1"}},
         alias_case{"characters DOS does not allow",

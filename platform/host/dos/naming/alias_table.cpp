@@ -95,12 +95,19 @@ uint64_t fnv1a(uint64_t hash, std::string_view bytes) {
 }
 
 // The upper case of an ASCII name of at most 12 bytes into upper; false
-// for a name with a byte beyond ASCII.
+// for a name with a byte beyond ASCII. Eight bytes at a time: a byte from
+// a to z is the one whose high bit adding 80h - 'a' sets and adding
+// 7Fh - 'z' does not (no byte below 80h carries into the next).
 bool ascii_upcased(std::string_view name, char (&upper)[12]) {
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        if (!is_ascii(static_cast<uint8_t>(name[i]))) return false;
-        upper[i] = ascii_upcase(name[i]);
+    constexpr uint64_t ones = 0x0101010101010101ull, highs = ones * 0x80;
+    uint64_t words[2] = {0, 0};
+    std::memcpy(words, name.data(), name.size());
+    for (uint64_t& word : words) {
+        if ((word & highs) != 0) return false;
+        uint64_t lower = ((word + ones * (0x80 - 'a')) ^ (word + ones * (0x7F - 'z'))) & highs;
+        word -= lower >> 2;
     }
+    std::memcpy(upper, words, name.size());
     return true;
 }
 

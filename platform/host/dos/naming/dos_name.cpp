@@ -113,15 +113,20 @@ bool is_plain_8_3(std::string_view name) {
     constexpr std::size_t none = std::string_view::npos;
     if (name.size() > 12) return false;
     std::size_t dot = none;
-    for (std::size_t i = 0, length = 0; i < name.size(); i += length) {
-        if (name[i] == '.') {
-            if (dot != none) return false;
-            dot = i;
-            length = 1;
+    for (std::size_t i = 0; i < name.size();) {
+        auto byte = static_cast<uint8_t>(name[i]);
+        if (is_ascii(byte) && ascii_name_char.is[byte]) {  // most bytes
+            ++i;
             continue;
         }
-        length = part_char_length(name, i, false);
+        if (byte == '.') {
+            if (dot != none) return false;
+            dot = i++;
+            continue;
+        }
+        std::size_t length = is_ascii(byte) ? 0 : wide_char_length(name, i);
         if (length == 0) return false;
+        i += length;
     }
     std::size_t base = dot == none ? name.size() : dot;
     std::size_t ext = dot == none ? 1 : name.size() - dot - 1;
@@ -132,7 +137,17 @@ bool is_device_name(std::string_view name) {
     static constexpr std::string_view devices[] = {"CON", "PRN", "AUX", "NUL", "CLOCK$"};
     // Every device name starts with one of these letters: most names are
     // passed at the first byte.
-    if (name.size() < 3 || std::string_view("ACLNP").find(name[0]) == std::string_view::npos) return false;
+    if (name.size() < 3) return false;
+    switch (name[0]) {
+        case 'A':
+        case 'C':
+        case 'L':
+        case 'N':
+        case 'P':
+            break;
+        default:
+            return false;
+    }
     std::string_view base = name.substr(0, name.find('.'));
     for (std::string_view device : devices)
         if (base == device) return true;

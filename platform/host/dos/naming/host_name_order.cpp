@@ -98,14 +98,15 @@ std::size_t fit_places(prefix_packing& packing, const unsigned (&low)[most_packe
 // differ from the first name on (the first known of them are shared).
 template <class Iterator, class Name>
 prefix_packing packing_for(Iterator from, Iterator to, Name host_name, std::size_t known) {
-    constexpr std::size_t first_looked = 4;
+    constexpr std::size_t first_looked = 5;
     prefix_packing packing;
     packing.skip = shared_start(from, to, host_name, known);
     unsigned low[most_packed], high[most_packed];
     std::fill(std::begin(low), std::end(low), 0xFFu);
     std::fill(std::begin(high), std::end(high), 0u);
-    // Letters take six bits or more a byte, so that three fit: the places
-    // after the first few are looked at only where all of those fit.
+    // Letters take six bits or more a byte, so that three fit, digits four,
+    // so that five do: the places after the first five are looked at only
+    // where all of those fit.
     note_byte_ranges(from, to, host_name, packing.skip, 0, first_looked, low, high);
     if (fit_places(packing, low, high, first_looked) == first_looked) {
         note_byte_ranges(from, to, host_name, packing.skip, first_looked, most_packed, low, high);
