@@ -3,10 +3,11 @@
 // five), and a look-up by DOS name of each of them afterwards. Three sets:
 // bench/run's "plain" names (file000000.txt on, aliased under ten stems
 // whose aliases meet from ~10 on), names that are 8.3 names already
-// (e000000.dat on, as the copy into a big directory finds them) and
+// (e0.dat to e99999.dat, as the copy into a big directory finds them) and
 // random long names that all need aliases.
 //
-// Usage: bench_dos_naming_bench [COUNT]
+// Usage: bench_dos_naming_bench [COUNT [SET]] (SET: plain, eight-three or
+// aliased; all three without it)
 // Prints one line a set: NAME naming_ms=N lookup_us=N
 #include <algorithm>
 #include <chrono>
@@ -83,8 +84,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s [COUNT]\n", argv[0]);
         return 2;
     }
-    measure("plain", numbered("file%06d.txt", count));
-    measure("eight-three", numbered("e%06d.dat", count));
-    measure("aliased", long_names(count));
+    std::string only = argc > 2 ? argv[2] : "";
+    if (only.empty() || only == "plain") measure("plain", numbered("file%06d.txt", count));
+    if (only.empty() || only == "eight-three") measure("eight-three", numbered("e%d.dat", count));
+    if (only.empty() || only == "aliased") measure("aliased", long_names(count));
     return 0;
 }

@@ -234,42 +234,48 @@ TEST_F(copy_engine, a_missing_source_or_target_directory) {
     EXPECT_EQ(copy("C:\\SUB", "C:\\B.TXT"), error::read_error) << "a directory as the source";
 }
 
-// After a short read of this many calls, the host's read finds the end of
-// the file: the read-back of a target that came up short.
-unsigned reads_before_end = 0;
-ssize_t read_ending_early(int fd, void* buffer, std::size_t count) {
-    if (reads_before_end == 0) return 0;
-    --reads_before_end;
-    return host::dos::real_calls.read(fd, buffer, count);
+// The read-back of a block is the host's positioned read at the block's
+// start (the seek back over the block moves only the handle): the first
+// one finds the end of the file, as a target that came up short would.
+ssize_t read_back_at_the_end(int, void*, std::size_t, off_t) {
+    return 0;
 }
 
-// The second read of the host (with verify: the first read-back) brings
-// one byte changed, as a medium that stores badly would.
-int reads_seen = 0;
-ssize_t read_with_a_bad_byte(int fd, void* buffer, std::size_t count) {
-    ssize_t n = host::dos::real_calls.read(fd, buffer, count);
-    if (++reads_seen == 2 && n > 100) static_cast<char*>(buffer)[100] ^= 0x01;
+// The first read-back brings one byte changed, as a medium that stores
+// badly would.
+ssize_t read_back_with_a_bad_byte(int fd, void* buffer, std::size_t count, off_t offset) {
+    ssize_t n = host::dos::real_calls.pread(fd, buffer, count, offset);
+    if (n > 100) static_cast<char*>(buffer)[100] ^= 0x01;
     return n;
 }
 
 TEST_F(copy_engine, failing_media_end_the_copy_with_the_steps_code) {
     std::string bytes = pattern_bytes(100000, 7);
     source("a.bin", bytes);
-    enum class fault { read_fails, write_fails, write_short, disk_full, read_back_short, read_back_differs };
+    enum class fault {
+        read_fails,
+        write_fails,
+        write_short,
+        disk_full,
+        read_back_fails,
+        read_back_short,
+        read_back_differs
+    };
     struct fault_case {
         fault kind;
         uint16_t verify;
         int16_t code;
     };
-    // The second read or write of the host: with verify, reads alternate
-    // between the source and the read-back of the target.
+    // The second read or write of the host: the source's second block, with
+    // verify or without (the read-backs are positioned reads of their own).
     const fault_case cases[] = {
         {fault::read_fails, 0, error::read_error},
+        {fault::read_fails, 1, error::read_error},
         {fault::write_fails, 0, error::write_error},
         {fault::write_fails, 1, error::write_error},
         {fault::write_short, 1, error::write_error},
         {fault::disk_full, 0, error::write_error},
-        {fault::read_fails, 1, error::verify_failure},
+        {fault::read_back_fails, 1, error::verify_failure},
         {fault::read_back_short, 1, error::verify_failure},
         {fault::read_back_differs, 1, error::verify_failure},
     };
@@ -290,18 +296,19 @@ TEST_F(copy_engine, failing_media_end_the_copy_with_the_steps_code) {
             case fault::disk_full:
                 faults::fail(host::dos::host_call::write, ENOSPC, 2, faults::every_use);
                 break;
+            case fault::read_back_fails:
+                faults::fail(host::dos::host_call::pread, EIO, 2);
+                break;
             case fault::read_back_short:
-                reads_before_end = 1;
-                host::dos::sys.read = read_ending_early;
+                host::dos::sys.pread = read_back_at_the_end;
                 break;
             case fault::read_back_differs:
-                reads_seen = 0;
-                host::dos::sys.read = read_with_a_bad_byte;
+                host::dos::sys.pread = read_back_with_a_bad_byte;
                 break;
         }
         EXPECT_EQ(copy("C:\\A.BIN", "C:\\SUB\\A.BIN", k.verify), k.code);
         faults::reset();
-        host::dos::sys.read = host::dos::real_calls.read;
+        host::dos::sys.pread = host::dos::real_calls.pread;
         // The partial target stays, closed, with normal attributes.
         ASSERT_TRUE(fs::exists(c / "sub" / "a.bin"));
         std::string partial = read_host_file(c / "sub" / "a.bin");

@@ -353,7 +353,8 @@ TEST_F(dos_change_trust, a_kept_description_gives_way_to_another_programs_change
 namespace {
 
 // Another program's change of a directory after the host read it, and
-// what "." must then show: the directory's time as it is now.
+// what "." and the ".." of a directory in it must then show: the
+// directory's time as it is now.
 struct directory_change {
     const char* what;
     void (*change)(const fs::path& sub);
@@ -372,37 +373,46 @@ const directory_change directory_changes[] = {
     {"its time set", [](const fs::path& sub) { set_mtime(sub, 1023000000); }},
 };
 
-const found_entry* dot_of(const std::vector<found_entry>& found) {
+const found_entry* entry_named(const std::vector<found_entry>& found, const std::string& name) {
     for (const found_entry& e : found)
-        if (e.name == ".") return &e;
+        if (e.name == name) return &e;
     return nullptr;
 }
 
-TEST_F(dos_change_trust, dot_shows_its_directorys_time_as_it_is_now) {
+// "." of SUB, and ".." of a directory in it, show SUB's time.
+struct time_of_sub {
+    const char* search;
+    const char* entry;
+};
+
+TEST_F(dos_change_trust, dot_and_dot_dot_show_their_directorys_time_as_it_is_now) {
     const fs::path sub = c / "sub";
-    for (const directory_change& d : directory_changes) {
-        SCOPED_TRACE(d.what);
-        fs::remove_all(sub);
-        fs::create_directories(sub);
-        write_host_file(sub / "inner.txt", "i");
-        set_mtime(sub, 978350400);  // early in 2001
-        start("C=c");
-        std::vector<found_entry> before = find_all("C:\\SUB\\*.*", with_directories);
-        const found_entry* dot = dot_of(before);
-        ASSERT_NE(dot, nullptr);
-        uint16_t time, date;
-        host::dos::pack_dos_time(978350400, time, date);
-        ASSERT_EQ(dot->date, date);
-        d.change(sub);
-        struct stat st;
-        ASSERT_EQ(stat(sub.c_str(), &st), 0);
-        host::dos::pack_dos_time(st.st_mtim.tv_sec, time, date);
-        ASSERT_NE(date, dot->date);
-        std::vector<found_entry> after = find_all("C:\\SUB\\*.*", with_directories);
-        dot = dot_of(after);
-        ASSERT_NE(dot, nullptr);
-        EXPECT_EQ(dot->date, date);
-        EXPECT_EQ(dot->time, time);
+    for (const time_of_sub& shown :
+         {time_of_sub{"C:\\SUB\\*.*", "."}, time_of_sub{"C:\\SUB\\LOW\\*.*", ".."}}) {
+        for (const directory_change& d : directory_changes) {
+            SCOPED_TRACE(std::string(shown.entry) + ": " + d.what);
+            fs::remove_all(sub);
+            fs::create_directories(sub / "low");
+            write_host_file(sub / "inner.txt", "i");
+            set_mtime(sub, 978350400);  // early in 2001
+            start("C=c");
+            std::vector<found_entry> before = find_all(shown.search, with_directories);
+            const found_entry* entry = entry_named(before, shown.entry);
+            ASSERT_NE(entry, nullptr);
+            uint16_t time, date;
+            host::dos::pack_dos_time(978350400, time, date);
+            ASSERT_EQ(entry->date, date);
+            d.change(sub);
+            struct stat st;
+            ASSERT_EQ(stat(sub.c_str(), &st), 0);
+            host::dos::pack_dos_time(st.st_mtim.tv_sec, time, date);
+            ASSERT_NE(date, entry->date);
+            std::vector<found_entry> after = find_all(shown.search, with_directories);
+            entry = entry_named(after, shown.entry);
+            ASSERT_NE(entry, nullptr);
+            EXPECT_EQ(entry->date, date);
+            EXPECT_EQ(entry->time, time);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <algorithm>
 #include <set>
 
 #include <ctime>
@@ -14,6 +15,8 @@
 namespace {
 
 using namespace dos_test;
+namespace faults = host::dos::faults;
+using host::dos::host_call;
 
 class dos_files : public sandbox {
 protected:
@@ -205,6 +208,90 @@ TEST_F(dos_files, sizes_seeks_and_zero_byte_writes) {
     EXPECT_TRUE(dos_seek(h, 3, 0, position).carry);
     ASSERT_FALSE(dos_close(h).carry);
     EXPECT_EQ(read_host_file(c / "data.bin"), "01234");
+}
+
+// Reads and writes after seeks of every kind land where the handle's
+// position is, though a seek from the start or from the position moves
+// the handle alone: the descriptor is put there only when a write needs
+// it, and a read away from it is a positioned one.
+TEST_F(dos_files, reads_and_writes_go_where_the_seeks_put_the_handle) {
+    // Steps on a file that holds "0123456789", the handle at its start:
+    // "s<method> <offset>" seeks, "r<count>=<bytes>" reads and expects,
+    // "w<bytes>" writes, "t" writes zero bytes.
+    struct seek_case {
+        const char* what;
+        std::vector<std::string> steps;
+        const char* file;
+    };
+    const seek_case cases[] = {
+        {"read from a seek, then write on", {"s0 3", "r2=34", "r2=56", "wab"}, "0123456ab9"},
+        {"write, step back over it, read it back, write on",
+         {"s2 0", "wABCD", "s1 -4", "r4=ABCD", "wEF"},
+         "0123456789ABCDEF"},
+        {"from the end, then from the start", {"s2 -2", "r1=8", "s0 1", "r3=123", "wx"}, "0123x56789"},
+        {"a write where a read left the handle", {"r4=0123", "s1 -2", "wyz", "r2=45"}, "01yz456789"},
+        {"back and forth before a write", {"s0 8", "s1 -6", "s1 1", "wQ"}, "012Q456789"},
+        {"a read past the end finds nothing, a write there leaves a gap",
+         {"s0 12", "r4=", "w!"},
+         "0123456789__!"},
+        {"zero bytes cut the file at a seek's position", {"r5=01234", "s1 -2", "t"}, "012"},
+    };
+    for (const seek_case& k : cases) {
+        SCOPED_TRACE(k.what);
+        write_host_file(c / "data.bin", "0123456789");
+        dos_result opened = dos_open("C:\\DATA.BIN", 2);
+        ASSERT_FALSE(opened.carry);
+        uint16_t h = opened.ax;
+        for (const std::string& step : k.steps) {
+            SCOPED_TRACE(step);
+            if (step[0] == 's') {
+                uint32_t position = 0;
+                EXPECT_FALSE(
+                    dos_seek(h, static_cast<uint8_t>(step[1] - '0'), std::stoi(step.substr(3)), position)
+                        .carry);
+            } else if (step[0] == 'r') {
+                std::size_t equals = step.find('=');
+                char bytes[16] = {};
+                dos_result n =
+                    dos_read(h, bytes, static_cast<uint16_t>(std::stoi(step.substr(1, equals - 1))));
+                ASSERT_FALSE(n.carry);
+                EXPECT_EQ(std::string(bytes, n.ax), step.substr(equals + 1));
+            } else if (step[0] == 'w') {
+                write(h, step.substr(1));
+            } else {
+                EXPECT_FALSE(dos_write(h, "", 0).carry);
+            }
+        }
+        ASSERT_FALSE(dos_close(h).carry);
+        // "_" stands for a byte of the gap, which reads as zero.
+        std::string expected = k.file;
+        std::replace(expected.begin(), expected.end(), '_', '\0');
+        EXPECT_EQ(read_host_file(c / "data.bin"), expected);
+    }
+}
+
+// A copy that verifies steps back over every block it wrote and reads it
+// back: the step is the handle's alone, the read-back a positioned read,
+// and the next block's write goes on from the descriptor where it is.
+TEST_F(dos_files, reading_back_a_block_just_written_asks_no_seek) {
+    uint16_t h = create("C:\\COPY.BIN");
+    count_host_calls();
+    const std::string blocks[] = {"first block", "second", "third and last"};
+    for (const std::string& block : blocks) {
+        write(h, block);
+        uint32_t position = 0;
+        ASSERT_FALSE(dos_seek(h, 1, -static_cast<int32_t>(block.size()), position).carry);
+        char back[32] = {};
+        dos_result n = dos_read(h, back, static_cast<uint16_t>(block.size()));
+        ASSERT_FALSE(n.carry);
+        EXPECT_EQ(std::string(back, n.ax), block);
+    }
+    EXPECT_EQ(faults::uses(host_call::lseek), 0u);
+    EXPECT_EQ(faults::uses(host_call::pread), std::size(blocks));
+    EXPECT_EQ(faults::uses(host_call::write), std::size(blocks));
+    faults::reset();
+    ASSERT_FALSE(dos_close(h).carry);
+    EXPECT_EQ(read_host_file(c / "copy.bin"), "first blocksecondthird and last");
 }
 
 TEST_F(dos_files, sizes_of_four_gibibytes_and_more_are_capped) {

@@ -212,6 +212,12 @@ private:
     int fd;
 };
 
+// Counting the host's calls from here on (faults::uses): an action that
+// never comes.
+inline void count_host_calls() {
+    host::dos::faults::before_use(host::dos::host_call::rmdir, 1000000, nullptr);
+}
+
 constexpr uint8_t answer_ignore = 0;
 constexpr uint8_t answer_retry = 1;
 constexpr uint8_t answer_abort = 2;

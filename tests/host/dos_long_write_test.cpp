@@ -27,9 +27,6 @@ constexpr uint16_t block = 32768;
 
 class dos_long_write : public sandbox {
 protected:
-    // Counting the calls from here on: an action that never comes.
-    static void count_calls() { faults::before_use(host_call::rmdir, 1000000, nullptr); }
-
     // A new file of bytes bytes written through DOS in blocks, as a copy
     // writes it.
     static void write_dos_file(const std::string& path, uint32_t bytes) {
@@ -94,7 +91,7 @@ TEST_F(dos_long_write, only_a_long_file_among_few_entries_lets_the_watch_go) {
         start("C=c");
         std::string dos_dir = "C:\\" + name + "\\";
         ASSERT_EQ(find_all(dos_dir + "*.*", 0).size(), static_cast<std::size_t>(c.other_entries));
-        count_calls();
+        count_host_calls();
         if (c.stream)
             write_dos_stream(dos_dir + "BIG.BIN", c.bytes);
         else
@@ -110,7 +107,7 @@ TEST_F(dos_long_write, another_programs_change_is_seen_after_the_watch_went) {
     write_host_file(out / "other.txt", "o");
     start("C=c");
     ASSERT_EQ(size_found("C:\\OUT\\OTHER.TXT"), 1);
-    count_calls();
+    count_host_calls();
     write_dos_file("C:\\OUT\\BIG.BIN", 17 * mib);
     ASSERT_EQ(faults::uses(host_call::inotify_rm_watch), 1u);
 

@@ -96,6 +96,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {"README.TXT", "ReadMe.Txt", "readme.txt"},
                    {"README.TXT", "README~1.TXT", "README~2.TXT"}},
         alias_case{"a long name", 437, {"a long file name.text"}, {"ALONGF~1.TEX"}},
+        // The longest base and extension, one byte more of each, and the
+        // bytes next to a and z, which keep their case.
+        alias_case{"the edges of 8.3 and of the letters",
+                   437,
+                   {"abcdefgh.txt", "abcdefghi", "a.abcd", "`az{.@z}", "AZaz09.zZ"},
+                   {"ABCDEFGH.TXT", "ABCDEF~1", "A~1.ABC", "`AZ{.@Z}", "AZAZ09.ZZ"}},
         alias_case{"several dots", 437, {"archive.tar.gz"}, {"ARCHIV~1.GZ"}},
         alias_case{"leading dots", 437, {".bashrc", "...."}, {"BASHRC~1", "_~1"}},
         alias_case{"characters DOS does not allow",
@@ -379,15 +385,18 @@ TEST_F(names_on_disk, new_names_are_lower_case_unless_the_drive_keeps_upper_case
 // in: names that share their first eight bytes or more, names shorter than
 // that, and bytes above 7Fh (which order after ASCII); names that all start
 // alike and differ in few kinds of bytes (digits), one of them no more than
-// the start they share; names alike in their first dozen bytes after it.
+// the start they share; names alike in their first dozen bytes after it;
+// names of a few kinds of bytes, hundreds of them alike in their first
+// bytes after the start and more alike after those.
 TEST(first_listing, lists_the_names_in_host_name_byte_order) {
     std::mt19937 random(7);
     const std::vector<std::string> parts[] = {
         {"a", "b", "abcdefgh", "\xC3\xA9", ".", "~1", "\xE6\x97\xA5", "0"},
         {"0", "1", "9", "5"},
         {"0", "9", ".txt", "\x01", "\xFF", "zz"},
+        {"0", "1", ".dat", "0000"},
     };
-    const std::string starts[] = {"", "file0", "same start 0123456789"};
+    const std::string starts[] = {"", "file0", "same start 0123456789", "e"};
     for (std::size_t set = 0; set < std::size(parts); ++set) {
         std::set<std::string> unique{starts[set] + parts[set][0]};
         if (!starts[set].empty()) unique.insert(starts[set]);

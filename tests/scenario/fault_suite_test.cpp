@@ -143,7 +143,8 @@ struct call_family {
 };
 const call_family families[] = {
     {"opens and closes", {host_call::open, host_call::openat2, host_call::close, host_call::fcntl}},
-    {"reads writes and seeks", {host_call::read, host_call::write, host_call::lseek, host_call::ftruncate}},
+    {"reads writes and seeks",
+     {host_call::read, host_call::pread, host_call::write, host_call::lseek, host_call::ftruncate}},
     {"names",
      {host_call::stat, host_call::lstat, host_call::fstat, host_call::fstatat, host_call::access,
       host_call::realpath, host_call::chdir, host_call::getcwd, host_call::renameat2, host_call::rename,

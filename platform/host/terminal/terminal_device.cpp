@@ -298,10 +298,20 @@ int milliseconds_to_next_second() {
     return static_cast<int>(1000 - t.tv_nsec / 1'000'000) + 1;
 }
 
-uint64_t now_ms() {
+namespace {
+uint64_t milliseconds_of(clockid_t clock) {
     timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
+    clock_gettime(clock, &t);
     return static_cast<uint64_t>(t.tv_sec) * 1000 + static_cast<uint64_t>(t.tv_nsec) / 1'000'000;
+}
+}  // namespace
+
+uint64_t now_ms() {
+    return milliseconds_of(CLOCK_MONOTONIC);
+}
+
+uint64_t coarse_now_ms() {
+    return milliseconds_of(CLOCK_MONOTONIC_COARSE);
 }
 
 void sleep_microseconds(uint32_t microseconds) {

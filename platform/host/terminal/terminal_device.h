@@ -58,6 +58,10 @@ bool take_screen_given_back_by_stop();
 [[noreturn]] void hang_up();
 
 uint64_t now_ms();
+// The same clock as the kernel's tick last set it (a few milliseconds
+// behind at most): a quarter of now_ms's cost, for intervals many ticks
+// long that are looked at on every host call.
+uint64_t coarse_now_ms();
 // Until the wall clock's next whole second, as the program's clock shows it.
 int milliseconds_to_next_second();
 void sleep_microseconds(uint32_t microseconds);

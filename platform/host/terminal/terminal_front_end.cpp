@@ -226,10 +226,13 @@ private:
 
     // A frame in the middle of the program's work, once the last one is a
     // frame interval old; nothing at all while the screen has not changed.
+    // A copy's percentage waits up to an interval for its frame, and every
+    // host call of that time looks at the clock: the tick's clock is
+    // plenty for an interval of many ticks. It is never ahead of the fine
+    // one the last frame was stamped by, so no frame comes early.
     void present_if_due() {
         if (!screen.refresh_noted && !screen.cursor_changed) return;
-        uint64_t now = device::now_ms();
-        if (now - last_frame_ms_ < frame_interval_ms) return;
+        if (device::coarse_now_ms() < last_frame_ms_ + frame_interval_ms) return;
         show(false);
     }
 

@@ -101,7 +101,9 @@ void pack_dos_time(time_t when, uint16_t& time, uint16_t& date) {
     date = last_packed.date;
 }
 
-time_t local_to_host_time(time_t wall) {
+namespace {
+
+time_t local_to_host_time_anew(time_t wall) {
     // A zone changes its offset at most once within two days: the offsets
     // a day before and a day after are the two that can hold at wall.
     const time_t before = offset_at(wall - day_seconds);
@@ -114,6 +116,24 @@ time_t local_to_host_time(time_t wall) {
     if (as_before && as_after) return wall - before < wall - after ? wall - before : wall - after;
     if (as_after) return wall - after;
     return wall - before;
+}
+
+// The files of a copy take a few stamps again and again, and a conversion
+// asks the zone four times: the last one is kept, as the last packing is.
+struct unpacked_time {
+    unsigned zone_reading = 0;  // 0: nothing kept
+    time_t wall = 0;
+    time_t when = 0;
+};
+thread_local unpacked_time last_unpacked;
+
+}  // namespace
+
+time_t local_to_host_time(time_t wall) {
+    const unsigned reading = zone_readings.load(std::memory_order_acquire) + 1;
+    if (last_unpacked.zone_reading != reading || last_unpacked.wall != wall)
+        last_unpacked = {.zone_reading = reading, .wall = wall, .when = local_to_host_time_anew(wall)};
+    return last_unpacked.when;
 }
 
 time_t unpack_dos_time(uint16_t time, uint16_t date) {

@@ -55,6 +55,7 @@ constexpr host_call_table library_calls = {
     .openat2 = open_resolved,
     .realpath = ::realpath,
     .read = ::read,
+    .pread = ::pread,
     .write = ::write,
     .lseek = ::lseek,
     .ftruncate = ::ftruncate,

@@ -33,6 +33,7 @@
     X(openat2, int, (int dir, const char* path, const open_how* how, std::size_t size))                    \
     X(realpath, char*, (const char* path, char* resolved))                                                 \
     X(read, ssize_t, (int fd, void* buffer, std::size_t count))                                            \
+    X(pread, ssize_t, (int fd, void* buffer, std::size_t count, off_t offset))                             \
     X(write, ssize_t, (int fd, const void* buffer, std::size_t count))                                     \
     X(lseek, off_t, (int fd, off_t offset, int whence))                                                    \
     X(ftruncate, int, (int fd, off_t length))                                                              \

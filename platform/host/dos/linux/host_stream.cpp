@@ -15,13 +15,18 @@ namespace host::dos {
 
 namespace {
 
-// What a stream's calls need: its descriptor, and where its file stands,
-// for the listing's watch.
+// A stream moves this much a call, as a handle's copy does: the C
+// library's own buffer of 8 KiB made four calls of each block.
+constexpr std::size_t stream_buffer_bytes = 32768;
+
+// What a stream's calls need: its descriptor, where its file stands, for
+// the listing's watch, and the stream's buffer.
 struct stream_file {
     int fd;
     uint32_t listing;
     uint64_t position;
     uint64_t length;
+    char buffer[stream_buffer_bytes];
 };
 
 stream_file& file_of(void* cookie) {
@@ -85,9 +90,19 @@ int close_fd(void* cookie) {
 
 std::FILE* stream_over(int fd, const char* mode, uint32_t listing, uint64_t start) {
     const cookie_io_functions_t functions = {read_part, write_all, seek_to, close_fd};
-    auto* file = new stream_file{fd, listing, start, start};
+    // The buffer is left as it comes: the stream fills it before it reads it.
+    auto* file = new stream_file;
+    file->fd = fd;
+    file->listing = listing;
+    file->position = file->length = start;
     std::FILE* stream = fopencookie(file, mode, functions);
-    if (stream == nullptr) delete file;
+    if (stream == nullptr) {
+        delete file;
+        return nullptr;
+    }
+    // The buffer lives with the record: fclose flushes it before the
+    // stream's close lets the record go.
+    setvbuf(stream, file->buffer, _IOFBF, sizeof file->buffer);
     return stream;
 }
 

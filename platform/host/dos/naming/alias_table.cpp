@@ -94,6 +94,23 @@ uint64_t fnv1a(uint64_t hash, std::string_view bytes) {
     return hash;
 }
 
+// The upper case of an ASCII name of at most 12 bytes into upper; false
+// for a name with a byte beyond ASCII. Eight bytes at a time: a byte from
+// a to z is the one whose high bit adding 80h - 'a' sets and adding
+// 7Fh - 'z' does not (no byte below 80h carries into the next).
+bool ascii_upcased(std::string_view name, char (&upper)[12]) {
+    constexpr uint64_t ones = 0x0101010101010101ull, highs = ones * 0x80;
+    uint64_t words[2] = {0, 0};
+    std::memcpy(words, name.data(), name.size());
+    for (uint64_t& word : words) {
+        if ((word & highs) != 0) return false;
+        uint64_t lower = ((word + ones * (0x80 - 'a')) ^ (word + ones * (0x7F - 'z'))) & highs;
+        word -= lower >> 2;
+    }
+    std::memcpy(upper, words, name.size());
+    return true;
+}
+
 }  // namespace
 
 // An upper-cased name that DOS can show as it stands. On DOS a device's
@@ -106,14 +123,12 @@ bool store_if_plain(std::string_view upper, short_name& name) {
 }
 
 bool plain_name_of(std::string_view host_name, short_name& name) {
-    if (all_ascii(host_name)) {
-        // Most names: the same bytes in every code page, no conversion.
-        if (host_name.size() > 12) return false;
-        char upper[12];
-        for (std::size_t i = 0; i < host_name.size(); ++i)
-            upper[i] = ascii_upcase(host_name[i]);
+    // Most names: the same bytes in every code page, no conversion; none
+    // of more than 12 bytes is an 8.3 name.
+    char upper[12];
+    if (host_name.size() <= 12 && ascii_upcased(host_name, upper))
         return store_if_plain({upper, host_name.size()}, name);
-    }
+    if (all_ascii(host_name)) return false;
     if (host_name.size() > 12 * 3) return false;  // no character takes more than three bytes
     dos_text text = host_name_to_dos(host_name, '_');
     return text.exact && store_if_plain(upcase_name(text.bytes), name);

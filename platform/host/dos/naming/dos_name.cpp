@@ -13,22 +13,27 @@ bool is_trail_byte(uint8_t byte) {
     return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
 }
 
-// The characters of one part of a name; wild lets "?" and "*" stand too.
+// The bytes of the character beyond ASCII at i of a part of a name, 0 when
+// it may not stand there.
+std::size_t wide_char_length(std::string_view part, std::size_t i) {
+    uint8_t byte = static_cast<uint8_t>(part[i]);
+    if (is_lead_byte(byte))
+        return i + 1 < part.size() && is_trail_byte(static_cast<uint8_t>(part[i + 1])) ? 2 : 0;
+    return is_name_char(byte) ? 1 : 0;
+}
+
+// The bytes of the character at i of a part of a name, 0 when it may not
+// stand there; wild lets "?" and "*" stand too.
+inline std::size_t part_char_length(std::string_view part, std::size_t i, bool wild) {
+    uint8_t byte = static_cast<uint8_t>(part[i]);
+    if (is_ascii(byte)) return (wild && (byte == '?' || byte == '*')) || ascii_name_char.is[byte] ? 1 : 0;
+    return wide_char_length(part, i);
+}
+
 bool valid_part(std::string_view part, bool wild) {
-    for (std::size_t i = 0; i < part.size();) {
-        uint8_t byte = static_cast<uint8_t>(part[i]);
-        if (is_ascii(byte)) {
-            if (!(wild && (byte == '?' || byte == '*')) && !ascii_name_char.is[byte]) return false;
-            ++i;
-            continue;
-        }
-        if (is_lead_byte(byte)) {
-            if (i + 1 >= part.size() || !is_trail_byte(static_cast<uint8_t>(part[i + 1]))) return false;
-            i += 2;
-            continue;
-        }
-        if (!is_name_char(byte)) return false;
-        ++i;
+    for (std::size_t i = 0, length = 0; i < part.size(); i += length) {
+        length = part_char_length(part, i, wild);
+        if (length == 0) return false;
     }
     return true;
 }
@@ -102,18 +107,47 @@ std::string downcase_name(std::string_view name) {
     return change_case(name, false);
 }
 
+// One pass over the name, the commonest question of a read of a big
+// directory: a dot is never part of a character (no trail byte is one).
 bool is_plain_8_3(std::string_view name) {
-    std::size_t dot = name.find('.');
-    std::string_view base = name.substr(0, dot);
-    if (base.empty() || base.size() > 8 || !valid_part(base, false)) return false;
-    if (dot == std::string_view::npos) return true;
-    std::string_view ext = name.substr(dot + 1);
-    return !ext.empty() && ext.size() <= 3 && ext.find('.') == std::string_view::npos &&
-           valid_part(ext, false);
+    constexpr std::size_t none = std::string_view::npos;
+    if (name.size() > 12) return false;
+    std::size_t dot = none;
+    for (std::size_t i = 0; i < name.size();) {
+        auto byte = static_cast<uint8_t>(name[i]);
+        if (is_ascii(byte) && ascii_name_char.is[byte]) {  // most bytes
+            ++i;
+            continue;
+        }
+        if (byte == '.') {
+            if (dot != none) return false;
+            dot = i++;
+            continue;
+        }
+        std::size_t length = is_ascii(byte) ? 0 : wide_char_length(name, i);
+        if (length == 0) return false;
+        i += length;
+    }
+    std::size_t base = dot == none ? name.size() : dot;
+    std::size_t ext = dot == none ? 1 : name.size() - dot - 1;
+    return base >= 1 && base <= 8 && ext >= 1 && ext <= 3;
 }
 
 bool is_device_name(std::string_view name) {
     static constexpr std::string_view devices[] = {"CON", "PRN", "AUX", "NUL", "CLOCK$"};
+    // Every device name starts with one of these letters: most names are
+    // passed at the first byte.
+    if (name.size() < 3) return false;
+    switch (name[0]) {
+        case 'A':
+        case 'C':
+        case 'L':
+        case 'N':
+        case 'P':
+            break;
+        default:
+            return false;
+    }
     std::string_view base = name.substr(0, name.find('.'));
     for (std::string_view device : devices)
         if (base == device) return true;

@@ -61,6 +61,9 @@ struct just_seen {
     // lies on the way: what path resolved to may be remembered.
     bool watched_way = false;
     struct stat root {};
+    // Every listing taken on the way, in order, kept while recording.
+    bool recording = false;
+    std::vector<uint32_t> listings;
 };
 
 outcome check_root(int drive);
@@ -88,6 +91,7 @@ outcome listing_of(int drive, const std::string& host_dir, just_seen& seen, dire
     if (seen.known != nullptr) {
         listing = seen.known;
         if (listing->host_dir != host_dir) listing->host_dir = host_dir;  // the way it was reached last
+        if (seen.recording) seen.listings.push_back(listing->number);
         return success();
     }
     int error = 0;
@@ -95,6 +99,7 @@ outcome listing_of(int drive, const std::string& host_dir, just_seen& seen, dire
     if (listing == nullptr) return unreadable_directory(drive, error);
     seen.watched_way = seen.watched_way && seen.path == host_dir && vouched_for(*listing);
     if (seen.watched_way) remember_directory(host_dir, seen.root, *listing);
+    if (seen.recording) seen.listings.push_back(listing->number);
     return success();
 }
 
@@ -205,6 +210,12 @@ outcome check_start_directory(const dos_location& location, just_seen& seen) {
     return success();
 }
 
+// The listing the last step down found its directory in: a search shows
+// ".." with that directory's time.
+uint32_t parent_listing_of(const directory_listing* listing) {
+    return listing != nullptr ? listing->number : 0;
+}
+
 // Step three: down through every directory but the last name's.
 outcome walk_directories(dos_location& location, const std::vector<std::string>& pending, just_seen& seen) {
     const drive_state& drive = drives[location.drive];
@@ -221,7 +232,16 @@ outcome walk_directories(dos_location& location, const std::vector<std::string>&
         o = directory_step(location.drive, host_path_of(drive, location.host), seen);
         if (o.error || o.critical >= 0) return o;
     }
+    location.parent_listing = parent_listing_of(listing);
     return success();
+}
+
+// The length of the names joined as dos_directory() joins them.
+std::size_t dos_directory_length(const std::vector<std::string>& names) {
+    std::size_t length = names.empty() ? 0 : names.size() - 1;
+    for (const std::string& name : names)
+        length += name.size();
+    return length;
 }
 
 // Step four: the final name as the kind of path needs it.
@@ -249,7 +269,7 @@ outcome name_final(dos_location& location, const std::vector<std::string>& pendi
     } else if (!canonical_name(pending.back(), location.name)) {
         return failure(kind == final_name::existing ? dos_error::file_not_found : dos_error::path_not_found);
     }
-    if (location.dos_directory().size() > max_directory_text) return failure(dos_error::path_not_found);
+    if (dos_directory_length(location.dos) > max_directory_text) return failure(dos_error::path_not_found);
     return success();
 }
 
@@ -282,7 +302,8 @@ outcome check_final_link(dos_location& location) {
 
 // Step five: the final directory's listing, and the final name in it.
 outcome look_up_final(dos_location& location, bool named_in_path, final_name kind, just_seen& seen) {
-    outcome o = listing_of(location.drive, location.directory_path(), seen, location.listing);
+    std::string scratch;
+    outcome o = listing_of(location.drive, location.directory_path_in(scratch), seen, location.listing);
     if (o.error || o.critical >= 0) return o;
     if (named_in_path && kind != final_name::pattern) {
         long entry = location.listing->find_dos(location.name);
@@ -301,15 +322,27 @@ outcome look_up_final(dos_location& location, bool named_in_path, final_name kin
 
 }  // namespace
 
+const std::string& dos_location::directory_path_in(std::string& scratch) const {
+    if (!host_directory.empty() && host_directory_depth == host.size()) return host_directory;
+    scratch = host_path_of(drives[drive], host);
+    return scratch;
+}
+
 std::string dos_location::directory_path() const {
-    return host_path_of(drives[drive], host);
+    std::string scratch;
+    return directory_path_in(scratch);
 }
 
 std::string dos_location::path() const {
-    std::string path = directory_path();
-    if (name.empty()) return path;
+    if (name.empty()) return directory_path();
+    std::string scratch;
+    const std::string& directory = directory_path_in(scratch);
+    std::string path;
+    path.reserve(directory.size() + 1 + host_name.size());
+    path += directory;
     if (path.back() != '/') path += '/';
-    return path + host_name;
+    path += host_name;
+    return path;
 }
 
 std::string dos_location::dos_directory() const {
@@ -355,8 +388,61 @@ outcome check_drive_ready(int drive) {
     return drive_ready(drive, seen, true);
 }
 
+namespace {
+
+// Steps one to three for a path whose directory was resolved before and
+// still resolves so: the final name is all that is left to look up.
+bool take_known_way(std::string_view directory, std::string_view final, dos_location& location,
+                    std::vector<std::string>& pending, just_seen& seen) {
+    const resolved_way* way = trusted_dos_directory(directory, seen.root);
+    if (way == nullptr) return false;
+    location.host = way->host;
+    location.dos = way->dos;
+    pending.assign(1, std::string(final));
+    seen.path = way->host_dir;
+    seen.known = listing_numbered(way->listings.back());
+    seen.watched_way = true;
+    return true;
+}
+
+// The host path of the location's directory, made once for every use of
+// it that follows (known: that path, as a remembered way gave it).
+void remember_directory_path(dos_location& location, const std::string* known) {
+    location.host_directory = known != nullptr ? *known : host_path_of(drives[location.drive], location.host);
+    location.host_directory_depth = location.host.size();
+}
+
+outcome walk_path(const char* path, dos_location& location, std::vector<std::string>& pending,
+                  just_seen& seen) {
+    outcome o = split_path(path, location, pending);
+    if (o.error) return o;
+    o = check_start_directory(location, seen);
+    if (o.error || o.critical >= 0) return o;
+    return walk_directories(location, pending, seen);
+}
+
+// The directory part of an absolute path with its drive ("C:\TREE\",
+// its last separator included) and a final name that is a name (no "."
+// or ".."), which is what a resolution may be remembered by; false for
+// any other path.
+bool split_off_final(std::string_view path, std::string_view& directory, std::string_view& final) {
+    if (path.size() < 3 || path[1] != ':' || !is_separator(path[2])) return false;
+    std::size_t last = 2;
+    for (std::size_t i = 2; i < path.size();) {
+        std::size_t length = char_length(path, i);
+        if (length == 1 && is_separator(path[i])) last = i;
+        i += length;
+    }
+    directory = path.substr(0, last + 1);
+    final = path.substr(last + 1);
+    return !final.empty() && !only_dots(std::string(final));
+}
+
+}  // namespace
+
 outcome resolve_dos_path(const char* path, final_name kind, dos_location& location) {
     if (strnlen(path, max_path_text + 1) > max_path_text) return failure(dos_error::path_not_found);
+    location.host_directory.clear();
     drain_changes();
     outcome o = drive_of(path, location.drive);
     if (o.error) return o;
@@ -364,15 +450,23 @@ outcome resolve_dos_path(const char* path, final_name kind, dos_location& locati
     o = drive_ready(location.drive, seen, true);
     if (o.error || o.critical >= 0) return o;
     std::vector<std::string> pending;
-    o = split_path(path, location, pending);
-    if (o.error) return o;
-    o = check_start_directory(location, seen);
-    if (o.error || o.critical >= 0) return o;
-    o = walk_directories(location, pending, seen);
-    if (o.error || o.critical >= 0) return o;
+    std::string_view directory, final;
+    bool rememberable = split_off_final(path, directory, final);
+    bool known = rememberable && take_known_way(directory, final, location, pending, seen);
+    if (!known) {
+        seen.recording = rememberable;
+        o = walk_path(path, location, pending, seen);
+        if (o.error || o.critical >= 0) return o;
+    }
     o = name_final(location, pending, kind);
     if (o.error) return o;
-    return look_up_final(location, !pending.empty(), kind, seen);
+    remember_directory_path(location, known ? &seen.path : nullptr);
+    o = look_up_final(location, !pending.empty(), kind, seen);
+    if (rememberable && !known && o.error == 0 && o.critical < 0 && seen.watched_way)
+        remember_dos_directory(
+            directory, seen.root,
+            {location.host, location.dos, location.directory_path(), std::move(seen.listings)});
+    return o;
 }
 
 std::string current_directory_text(int drive) {

@@ -33,7 +33,10 @@ struct dos_location {
     bool exists = false;
     std::string host_name;                 // of the final name, when it exists
     directory_listing* listing = nullptr;  // of the directory
-    bool carried = false;                  // host_name carried over from a source, see carry_host_name
+    // The number of the listing the way down found the directory in (its
+    // parent's), 0 when the way down looked at none (see parent_listing_of).
+    uint32_t parent_listing = 0;
+    bool carried = false;  // host_name carried over from a source, see carry_host_name
     // The final name is held by a link that is no entry of the drive
     // (exists is false then): nothing may be made under that name.
     bool blocked = false;
@@ -42,7 +45,15 @@ struct dos_location {
     // that the call that resolved it need not ask again.
     bool final_seen = false;
     struct stat final_stat {};
+    // The host path of host as the resolution made it, while host is as
+    // deep as it was then (a service that goes on down a level pushes onto
+    // host); empty when not made.
+    std::string host_directory;
+    std::size_t host_directory_depth = 0;
 
+    // The host path of the directory: host_directory, or scratch made to
+    // hold it.
+    const std::string& directory_path_in(std::string& scratch) const;
     std::string directory_path() const;  // host path of the directory
     std::string path() const;            // host path of the final name
     // The directory path as DOS writes it ("DIR\SUB"), with the final name.

@@ -202,7 +202,7 @@ description_batch::description_batch(int dir_fd, std::size_t count,
     if (h.started.load() == 0) note_host_processor();
     start_helpers(h, helpers_wanted());
     h.post(*this, threads - 1);
-    posted_ = true;
+    pool_ = &h;
 }
 
 description_batch::~description_batch() {
@@ -213,10 +213,10 @@ description_batch::~description_batch() {
 // The helpers take no more runs and leave; what they did not come to is
 // described on this thread as it is asked for.
 void description_batch::send_helpers_away() {
-    if (!posted_) return;
+    if (pool_ == nullptr) return;
     closed_.store(true);
-    own_pool().withdraw(*this);
-    posted_ = false;
+    pool_->withdraw(*this);
+    pool_ = nullptr;
 }
 
 std::string_view description_batch::name(std::size_t i) const {

@@ -17,6 +17,8 @@
 
 namespace host::dos {
 
+struct helpers;
+
 // The names of the directory open as dir_fd, described as read_entry_at
 // describes each: by the host's helper threads from the moment it is made,
 // and by this thread wherever it asks for a name that no helper has come
@@ -34,7 +36,7 @@ public:
 
     std::size_t size() const { return count_; }
     // Whether helpers describe it (else this thread does, as asked).
-    bool side_by_side() const { return posted_; }
+    bool side_by_side() const { return pool_ != nullptr; }
     // The reading of name i: a helper's, or made here when no helper has
     // finished it yet.
     entry_reading reading(std::size_t i);
@@ -68,8 +70,8 @@ private:
     std::atomic<std::size_t> next_{0};
     std::atomic<bool> closed_{false};
     std::atomic<unsigned> seats_{0};
-    unsigned helping_ = 0;  // helpers at work on it (under the helpers' lock)
-    bool posted_ = false;
+    unsigned helping_ = 0;     // helpers at work on it (under the helpers' lock)
+    helpers* pool_ = nullptr;  // the helpers it was posted to, while they may come to it
     friend struct helpers;
 };
 

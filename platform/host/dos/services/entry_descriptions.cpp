@@ -51,7 +51,7 @@ void drop(uint32_t number) {
 
 void touch(uint32_t number, listing_descriptions& d) {
     if (d.in_recent) {
-        recent.splice(recent.begin(), recent, d.recent);
+        if (d.recent != recent.begin()) recent.splice(recent.begin(), recent, d.recent);
     } else {
         recent.push_front(number);
         d.recent = recent.begin();

@@ -104,6 +104,23 @@ std::string parent_of(const std::string& host_dir) {
     return slash == 0 || slash == std::string::npos ? "/" : host_dir.substr(0, slash);
 }
 
+// The listing whose search began last and the listing its way down found
+// it in: a tree walk's ".." comes right after its find first.
+uint32_t searched_listing = 0;
+uint32_t searched_listing_parent = 0;
+
+// The parent's time, from the parent's listing's stamp while that holds,
+// as "." has its own.
+time_t parent_mtime(const directory_listing& listing) {
+    std::string parent = parent_of(listing.host_dir);
+    if (listing.number == searched_listing) {
+        const directory_listing* known = listing_if_live(searched_listing_parent);
+        if (known != nullptr && known->host_dir == parent && stamp_holds(*known))
+            return known->stamp.mtime.tv_sec;
+    }
+    return mtime_of(parent);
+}
+
 // The one DOS name a pattern without wild cards stands for ("" when it has
 // them): the fields without their padding.
 std::string exact_name_of(const char (&pattern)[fcb_length]) {
@@ -148,8 +165,7 @@ bool fill_special(uint32_t position, const drive_state& drive, bool at_root, con
     }
     std::string_view name = position == dot_position ? "." : "..";
     if (at_root || !(attr & dos_attr::directory) || !matches(pattern, name)) return false;
-    time_t mtime =
-        position == dot_position ? directory_mtime(listing) : mtime_of(parent_of(listing.host_dir));
+    time_t mtime = position == dot_position ? directory_mtime(listing) : parent_mtime(listing);
     fill_record(record, dos_attr::directory, mtime, 0, name);
     return true;
 }
@@ -273,6 +289,8 @@ outcome find_first(const char* path, uint8_t attr) {
     put32(record.reserved + at_directory, at.listing->number);
     put32(record.reserved + at_position, label_position);
     search_started(*at.listing);
+    searched_listing = at.listing->number;
+    searched_listing_parent = at.parent_listing;
     return advance(*at.listing, drives[at.drive], record);
 }
 

@@ -34,6 +34,12 @@ struct open_file {
     bool length_known = false;
     uint64_t length = 0;
     uint64_t position = 0;
+    // Where the descriptor's own offset stands. A seek from the start or
+    // from the position moves only the handle's position (a handle that is
+    // no device is a regular file: the opens take nothing else, so every
+    // such seek succeeds); a read where the two differ is a positioned one,
+    // and a write puts the descriptor at the position first.
+    uint64_t descriptor_offset = 0;
     // The file's date and time as the handle knows it, as DOS keeps it
     // with the open file: from the open, or as set through the handle,
     // until the handle writes.

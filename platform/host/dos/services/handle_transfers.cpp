@@ -40,6 +40,16 @@ void count_written(open_file& file, std::size_t done, std::size_t count) {
     if (done > 0) file.time_kept = false;
 }
 
+// One call of a transfer, done bytes into it. A read away from the
+// descriptor's offset (the read-back of a block just written, after the
+// seek back over it) is a positioned one and leaves the descriptor where
+// the next write goes.
+ssize_t move_some(const open_file& file, bool writing, uint8_t* buffer, std::size_t done, std::size_t count) {
+    if (writing) return sys.write(file.fd, buffer + done, count - done);
+    if (file.position == file.descriptor_offset) return sys.read(file.fd, buffer + done, count - done);
+    return sys.pread(file.fd, buffer + done, count - done, static_cast<off_t>(file.position + done));
+}
+
 // Moves count bytes; on a device error asks the handler, which may retry
 // (the rest of the transfer), ignore (the bytes moved so far count) or fail.
 // done: the bytes moved.
@@ -47,8 +57,7 @@ outcome move_bytes(open_file& file, bool writing, uint8_t* buffer, uint16_t coun
     for (int retries = 0;; ++retries) {
         int error = 0;
         while (done < count) {
-            ssize_t n = writing ? sys.write(file.fd, buffer + done, count - done)
-                                : sys.read(file.fd, buffer + done, count - done);
+            ssize_t n = move_some(file, writing, buffer, done, count);
             if (n > 0) {
                 done += static_cast<std::size_t>(n);
                 // A short read is no end of file yet: a disk that fails
@@ -70,10 +79,31 @@ outcome move_bytes(open_file& file, bool writing, uint8_t* buffer, uint16_t coun
     }
 }
 
+// A write goes where the handle's position is: the descriptor is put
+// there first when a seek moved the position alone.
+outcome descriptor_at_position(open_file& file) {
+    if (file.descriptor_offset == file.position) return success();
+    return guarded([&] {
+        if (sys.lseek(file.fd, static_cast<off_t>(file.position), SEEK_SET) < 0)
+            return from_errno(last_error(), file.drive, true, dos_error::access_denied);
+        file.descriptor_offset = file.position;
+        return success();
+    });
+}
+
 outcome transfer(open_file& file, bool writing, uint8_t* buffer, uint16_t count) {
+    if (file.device) {
+        std::size_t done = 0;
+        return move_bytes(file, writing, buffer, count, done);
+    }
+    if (writing) {
+        outcome placed = descriptor_at_position(file);
+        if (placed.error != 0) return placed;
+    }
+    bool follows_descriptor = file.position == file.descriptor_offset;
     std::size_t done = 0;
     outcome o = move_bytes(file, writing, buffer, count, done);
-    if (file.device) return o;
+    if (follows_descriptor) file.descriptor_offset += done;
     if (writing)
         count_written(file, done, count);
     else
@@ -83,8 +113,8 @@ outcome transfer(open_file& file, bool writing, uint8_t* buffer, uint16_t count)
 
 // A write of zero bytes sets the file's size to the current position.
 outcome set_size_here(open_file& file) {
-    off_t here = sys.lseek(file.fd, 0, SEEK_CUR);
-    if (here < 0 || sys.ftruncate(file.fd, here) != 0) {
+    auto here = static_cast<off_t>(file.position);
+    if (sys.ftruncate(file.fd, here) != 0) {
         forget_free_space();
         return from_errno(last_error(), file.drive, true, dos_error::access_denied);
     }
@@ -110,6 +140,20 @@ outcome close_host_file(const open_file& file) {
     if (o.critical < 0) return o;
     answer a = raise_critical_error(file.drive, static_cast<uint8_t>(o.critical), true, true);
     return a == answer::ignore ? success() : failure(failed_error(o.critical));
+}
+
+// Where a seek puts a file's handle; -1 where it cannot go (before the
+// start). Only a seek from the end asks the host, which knows the length.
+off_t handle_seek(open_file& file, uint8_t method, int32_t offset) {
+    // From the start, DOS takes CX:DX as an unsigned 32-bit position.
+    if (method == 0) return static_cast<off_t>(static_cast<uint32_t>(offset));
+    if (method == 1) {
+        off_t at = static_cast<off_t>(file.position) + offset;
+        return at < 0 ? -1 : at;
+    }
+    off_t at = sys.lseek(file.fd, offset, SEEK_END);
+    if (at >= 0) file.descriptor_offset = static_cast<uint64_t>(at);
+    return at;
 }
 
 void note_written(open_file& file) {
@@ -164,9 +208,7 @@ dos_result dos_seek(uint16_t handle, uint8_t method, int32_t offset, uint32_t& p
         position = 0;
         return {0, false};
     }
-    // From the start, DOS takes CX:DX as an unsigned 32-bit position.
-    off_t distance = method == 0 ? static_cast<off_t>(static_cast<uint32_t>(offset)) : offset;
-    off_t at = sys.lseek(file->fd, distance, method == 0 ? SEEK_SET : method == 1 ? SEEK_CUR : SEEK_END);
+    off_t at = handle_seek(*file, method, offset);
     if (at < 0) return {seek_error, true};
     file->position = static_cast<uint64_t>(at);
     position = dos_size(static_cast<uint64_t>(at));

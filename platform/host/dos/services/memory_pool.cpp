@@ -47,10 +47,13 @@ uint16_t as_register(uint32_t paragraphs) {
     return static_cast<uint16_t>(paragraphs > 0xFFFF ? 0xFFFF : paragraphs);
 }
 
-// A block of no paragraphs still needs an address of its own.
+// A block of no paragraphs still needs an address of its own. DOS hands
+// out a block as the memory was: it is not cleared (the copy engine's
+// 64 KiB a file would be cleared for nothing), and the program writes
+// what it reads.
 std::unique_ptr<uint8_t[]> block_memory(uint32_t paragraphs) {
     std::size_t bytes = paragraphs == 0 ? 1 : std::size_t{paragraphs} * paragraph;
-    return std::make_unique<uint8_t[]>(bytes);
+    return std::make_unique_for_overwrite<uint8_t[]>(bytes);
 }
 
 std::map<uint32_t, block>::iterator block_at(uint16_t segment) {
