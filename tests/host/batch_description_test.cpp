@@ -129,6 +129,33 @@ TEST_F(batch_description, describes_every_kind_of_entry_as_one_by_one) {
     }
 }
 
+// A batch described side by side keeps a number of its own for the
+// directory: the caller may close its own meanwhile, and the number go to
+// another directory, whose names are not these.
+TEST_F(batch_description, side_by_side_it_outlives_the_callers_descriptor) {
+    start("C=c");
+    std::vector<std::string_view> views(names.begin(), names.end());
+    host::dos::description_batch batch(dir_fd, views.size(), [&](std::size_t i) { return views[i]; });
+    if (!batch.side_by_side()) GTEST_SKIP() << "not described side by side on this machine";
+    // The caller's number now stands for another directory.
+    const int other = open(outside.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(dup2(other, dir_fd), dir_fd);
+    close(other);
+    const int c_fd = open(c.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(c_fd, 0);
+    for (std::size_t i = 0; i < views.size(); ++i) {
+        const entry_reading reading = batch.reading(i);
+        file_info alone{};
+        int error = 0;
+        const bool found = host::dos::read_file_info_at(c_fd, c.string(), views[i], alone, error);
+        ASSERT_EQ(reading.found, found) << names[i];
+        if (found) expect_same(reading.info, alone, names[i]);
+    }
+    batch.send_helpers_away();
+    close(c_fd);
+}
+
 // A test's planned faults count every call in order: the batch then makes
 // its calls on the caller's thread, one after another, and a failure
 // reaches the one entry it hit.

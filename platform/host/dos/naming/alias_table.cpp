@@ -94,11 +94,12 @@ uint64_t fnv1a(uint64_t hash, std::string_view bytes) {
     return hash;
 }
 
-// The upper case of an ASCII name of at most 12 bytes into upper; false
-// for a name with a byte beyond ASCII. Eight bytes at a time: a byte from
-// a to z is the one whose high bit adding 80h - 'a' sets and adding
-// 7Fh - 'z' does not (no byte below 80h carries into the next).
-bool ascii_upcased(std::string_view name, char (&upper)[12]) {
+// The upper case of an ASCII name of at most 12 bytes into upper, NULs
+// after it; false for a name with a byte beyond ASCII. Eight bytes at a
+// time: a byte from a to z is the one whose high bit adding 80h - 'a'
+// sets and adding 7Fh - 'z' does not (no byte below 80h carries into the
+// next).
+bool ascii_upcased(std::string_view name, char (&upper)[16]) {
     constexpr uint64_t ones = 0x0101010101010101ull, highs = ones * 0x80;
     uint64_t words[2] = {0, 0};
     std::memcpy(words, name.data(), name.size());
@@ -107,27 +108,36 @@ bool ascii_upcased(std::string_view name, char (&upper)[12]) {
         uint64_t lower = ((word + ones * (0x80 - 'a')) ^ (word + ones * (0x7F - 'z'))) & highs;
         word -= lower >> 2;
     }
-    std::memcpy(upper, words, name.size());
+    std::memcpy(upper, words, sizeof upper);
+    return true;
+}
+
+// An upper-cased name that DOS can show as it stands. On DOS a device's
+// name opens the device: such a file gets an alias, so that a copy, a view
+// or a delete always reaches the file.
+bool can_stand(std::string_view upper) {
+    return is_plain_8_3(upper) && !is_device_name(upper);
+}
+
+bool store_if_plain(std::string_view upper, short_name& name) {
+    if (!can_stand(upper)) return false;
+    store(name, upper);
     return true;
 }
 
 }  // namespace
 
-// An upper-cased name that DOS can show as it stands. On DOS a device's
-// name opens the device: such a file gets an alias, so that a copy, a view
-// or a delete always reaches the file.
-bool store_if_plain(std::string_view upper, short_name& name) {
-    if (!is_plain_8_3(upper) || is_device_name(upper)) return false;
-    store(name, upper);
-    return true;
-}
-
 bool plain_name_of(std::string_view host_name, short_name& name) {
     // Most names: the same bytes in every code page, no conversion; none
     // of more than 12 bytes is an 8.3 name.
-    char upper[12];
-    if (host_name.size() <= 12 && ascii_upcased(host_name, upper))
-        return store_if_plain({upper, host_name.size()}, name);
+    char upper[16];
+    if (host_name.size() <= 12 && ascii_upcased(host_name, upper)) {
+        if (!can_stand({upper, host_name.size()})) return false;
+        static_assert(sizeof name.text <= sizeof upper);
+        std::memcpy(name.text, upper, sizeof name.text);  // the name and the NULs after it
+        name.length = static_cast<uint8_t>(host_name.size());
+        return true;
+    }
     if (all_ascii(host_name)) return false;
     if (host_name.size() > 12 * 3) return false;  // no character takes more than three bytes
     dos_text text = host_name_to_dos(host_name, '_');

@@ -319,6 +319,7 @@ bool last_found_directory(const directory_listing*& listing, std::string_view& h
 
 void forget_searches() {
     last_found_in = 0;
+    searched_listing = 0;
     dta = default_dta;
 }
 
