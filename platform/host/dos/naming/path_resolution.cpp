@@ -133,23 +133,19 @@ outcome directory_step(int drive, const std::string& path, just_seen& seen) {
     return success();
 }
 
-// The drive must answer before any name of the path is looked at.
-// may_trust: the change queue was drained just now.
-outcome drive_ready(int drive, just_seen& seen, bool may_trust) {
-    seen.path.clear();
-    outcome o = drive_root(drive, may_trust, seen.st);
-    if (o.error || o.critical >= 0) return o;
+// A walk down from the drive's root, which st describes.
+void start_at_root(int drive, const struct stat& st, just_seen& seen) {
     seen.path = drives[drive].root;
-    seen.root = seen.st;
+    seen.st = st;
+    seen.root = st;
     seen.known = nullptr;
     seen.watched_way = true;
-    return success();
 }
 
 // A look at the root itself, as when a directory was found gone.
 outcome check_root(int drive) {
-    just_seen seen;
-    return drive_ready(drive, seen, false);
+    struct stat st;
+    return drive_root(drive, false, st);
 }
 
 // Step one: the path's text as the directory to start from (the root or
@@ -384,18 +380,19 @@ outcome drive_of(const char* path, int& drive) {
 
 outcome check_drive_ready(int drive) {
     drain_changes();
-    just_seen seen;
-    return drive_ready(drive, seen, true);
+    struct stat st;
+    return drive_root(drive, true, st);
 }
 
 namespace {
 
 // Steps one to three for a path whose directory was resolved before and
 // still resolves so: the final name is all that is left to look up.
-bool take_known_way(std::string_view directory, std::string_view final, dos_location& location,
-                    std::vector<std::string>& pending, just_seen& seen) {
-    const resolved_way* way = trusted_dos_directory(directory, seen.root);
+bool take_known_way(std::string_view directory, std::string_view final, const struct stat& root,
+                    dos_location& location, std::vector<std::string>& pending, just_seen& seen) {
+    const resolved_way* way = trusted_dos_directory(directory, root);
     if (way == nullptr) return false;
+    seen.root = root;
     location.host = way->host;
     location.dos = way->dos;
     pending.assign(1, std::string(final));
@@ -446,14 +443,17 @@ outcome resolve_dos_path(const char* path, final_name kind, dos_location& locati
     drain_changes();
     outcome o = drive_of(path, location.drive);
     if (o.error) return o;
-    just_seen seen;
-    o = drive_ready(location.drive, seen, true);
+    // The drive must answer before any name of the path is looked at.
+    struct stat root;
+    o = drive_root(location.drive, true, root);
     if (o.error || o.critical >= 0) return o;
+    just_seen seen;
     std::vector<std::string> pending;
     std::string_view directory, final;
     bool rememberable = split_off_final(path, directory, final);
-    bool known = rememberable && take_known_way(directory, final, location, pending, seen);
+    bool known = rememberable && take_known_way(directory, final, root, location, pending, seen);
     if (!known) {
+        start_at_root(location.drive, root, seen);
         seen.recording = rememberable;
         o = walk_path(path, location, pending, seen);
         if (o.error || o.critical >= 0) return o;
