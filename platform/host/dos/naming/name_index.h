@@ -8,7 +8,7 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -76,7 +76,50 @@ public:
     }
 
 private:
-    static std::size_t hash_of(std::string_view key) { return std::hash<std::string_view>{}(key); }
+    // Inline, with no loop for a name of up to 16 bytes (most names): two
+    // loads that may overlap, folded by a 128-bit multiply, which mixes
+    // into the high bits (the first slot) and the low ones (the
+    // fingerprint) alike. A directory's names come from anyone, but
+    // whoever makes them makes the directory slow for himself only.
+    static std::size_t hash_of(std::string_view key) {
+        const char* p = key.data();
+        std::size_t n = key.size();
+        uint64_t a = 0, b = 0, seed = 0x9E3779B97F4A7C15ull ^ n;
+        if (n > 16) {
+            for (; n > 16; p += 16, n -= 16)
+                seed = fold(load(p, 8) ^ 0xA0761D6478BD642Full, load(p + 8, 8) ^ seed);
+            p += n;
+            n = 16;
+            p -= n;
+        }
+        if (n >= 8) {
+            a = load(p, 8);
+            b = load(p + n - 8, 8);
+        } else if (n >= 4) {
+            a = load(p, 4);
+            b = load(p + n - 4, 4);
+        } else if (n > 0) {
+            a = static_cast<uint64_t>(static_cast<uint8_t>(p[0])) << 16 |
+                static_cast<uint64_t>(static_cast<uint8_t>(p[n / 2])) << 8 | static_cast<uint8_t>(p[n - 1]);
+        }
+        return static_cast<std::size_t>(
+            fold(fold(a ^ 0xE7037ED1A0B428DBull, b ^ seed), key.size() ^ 0x8EBC6AF09C88C6E3ull));
+    }
+    static uint64_t load(const char* p, std::size_t bytes) {
+        uint64_t word = 0;
+        if (bytes == 8) {
+            std::memcpy(&word, p, 8);
+        } else {
+            uint32_t half = 0;
+            std::memcpy(&half, p, 4);
+            word = half;
+        }
+        return word;
+    }
+    static uint64_t fold(uint64_t a, uint64_t b) {
+        unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+        return static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
+    }
     static uint32_t fingerprint(std::size_t hash) { return static_cast<uint32_t>(hash & 0xFF); }
     std::size_t first_slot(std::size_t hash) const {
         return static_cast<std::size_t>((static_cast<unsigned __int128>(hash) * table.size()) >> 64);

@@ -15,6 +15,7 @@
 #include "platform/host/dos/linux/host_calls.h"
 #include "platform/host/dos/linux/host_process.h"
 #include "platform/host/dos/linux/thread_placement.h"
+#include "platform/host/dos/linux/wake_flags.h"
 #include "platform/host/host_dos.h"
 
 namespace host::dos {
@@ -278,8 +279,10 @@ void describe_entries(int dir_fd, const std::string_view* names, std::size_t cou
 
 }  // namespace host::dos
 
-// The first helper starts the others: starting a thread costs its starter
-// tens of microseconds, which the host's start need not wait for.
+// The first helper starts the others, then makes the ring of the change
+// set's wake flags: starting a thread costs its starter tens of
+// microseconds, and the first ring a few hundred, which the host's start
+// need not wait for.
 void host::dos_start_describers() {
     using namespace host::dos;
     helpers& h = own_pool();
@@ -289,10 +292,12 @@ void host::dos_start_describers() {
     try {
         std::thread first([&h, wanted] {
             start_helpers(h, wanted);
+            make_wake_flags_ring();
             h.serve();
         });
         place_apart(first);
         first.detach();
+        make_wake_flags_ring_elsewhere();
     } catch (const std::system_error&) {
     }
 }
