@@ -43,10 +43,6 @@ protected:
     static void settle(const char* pattern) { (void)find_all(pattern, 0); }
     static constexpr int steady_tries = 5;
 
-    // Counting the calls from here on, with nothing kept forgotten (as a
-    // planned fault makes it): an action that never comes.
-    static void count_calls() { faults::before_use(host_call::rmdir, 1000000, nullptr); }
-
     static std::vector<std::string> sorted(const std::string& pattern) {
         std::vector<std::string> names;
         for (const std::string& name : names_of(find_all(pattern, with_directories)))
@@ -134,7 +130,7 @@ TEST_F(dos_change_trust, with_the_watch_limit_reached_changes_are_seen_by_lookin
 }
 
 TEST_F(dos_change_trust, a_remote_drive_is_not_watched_and_its_changes_are_seen) {
-    count_calls();
+    count_host_calls();
     start("C=c,remote");
     know_the_drive();
     change_behind_the_host();
@@ -154,7 +150,7 @@ TEST_F(dos_change_trust, own_creates_do_not_make_a_big_directory_be_read_again) 
         mount_table_watch mounts;
         settle("C:\\BIG\\NONE.X");
         faults::reset();
-        count_calls();
+        count_host_calls();
         for (int i = 0; i < created; ++i) {
             std::string path = "C:\\BIG\\N" + std::to_string(attempt) + "_" + std::to_string(i) + ".TXT";
             dos_result r = dos_create(path.c_str(), 0);
@@ -187,7 +183,7 @@ TEST_F(dos_change_trust, a_second_search_describes_nothing_again) {
         mount_table_watch mounts;
         settle("C:\\FILES\\*.*");
         faults::reset();
-        count_calls();
+        count_host_calls();
         std::vector<found_entry> second = find_all("C:\\FILES\\*.*", 0);
         ASSERT_EQ(second.size(), first.size());
         for (std::size_t i = 0; i < first.size(); ++i) {
@@ -251,7 +247,7 @@ TEST_F(described_ahead, the_second_pass_describes_nothing_again) {
         begin_first_pass(attempt);
         settle("C:\\*.*");  // a drain of the queue, another listing's search
         faults::reset();
-        count_calls();
+        count_host_calls();
         std::vector<found_entry> second = find_all("C:\\BIG\\*.*", 0x06);
         ASSERT_EQ(second.size(), static_cast<std::size_t>(files));
         const found_entry* f12 = named(second, "F12.TXT");

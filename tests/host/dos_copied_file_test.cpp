@@ -153,8 +153,6 @@ TEST_F(dos_copied_file, takes_its_8_3_name_where_another_program_took_the_carrie
 class copy_calls : public dos_copied_file {
 protected:
     static constexpr int steady_tries = 5;
-    // Counting from here on, nothing kept forgotten: an action that never comes.
-    static void count_calls() { faults::before_use(host_call::rmdir, 1000000, nullptr); }
 
     void SetUp() override {
         dos_copied_file::SetUp();
@@ -178,7 +176,7 @@ TEST_F(copy_calls, a_copy_between_watched_directories_asks_no_root_no_clash_chec
         mount_table_watch mounts;
         know_both_sides();
         faults::reset();
-        count_calls();
+        count_host_calls();
         ASSERT_TRUE(copy_dos_file("C:\\REPORT.TXT", "D:\\REPORT.TXT"));
         unsigned changes = faults::uses(host_call::fchmod), clash_checks = faults::uses(host_call::lstat);
         unsigned looks = faults::uses(host_call::stat) + faults::uses(host_call::openat2);
@@ -200,7 +198,7 @@ TEST_F(copy_calls, the_open_of_a_described_source_does_not_look_at_it_again) {
         know_both_sides();
         faults::reset();
         faults::only_below((c / "Report.Txt").c_str());
-        count_calls();
+        count_host_calls();
         ASSERT_TRUE(copy_dos_file("C:\\REPORT.TXT", "D:\\REPORT.TXT"));
         unsigned looks =
             faults::uses(host_call::stat) + faults::uses(host_call::lstat) + faults::uses(host_call::fstatat);
