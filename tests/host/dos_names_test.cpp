@@ -417,6 +417,31 @@ TEST(first_listing, lists_the_names_in_host_name_byte_order) {
     }
 }
 
+// Names of one length, so that none ends where a run of names alike in
+// their first bytes is packed again: every byte after those must still
+// count. Three kinds of byte far apart take seven bits a place, so a
+// number holds three places and each run of a number holds 81 names.
+TEST(first_listing, orders_runs_alike_in_their_first_bytes_by_every_byte_after) {
+    std::vector<std::string> names{""};
+    for (int place = 0; place < 7; ++place) {
+        std::vector<std::string> longer;
+        for (const std::string& name : names)
+            for (char c : {'0', '5', 'z'})
+                longer.push_back(name + c);
+        names = longer;
+    }
+    for (std::string& name : names)
+        name.insert(0, "e");
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    std::shuffle(names.begin(), names.end(), std::mt19937(5));
+    auto listing = make_listing(names);
+    std::vector<std::string> listed;
+    for (const auto& e : listing.entries)
+        listed.emplace_back(listing.host_name(e));
+    EXPECT_EQ(listed, sorted);
+}
+
 // The content of a file as DOS reads it by name; nullopt when it does not
 // open.
 std::optional<std::string> dos_content(const std::string& dos_path) {

@@ -43,4 +43,42 @@ TEST_F(dos_read_end, a_read_cut_short_by_a_failing_disk_is_a_failure_not_the_end
     EXPECT_FALSE(dos_close(h.ax).carry);
 }
 
+ssize_t counted_read(int fd, void* buffer, std::size_t count) {
+    if (fd > 2) ++reads;
+    return host::dos::real_calls.read(fd, buffer, count);
+}
+
+// A read that ends where the file ended at its open is the end, without a
+// read more to hear it; a file that another program grew or cut since is
+// read on to its end now.
+TEST_F(dos_read_end, a_read_to_the_length_seen_at_the_open_asks_no_more) {
+    struct read_case {
+        const char* what;
+        std::size_t after_open;  // the file's length once another program is done
+        int reads;
+    };
+    const read_case cases[] = {
+        {"the file as it was opened", 1000, 1},
+        {"the file grown after the open", 1500, 2},
+        {"the file cut after the open", 600, 2},
+    };
+    for (const read_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_host_file(dir("c") / "data.bin", std::string(1000, 'd'));
+        start("C=c");
+        dos_result h = dos_open("C:\\DATA.BIN", 0);
+        ASSERT_FALSE(h.carry);
+        write_host_file(dir("c") / "data.bin", std::string(c.after_open, 'e'));
+        reads = 0;
+        host::dos::sys.read = counted_read;
+        char buffer[4096];
+        dos_result r = dos_read(h.ax, buffer, sizeof buffer);
+        host::dos::faults::reset();
+        ASSERT_FALSE(r.carry);
+        EXPECT_EQ(r.ax, c.after_open);
+        EXPECT_EQ(reads, c.reads);
+        EXPECT_FALSE(dos_close(h.ax).carry);
+    }
+}
+
 }  // namespace

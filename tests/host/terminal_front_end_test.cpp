@@ -215,6 +215,29 @@ void working_script() {
     fe.shutdown(1);
 }
 
+// A question drawn, then the keys typed ahead dropped, then the answer
+// read (as a confirmation asks): the flush shows nothing of its own, so the
+// question reaches the terminal only once the keys the flush drops are the
+// ones typed before it. The child marks the flush's end in the terminal's
+// bytes.
+constexpr std::string_view flushed_mark = "<flushed>";
+constexpr uint8_t question_glyph = 0x02;               // a face, in code page 437
+constexpr std::string_view question_bytes = "\u263B";  // as the terminal gets it
+
+void flush_script() {
+    host::front_end* started = started_front_end();
+    if (started == nullptr) return;
+    host::front_end& fe = *started;
+    draw('A');
+    fe.present();
+    text_put_cell(2, question_glyph, 0x1F);
+    bios_refresh_cells(2, 1);
+    dos_flush_keyboard(0);
+    (void)!write(STDOUT_FILENO, flushed_mark.data(), flushed_mark.size());
+    fe.present();
+    fe.shutdown(1);
+}
+
 // What a child script on a pseudo-terminal reported, and what the terminal
 // got from the taking of the screen to its giving back.
 struct script_run {
@@ -283,6 +306,17 @@ TEST_F(terminal_front_end_in_a_pty, sends_a_frame_an_interval_while_the_program_
     if (most >= work_steps / 2) GTEST_SKIP() << "the steps took " << took_ms << " ms: too slow to tell";
     EXPECT_LE(frames_in(run.screen), most) << "steps took " << took_ms << " ms";
     EXPECT_NE(run.screen.rfind('Z'), std::string::npos) << "the screen that ends the work";
+}
+
+TEST_F(terminal_front_end_in_a_pty, shows_a_question_drawn_before_a_flush_only_after_it) {
+    script_run run;
+    ASSERT_NO_FATAL_FAILURE(run_in_a_pty(flush_script, run));
+    ASSERT_EQ(run.reports, "");
+    const std::size_t flushed = run.screen.find(flushed_mark);
+    ASSERT_NE(flushed, std::string::npos) << run.screen;
+    const std::size_t question = run.screen.find(question_bytes);
+    ASSERT_NE(question, std::string::npos) << run.screen;
+    EXPECT_GT(question, flushed) << "the question went out before the type-ahead was dropped";
 }
 
 TEST_F(terminal_front_end_in_a_pty, takes_the_screen_when_the_program_draws_and_feeds_the_keyboard) {

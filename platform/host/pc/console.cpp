@@ -59,8 +59,11 @@ bool console_poll_char(uint8_t& character) {
     return true;
 }
 
+// Type-ahead goes, and nothing is shown first: a question drawn just
+// before the flush (a confirmation draws it, flushes, then reads the
+// answer) reaches the terminal only once the flush is over, so that a key
+// typed at its sight is never among the keys dropped.
 void console_flush_input() {
-    host::current_front_end().pump_input();
     host::current_front_end().discard_input();
     host::key_buffer_clear();
     scan_code_pending = false;

@@ -63,11 +63,13 @@ public:
     void look_for_keys() override { take_input(true); }
 
     void discard_input() override {
-        // Everything the terminal holds now goes, but the modifier keys in
-        // it still count.
+        // Everything the terminal holds now goes, a lone Esc whose pause is
+        // over among it, but the modifier keys in it still count.
         do {
             decoder_.drop_keys();
         } while (read_input() != read_result::nothing);
+        decoder_.expire(device::now_ms());
+        decoder_.drop_keys();
         set_held_shift_flags(decoder_.held_shift_flags());
     }
 

@@ -79,8 +79,8 @@ private:
     // Inline, with no loop for a name of up to 16 bytes (most names): two
     // loads that may overlap, folded by a 128-bit multiply, which mixes
     // into the high bits (the first slot) and the low ones (the
-    // fingerprint) alike. A directory's names come from anyone, but
-    // whoever makes them makes the directory slow for himself only.
+    // fingerprint) alike. Not seeded, as the library's hash was not: names
+    // made to meet slow the look-ups of their own directory only.
     static std::size_t hash_of(std::string_view key) {
         const char* p = key.data();
         std::size_t n = key.size();

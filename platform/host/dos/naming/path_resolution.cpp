@@ -61,6 +61,8 @@ struct just_seen {
     // lies on the way: what path resolved to may be remembered.
     bool watched_way = false;
     struct stat root {};
+    // known is the final directory's listing, taken from a remembered way.
+    bool at_final = false;
     // Every listing taken on the way, in order, kept while recording.
     bool recording = false;
     std::vector<uint32_t> listings;
@@ -241,14 +243,15 @@ std::size_t dos_directory_length(const std::vector<std::string>& names) {
 }
 
 // Step four: the final name as the kind of path needs it.
-outcome name_final(dos_location& location, const std::vector<std::string>& pending, final_name kind) {
+// named: the path names a final name, last.
+outcome name_final(dos_location& location, bool named, std::string_view last, final_name kind) {
     location.name.clear();
     location.host_name.clear();
     location.exists = false;
     location.blocked = false;
     location.link = false;
     location.final_seen = false;
-    if (pending.empty()) {
+    if (!named) {
         // The path names a directory already known: the root, or one on the
         // way from the current directory.
         if (!location.host.empty()) {
@@ -260,9 +263,9 @@ outcome name_final(dos_location& location, const std::vector<std::string>& pendi
         }
     } else if (kind == final_name::pattern) {
         char fcb[fcb_length];
-        if (!fcb_pattern(pending.back(), fcb)) return failure(dos_error::file_not_found);
-        location.name = upcase_name(pending.back());
-    } else if (!canonical_name(pending.back(), location.name)) {
+        if (!fcb_pattern(last, fcb)) return failure(dos_error::file_not_found);
+        location.name = upcase_name(last);
+    } else if (!canonical_name(last, location.name)) {
         return failure(kind == final_name::existing ? dos_error::file_not_found : dos_error::path_not_found);
     }
     if (dos_directory_length(location.dos) > max_directory_text) return failure(dos_error::path_not_found);
@@ -298,9 +301,13 @@ outcome check_final_link(dos_location& location) {
 
 // Step five: the final directory's listing, and the final name in it.
 outcome look_up_final(dos_location& location, bool named_in_path, final_name kind, just_seen& seen) {
-    std::string scratch;
-    outcome o = listing_of(location.drive, location.directory_path_in(scratch), seen, location.listing);
-    if (o.error || o.critical >= 0) return o;
+    if (seen.at_final) {
+        location.listing = seen.known;
+    } else {
+        std::string scratch;
+        outcome o = listing_of(location.drive, location.directory_path_in(scratch), seen, location.listing);
+        if (o.error || o.critical >= 0) return o;
+    }
     if (named_in_path && kind != final_name::pattern) {
         long entry = location.listing->find_dos(location.name);
         if (entry >= 0) {
@@ -386,27 +393,30 @@ outcome check_drive_ready(int drive) {
 
 namespace {
 
-// Steps one to three for a path whose directory was resolved before and
-// still resolves so: the final name is all that is left to look up.
-bool take_known_way(std::string_view directory, std::string_view final, const struct stat& root,
-                    dos_location& location, std::vector<std::string>& pending, just_seen& seen) {
-    const resolved_way* way = trusted_dos_directory(directory, root);
-    if (way == nullptr) return false;
-    seen.root = root;
-    location.host = way->host;
-    location.dos = way->dos;
-    pending.assign(1, std::string(final));
-    seen.path = way->host_dir;
-    seen.known = listing_numbered(way->listings.back());
-    seen.watched_way = true;
-    return true;
+// The host path of the location's directory, made once for every use of
+// it that follows.
+void remember_directory_path(dos_location& location, const std::string& path) {
+    location.host_directory = path;
+    location.host_directory_depth = location.host.size();
 }
 
-// The host path of the location's directory, made once for every use of
-// it that follows (known: that path, as a remembered way gave it).
-void remember_directory_path(dos_location& location, const std::string* known) {
-    location.host_directory = known != nullptr ? *known : host_path_of(drives[location.drive], location.host);
-    location.host_directory_depth = location.host.size();
+// Steps one to three for a path whose directory was resolved before and
+// still resolves so, with its listing: the final name is all that is left
+// to look up.
+bool take_known_way(std::string_view directory, const struct stat& root, dos_location& location,
+                    just_seen& seen) {
+    const resolved_way* way = trusted_dos_directory(directory, root);
+    if (way == nullptr) return false;
+    directory_listing* listing = listing_numbered(way->listings.back());
+    if (listing->host_dir != way->host_dir) listing->host_dir = way->host_dir;  // the way it was reached last
+    location.host = way->host;
+    location.dos = way->dos;
+    remember_directory_path(location, way->host_dir);
+    seen.root = root;
+    seen.known = listing;
+    seen.watched_way = true;
+    seen.at_final = true;
+    return true;
 }
 
 outcome walk_path(const char* path, dos_location& location, std::vector<std::string>& pending,
@@ -451,18 +461,22 @@ outcome resolve_dos_path(const char* path, final_name kind, dos_location& locati
     std::vector<std::string> pending;
     std::string_view directory, final;
     bool rememberable = split_off_final(path, directory, final);
-    bool known = rememberable && take_known_way(directory, final, root, location, pending, seen);
-    if (!known) {
-        start_at_root(location.drive, root, seen);
-        seen.recording = rememberable;
-        o = walk_path(path, location, pending, seen);
-        if (o.error || o.critical >= 0) return o;
+    bool known = rememberable && take_known_way(directory, root, location, seen);
+    if (known) {
+        o = name_final(location, true, final, kind);
+        if (o.error) return o;
+        return look_up_final(location, true, kind, seen);
     }
-    o = name_final(location, pending, kind);
+    start_at_root(location.drive, root, seen);
+    seen.recording = rememberable;
+    o = walk_path(path, location, pending, seen);
+    if (o.error || o.critical >= 0) return o;
+    bool named = !pending.empty();
+    o = name_final(location, named, named ? std::string_view(pending.back()) : std::string_view{}, kind);
     if (o.error) return o;
-    remember_directory_path(location, known ? &seen.path : nullptr);
-    o = look_up_final(location, !pending.empty(), kind, seen);
-    if (rememberable && !known && o.error == 0 && o.critical < 0 && seen.watched_way)
+    remember_directory_path(location, host_path_of(drives[location.drive], location.host));
+    o = look_up_final(location, named, kind, seen);
+    if (rememberable && o.error == 0 && o.critical < 0 && seen.watched_way)
         remember_dos_directory(
             directory, seen.root,
             {location.host, location.dos, location.directory_path(), std::move(seen.listings)});

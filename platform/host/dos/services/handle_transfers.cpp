@@ -50,6 +50,15 @@ ssize_t move_some(const open_file& file, bool writing, uint8_t* buffer, std::siz
     return sys.pread(file.fd, buffer + done, count - done, static_cast<off_t>(file.position + done));
 }
 
+// A read that stops exactly at the length the host knows the file has is
+// at the file's end: a disk that fails gives what it read before the
+// error, which ends short of that length, so asking once more only to
+// hear the end costs a call a file. A file grown or cut by another program
+// since ends elsewhere and is asked again.
+bool read_to_known_end(const open_file& file, bool writing, std::size_t done) {
+    return !writing && !file.device && file.length_known && file.position + done == file.length;
+}
+
 // Moves count bytes; on a device error asks the handler, which may retry
 // (the rest of the transfer), ignore (the bytes moved so far count) or fail.
 // done: the bytes moved.
@@ -63,6 +72,7 @@ outcome move_bytes(open_file& file, bool writing, uint8_t* buffer, uint16_t coun
                 // A short read is no end of file yet: a disk that fails
                 // gives what it read before the error, and the next read
                 // the error. DOS's short count must mean the end.
+                if (read_to_known_end(file, writing, done)) break;
                 continue;
             }
             if (n < 0 && interrupted(last_error())) continue;
