@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <vector>
 
 namespace host::dos {
 
@@ -235,12 +236,25 @@ private:
     }
 
     // By the next digit of bits (at most Bits) below top, then each bucket
-    // on. The count table lives here, as long as the buckets are sorted:
-    // a deep run of narrow ones takes little room.
+    // on. The count table lives as long as the buckets are sorted: a
+    // narrow one (1 KiB) on the stack, a wide one (8 KiB) on the heap, so
+    // that names packed again and again (each time after a byte more, up to
+    // 255 of them) never stack up wide tables.
     template <int Bits>
     void by_digit(listing_entry* first, listing_entry* last, int bits, int top, std::size_t known) {
+        constexpr std::size_t table = (std::size_t{1} << Bits) + 1;
+        if constexpr (Bits > narrow_digit) {
+            std::vector<uint32_t> start(table);
+            by_buckets(first, last, bits, top, known, start.data());
+        } else {
+            uint32_t start[table];
+            by_buckets(first, last, bits, top, known, start);
+        }
+    }
+
+    void by_buckets(listing_entry* first, listing_entry* last, int bits, int top, std::size_t known,
+                    uint32_t* start) {
         int shift = top - bits;
-        uint32_t start[(std::size_t{1} << Bits) + 1];
         spread(first, last, shift, bits, start);
         for (std::size_t b = 0; b < (std::size_t{1} << bits); ++b)
             if (start[b + 1] - start[b] > 1) by_held(first + start[b], first + start[b + 1], shift, known);
