@@ -31,6 +31,9 @@ constexpr unsigned most_threads = 8;
 constexpr std::size_t run_length = 8;
 // How long a helper stays awake for the next batch.
 constexpr std::chrono::microseconds awake_after_a_batch{300};
+// How long a helper started with the host stays awake for the first
+// listing's batch, which comes a millisecond or two after it starts.
+constexpr std::chrono::milliseconds awake_for_the_first_batch{3};
 
 unsigned processors() {
     static const unsigned count = std::max(1u, std::thread::hardware_concurrency());
@@ -73,17 +76,25 @@ struct helpers {
     // host's thread. Awake, it gives way to any other thread that would
     // run; after the while it sleeps, so an idle host keeps no thread busy.
     void stay_awake_a_while(unsigned long seen) {
+        stay_awake_until(seen, std::chrono::steady_clock::now() + awake_after_a_batch);
+    }
+    void stay_awake_until(unsigned long seen, std::chrono::steady_clock::time_point until) {
         awake.fetch_add(1);
-        const auto until = std::chrono::steady_clock::now() + awake_after_a_batch;
         while (round.load(std::memory_order_relaxed) == seen && std::chrono::steady_clock::now() < until)
             std::this_thread::yield();
         awake.fetch_sub(1);
     }
 
+    // A new helper waits for its first batch awake too: one started with
+    // the host (on a processor apart from the host's, thread_placement.h)
+    // would be woken late for the first listing's batch, as after any
+    // batch, and the first screen waits for it; one started by a batch
+    // finds that batch posted already, or at once.
     void serve() {
         unsigned long seen = 0;
-        // Whether it had a seat at the last batch: one that had none, or
-        // has not served yet, has no reason to stay awake.
+        stay_awake_until(seen, std::chrono::steady_clock::now() + awake_for_the_first_batch);
+        // Whether it had a seat at the last batch: one that had none has no
+        // reason to stay awake after it.
         bool served = false;
         std::unique_lock<std::mutex> held(lock);
         for (;;) {
