@@ -8,14 +8,11 @@
 #include "platform/host/dos/linux/errno_to_dos.h"
 #include "platform/host/dos/naming/code_page.h"
 #include "platform/host/dos/naming/dos_name.h"
+#include "platform/host/dos/naming/dos_path_text.h"
 
 namespace host::dos {
 
 namespace {
-
-bool is_separator(char c) {
-    return c == '\\' || c == '/';
-}
 
 std::string root_text(int drive) {
     return std::string{static_cast<char>('A' + drive), ':', '\\'};

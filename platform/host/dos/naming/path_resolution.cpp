@@ -6,8 +6,8 @@
 #include "platform/host/dos/linux/errno_to_dos.h"
 #include "platform/host/dos/linux/host_calls.h"
 #include "platform/host/dos/naming/change_trust.h"
-#include "platform/host/dos/naming/code_page.h"
 #include "platform/host/dos/naming/dos_name.h"
+#include "platform/host/dos/naming/dos_path_text.h"
 #include "platform/host/dos/naming/drive_roots.h"
 #include "platform/host/dos/naming/resolved_directories.h"
 #include "platform/host/dos/services/drive_map.h"
@@ -18,28 +18,6 @@ namespace host::dos {
 namespace {
 
 constexpr std::size_t max_path_text = 127;
-
-bool is_separator(char c) {
-    return c == '\\' || c == '/';
-}
-
-std::vector<std::string> split_components(std::string_view text) {
-    std::vector<std::string> parts(1);
-    for (std::size_t i = 0; i < text.size();) {
-        std::size_t length = char_length(text, i);
-        if (length == 1 && is_separator(text[i])) {
-            parts.emplace_back();
-        } else {
-            parts.back().append(text.substr(i, length));
-        }
-        i += length;
-    }
-    return parts;
-}
-
-bool only_dots(const std::string& name) {
-    return name.find_first_not_of('.') == std::string::npos;
-}
 
 // The directory a resolution has just looked at, so that reading its
 // listing next does not look at it again.
@@ -350,23 +328,6 @@ outcome walk_path(const char* path, dos_location& location, std::vector<std::str
     o = check_start_directory(location, seen);
     if (o.error || o.critical >= 0) return o;
     return walk_directories(location, pending, seen);
-}
-
-// The directory part of an absolute path with its drive ("C:\TREE\",
-// its last separator included) and a final name that is a name (no "."
-// or ".."), which is what a resolution may be remembered by; false for
-// any other path.
-bool split_off_final(std::string_view path, std::string_view& directory, std::string_view& final) {
-    if (path.size() < 3 || path[1] != ':' || !is_separator(path[2])) return false;
-    std::size_t last = 2;
-    for (std::size_t i = 2; i < path.size();) {
-        std::size_t length = char_length(path, i);
-        if (length == 1 && is_separator(path[i])) last = i;
-        i += length;
-    }
-    directory = path.substr(0, last + 1);
-    final = path.substr(last + 1);
-    return !final.empty() && !only_dots(std::string(final));
 }
 
 }  // namespace
